@@ -1,0 +1,43 @@
+#include "core/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+QNetworkAccessManager& HttpClient::shared() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
+    for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+
+    QPointer<QNetworkReply> reply =
+        shared().sendCustomRequest(networkRequest, request.method, request.body);
+    if (request.maxBodyBytes >= 0) {
+        const qint64 limit = request.maxBodyBytes;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply, limit](qint64 received, qint64) {
+                             if (received > limit) reply->abort();
+                         });
+    }
+    co_await qCoro(reply.data()).waitForFinished();
+
+    HttpResponse response;
+    if (!reply) co_return response;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
+    response.received = status.isValid() && !aborted;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    response.error = reply->errorString();
+    if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
+    reply->deleteLater();
+    co_return response;
+}

@@ -1,0 +1,33 @@
+#include "core/PersistedSession.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// Absent or null is none; a text is the value; any other type fails the whole record.
+bool optionalText(const QJsonObject& object, const QString& key, std::optional<QString>& out) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull()) return true;
+    if (!value.isString()) return false;
+    out = value.toString();
+    return true;
+}
+
+} // namespace
+
+std::optional<PersistedSession> PersistedSession::decode(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue did = object.value(QStringLiteral("did"));
+    const QJsonValue handle = object.value(QStringLiteral("handle"));
+    if (!did.isString() || !handle.isString()) return std::nullopt;
+
+    PersistedSession session{did.toString(), handle.toString(), std::nullopt, std::nullopt};
+    if (!optionalText(object, QStringLiteral("apiKey"), session.apiKey) ||
+        !optionalText(object, QStringLiteral("apiBase"), session.apiBase))
+        return std::nullopt;
+    return session;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/PersistedSession.h"
+
+// Reads and removes the session file. The application never writes it: the agent does when
+// pairing succeeds. Any failure to read or decode means "no session", silently.
+class SessionStore {
+public:
+    static std::optional<PersistedSession> load();
+    static void clear();
+};

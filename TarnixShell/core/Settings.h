@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/UserDefaults.h"
+
+#include <QString>
+
+// The owner's settings and the cached account values, with the defaults every reader applies.
+// Nothing is registered as a default: a key that is absent or of the wrong type reads as its
+// default here, and each read goes to the store afresh.
+class Settings {
+public:
+    struct Key {
+        static inline const QString consoleBaseUrl = QStringLiteral("consoleBaseUrl");
+        static inline const QString advisorUrl = QStringLiteral("advisorUrl");
+        static inline const QString machineLabel = QStringLiteral("machineLabel");
+        static inline const QString inferenceModels = QStringLiteral("inferenceModels");
+        static inline const QString inferenceModelsSchedules =
+            QStringLiteral("inferenceModelsSchedules");
+        static inline const QString scheduleLimited = QStringLiteral("scheduleLimited");
+        static inline const QString idleStart = QStringLiteral("idleStart");
+        static inline const QString idleEnd = QStringLiteral("idleEnd");
+        static inline const QString onboardingSeen = QStringLiteral("onboardingSeen");
+        static inline const QString cachedCredits24h = QStringLiteral("cachedCredits24h");
+        static inline const QString cachedBalanceCredits = QStringLiteral("cachedBalanceCredits");
+        static inline const QString cachedAgentVersion = QStringLiteral("cachedAgentVersion");
+    };
+
+    static inline const QString defaultConsoleBaseUrl = QStringLiteral("https://console.tarnix.dev");
+    static inline const QString defaultAdvisorUrl =
+        QStringLiteral("wss://advisor.tarnix.dev/v1/agent");
+    static constexpr int defaultIdleStart = 22;
+    static constexpr int defaultIdleEnd = 8;
+
+    explicit Settings(UserDefaults store = UserDefaults());
+
+    QString consoleBaseUrl() const;
+    QString advisorUrl() const;
+    QString machineLabel() const;
+    QString inferenceModels() const;
+    std::optional<QString> inferenceModelsSchedules() const;
+    bool scheduleLimited() const;
+    int idleStart() const;
+    int idleEnd() const;
+    bool onboardingSeen() const;
+
+    UserDefaults& store() { return m_store; }
+    const UserDefaults& store() const { return m_store; }
+
+private:
+    int hour(const QString& key, int fallback) const;
+
+    UserDefaults m_store;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Small text rules shared by several units, each named once.
+namespace Text {
+
+// Trims spaces and tabs only; line breaks stay.
+QString trimSpacesAndTabs(const QString& text);
+
+// Trims white space and line breaks at both ends.
+QString trimWhitespace(const QString& text);
+
+// Splits at LF, VT, FF, CR, U+0085, U+2028 and U+2029, dropping empty pieces.
+QStringList splitLines(const QString& text);
+
+// Decodes UTF-8 strictly: invalid input gives no text.
+std::optional<QString> decodeUtf8(const QByteArray& bytes);
+
+} // namespace Text

@@ -1,0 +1,142 @@
+#include "core/UserDefaults.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace {
+
+// Parsed documents by path, valid while the file's identity, size and modification time stay
+// the same. Heartbeats read several keys a second; this keeps each read to one stat.
+struct CachedDocument {
+    struct timespec modified {};
+    off_t size = -1;
+    ino_t inode = 0;
+    QJsonObject object;
+};
+
+QMutex cacheMutex;
+QHash<QString, CachedDocument> cache;
+
+std::optional<struct stat> statFile(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return info;
+}
+
+bool sameFile(const CachedDocument& cached, const struct stat& info) {
+    return cached.size == info.st_size && cached.inode == info.st_ino &&
+           cached.modified.tv_sec == info.st_mtim.tv_sec &&
+           cached.modified.tv_nsec == info.st_mtim.tv_nsec;
+}
+
+QJsonObject parse(const QByteArray& bytes) {
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+QJsonObject readDocument(const QString& path) {
+    const auto info = statFile(path);
+    if (!info) return {};
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto found = cache.constFind(path);
+        if (found != cache.constEnd() && sameFile(*found, *info)) return found->object;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QJsonObject object = parse(file.readAll());
+    CachedDocument entry{info->st_mtim, info->st_size, info->st_ino, object};
+    QMutexLocker lock(&cacheMutex);
+    cache.insert(path, entry);
+    return object;
+}
+
+QJsonObject readDocumentUncached(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return parse(file.readAll());
+}
+
+std::optional<qint64> toWholeNumber(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong) return variant.toLongLong();
+    const double number = value.toDouble();
+    // 2^63 itself does not fit; every double below it that is whole does.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(number) || std::trunc(number) != number || number < -limit ||
+        number >= limit)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath)) {}
+
+QString UserDefaults::standardPath() {
+    return Paths::configHome() + QStringLiteral("/tarnix/TarnixShell.json");
+}
+
+bool UserDefaults::contains(const QString& key) const {
+    return readDocument(m_path).contains(key);
+}
+
+std::optional<bool> UserDefaults::boolean(const QString& key) const {
+    const QJsonValue value = readDocument(m_path).value(key);
+    if (!value.isBool()) return std::nullopt;
+    return value.toBool();
+}
+
+std::optional<qint64> UserDefaults::wholeNumber(const QString& key) const {
+    return toWholeNumber(readDocument(m_path).value(key));
+}
+
+std::optional<QString> UserDefaults::text(const QString& key) const {
+    const QJsonValue value = readDocument(m_path).value(key);
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
+}
+
+bool UserDefaults::setBoolean(const QString& key, bool value) {
+    return update([&](QJsonObject& object) { object.insert(key, value); });
+}
+
+bool UserDefaults::setWholeNumber(const QString& key, qint64 value) {
+    return update([&](QJsonObject& object) { object.insert(key, value); });
+}
+
+bool UserDefaults::setText(const QString& key, const QString& value) {
+    return update([&](QJsonObject& object) { object.insert(key, value); });
+}
+
+bool UserDefaults::remove(const QString& key) {
+    return update([&](QJsonObject& object) { object.remove(key); });
+}
+
+QJsonObject UserDefaults::snapshot() const { return readDocument(m_path); }
+
+bool UserDefaults::update(const std::function<void(QJsonObject&)>& change) {
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) return false;
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.lock()) return false;
+
+    QJsonObject object = readDocumentUncached(m_path);
+    change(object);
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+    return file.commit();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The typed per-user settings store: one JSON document in which numbers, Booleans and texts
+// keep their types. Every read goes to the file (a stat decides whether the last parse is
+// still good); every write re-reads and replaces the whole document under a lock file and
+// renames a temporary file into place, so concurrent writers lose nothing and a reader never
+// sees half a file. A key of the wrong type reads as missing.
+class UserDefaults {
+public:
+    explicit UserDefaults(QString filePath = standardPath());
+
+    // $XDG_CONFIG_HOME/tarnix/TarnixShell.json
+    static QString standardPath();
+    const QString& filePath() const { return m_path; }
+
+    bool contains(const QString& key) const;
+    std::optional<bool> boolean(const QString& key) const;
+    // Only a number that converts to a signed 64-bit integer without loss; "9" is not one.
+    std::optional<qint64> wholeNumber(const QString& key) const;
+    std::optional<QString> text(const QString& key) const;
+
+    bool setBoolean(const QString& key, bool value);
+    bool setWholeNumber(const QString& key, qint64 value);
+    bool setText(const QString& key, const QString& value);
+    bool remove(const QString& key);
+
+    QJsonObject snapshot() const;
+
+private:
+    bool update(const std::function<void(QJsonObject&)>& change);
+
+    QString m_path;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <type_traits>
+
+// The application's diagnostic log: fixed English formats with printf-style placeholders,
+// sent to syslog (journald) and standard error. Nothing logged here is shown to the owner,
+// and no credential is ever passed to it.
+//
+// Placeholders: %@ (any value as text), %d (integer), %.Nf (number with N decimals), %%.
+class SystemLog {
+public:
+    using Sink = std::function<void(const QString& line)>;
+
+    template <typename... Args> static void log(const char* format, const Args&... args) {
+        write(formatLine(format, {toVariant(args)...}));
+    }
+
+    template <typename T> static QVariant toVariant(const T& value) {
+        if constexpr (std::is_convertible_v<const T&, const char*>)
+            return QString::fromUtf8(static_cast<const char*>(value));
+        else
+            return QVariant::fromValue(value);
+    }
+
+    static QString formatLine(const char* format, const QVariantList& args);
+    static void write(const QString& line);
+
+    // Tests capture lines here; an empty sink restores syslog and standard error.
+    static void setSink(Sink sink);
+};

@@ -1,0 +1,1 @@
+#error "the core layer must not use Qt Gui: put view code in TarnixShell/ui"

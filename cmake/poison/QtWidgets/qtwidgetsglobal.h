@@ -1,0 +1,1 @@
+#error "the core layer must not use Qt Widgets: put view code in TarnixShell/ui"

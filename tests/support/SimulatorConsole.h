@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QUrl>
+
+// The simulated console service, started for one test on a free loopback port. Tests steer
+// what it answers through its control endpoints.
+class SimulatorConsole {
+public:
+    SimulatorConsole();
+    ~SimulatorConsole();
+    SimulatorConsole(const SimulatorConsole&) = delete;
+    SimulatorConsole& operator=(const SimulatorConsole&) = delete;
+
+    bool running() const { return !m_baseUrl.isEmpty(); }
+    // http://127.0.0.1:PORT, without a trailing slash.
+    QString baseUrl() const { return m_baseUrl; }
+    static QString executable();
+
+    struct Reply {
+        int status = 0;
+        QByteArray body;
+    };
+    // Blocking requests for test set-up, with a short deadline.
+    Reply get(const QString& path, const QByteArray& bearer = {}) const;
+    Reply post(const QString& path, const QJsonObject& body) const;
+
+private:
+    QProcess m_process;
+    QString m_baseUrl;
+};
