@@ -1,0 +1,98 @@
+#include "ui/BrandMark.h"
+
+#include <algorithm>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+
+namespace {
+
+// The mark's geometry in a 100-unit square, y pointing down.
+QPainterPath markPath() {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addPolygon(QPolygonF({{0, 0}, {100, 0}, {100, 70}, {70, 100}, {0, 100}, {0, 0}}));
+    path.addPolygon(QPolygonF({{22, 22}, {22, 78}, {55.6, 78}, {78, 55.6}, {78, 22}, {22, 22}}));
+    return path;
+}
+
+// The display's own status colours.
+constexpr QRgb systemGreen = 0x34C759;
+constexpr QRgb systemRed = 0xFF3B30;
+constexpr QRgb systemYellow = 0xFFCC00;
+
+constexpr double dotRadius = 3;
+constexpr double dotMargin = 0.5;
+constexpr double markInset = 1;
+
+} // namespace
+
+namespace BrandMark {
+
+void paint(QPainter& painter, double size, const Style& style) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double k = (size - 2 * markInset) / 100.0;
+    painter.save();
+    painter.translate(markInset, markInset);
+    painter.scale(k, k);
+    painter.fillPath(markPath(), style.ink);
+    painter.restore();
+
+    if (style.cut) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        QPen pen(Qt::black, std::max(0.16 * size, 1.5), Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        // Bottom-left to top-right.
+        painter.drawLine(QPointF(0.14 * size, 0.86 * size), QPointF(0.86 * size, 0.14 * size));
+        painter.restore();
+    }
+
+    if (style.dot) {
+        const double r = dotRadius * style.pulse;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(*style.dot);
+        painter.drawEllipse(QRectF(size - 2 * r - dotMargin, dotMargin, 2 * r, 2 * r));
+    }
+    painter.restore();
+}
+
+QImage image(double pointSize, double devicePixelRatio, const Style& style) {
+    const int pixels = std::max(1, qRound(pointSize * devicePixelRatio));
+    QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    paint(painter, pointSize, style);
+    return result;
+}
+
+QColor dotColour(StatusIcon::Dot dot) {
+    switch (dot) {
+    case StatusIcon::Dot::green:
+        return QColor::fromRgb(systemGreen);
+    case StatusIcon::Dot::red:
+        return QColor::fromRgb(systemRed);
+    case StatusIcon::Dot::yellow:
+        return QColor::fromRgb(systemYellow);
+    case StatusIcon::Dot::none:
+        break;
+    }
+    return {};
+}
+
+QIcon statusIcon(const StatusIcon& icon, const QColor& ink) {
+    Style style;
+    style.ink = ink;
+    style.pulse = icon.dotScale;
+    style.cut = icon.cut;
+    if (!icon.isTemplate()) style.dot = dotColour(icon.dot);
+    QIcon result;
+    for (const double ratio : {1.0, 2.0})
+        result.addPixmap(QPixmap::fromImage(image(StatusIcon::pointSize, ratio, style)));
+    return result;
+}
+
+} // namespace BrandMark

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/StatusIcon.h"
+
+#include <optional>
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+
+class QPainter;
+
+// The brand mark: a square frame with a bevelled corner, optionally slashed through (paused)
+// and with a status dot in its top-right corner. Vector-drawn, so it is sharp at any size and
+// device pixel ratio.
+namespace BrandMark {
+
+struct Style {
+    QColor ink;                // the mark itself
+    std::optional<QColor> dot; // the status dot, drawn over the mark
+    double pulse = 1.0;        // dot scale: radius 3 points at 1.0
+    bool cut = false;          // erase a slash through the mark
+};
+
+// Draws into a square of `size` points whose top-left corner is the painter's origin.
+void paint(QPainter& painter, double size, const Style& style);
+
+QImage image(double pointSize, double devicePixelRatio, const Style& style);
+
+// The menu-bar icon for one status: template images (no dot) use `ink`, the panel's text
+// colour; the dotted ones draw the mark in the same label colour next to the coloured dot.
+QIcon statusIcon(const StatusIcon& icon, const QColor& ink);
+
+QColor dotColour(StatusIcon::Dot dot);
+
+} // namespace BrandMark
