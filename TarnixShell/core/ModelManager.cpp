@@ -1,0 +1,259 @@
+#include "core/ModelManager.h"
+
+#include "core/HourLabel.h"
+#include "core/Settings.h"
+#include "platform/MemorySize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+namespace {
+
+// The sentences name the default console's host, whatever console the owner has set.
+QString consoleHost() {
+    return QUrl(Settings::defaultConsoleBaseUrl).host();
+}
+
+const QString agentReadyMarker = QStringLiteral("inference subprocess engine ready");
+const QString agentFailedMarker = QStringLiteral("inference engine load failed");
+
+} // namespace
+
+// --- Load verdicts ---
+
+QString ModelManager::LoadStatus::text() const {
+    switch (kind) {
+    case Kind::loaded:
+        return QStringLiteral("✓ %1 loaded and serving.").arg(nsid);
+    case Kind::failed:
+        return QStringLiteral("✗ %1 failed to load. Tarnix runs MLX-format models only "
+                              "(mlx-community/… or another repo with MLX 4-bit weights); a stock "
+                              "PyTorch repo won't load. See this machine on %2 for details.")
+            .arg(nsid, consoleHost());
+    case Kind::pending:
+        break;
+    }
+    return QStringLiteral("Added %1. First-time downloads can take a minute — watch this machine "
+                          "on %2 to confirm it starts serving.")
+        .arg(nsid, consoleHost());
+}
+
+std::optional<ModelManager::LoadStatus> ModelManager::classifyCliOutput(const QString& output,
+                                                                        const QString& nsid) {
+    if (output.contains(QStringLiteral("✗ ") + nsid + QStringLiteral(" failed")))
+        return LoadStatus::failed(nsid);
+    if (output.contains(QStringLiteral("✓ ") + nsid + QStringLiteral(" loaded")))
+        return LoadStatus::loaded(nsid);
+    if (output.contains(QStringLiteral("did not finish loading")) ||
+        output.contains(QStringLiteral("couldn't confirm")))
+        return LoadStatus::pending(nsid);
+    return std::nullopt;
+}
+
+std::optional<ModelManager::LoadStatus> ModelManager::classifyAgentLine(const QString& chunk,
+                                                                        const QString& nsid) {
+    if (!chunk.contains(nsid)) return std::nullopt;
+    if (chunk.contains(agentReadyMarker)) return LoadStatus::loaded(nsid);
+    if (chunk.contains(agentFailedMarker)) return LoadStatus::failed(nsid);
+    return std::nullopt;
+}
+
+// --- Catalog and memory fit ---
+
+const QList<ModelManager::CatalogEntry>& ModelManager::catalog() {
+    static const QList<CatalogEntry> rows = {
+        {QStringLiteral("mlx-community/Qwen2.5-0.5B-Instruct-4bit"),
+         QStringLiteral("Qwen 2.5 0.5B"), 4},
+        {QStringLiteral("mlx-community/Qwen2.5-3B-Instruct-4bit"), QStringLiteral("Qwen 2.5 3B"),
+         8},
+        {QStringLiteral("mlx-community/gemma-3-4b-it-qat-4bit"), QStringLiteral("Gemma 3 4B"), 8},
+        {QStringLiteral("mlx-community/Qwen2.5-7B-Instruct-4bit"), QStringLiteral("Qwen 2.5 7B"),
+         16},
+        {QStringLiteral("mlx-community/Qwen2.5-32B-Instruct-4bit"), QStringLiteral("Qwen 2.5 32B"),
+         32},
+        {QStringLiteral("mlx-community/Llama-3.3-70B-Instruct-4bit"),
+         QStringLiteral("Llama 3.3 70B"), 64},
+    };
+    return rows;
+}
+
+namespace {
+
+struct MemoryCache {
+    ModelManager::MemoryQuery query = &MemorySize::physicalBytes;
+    std::optional<int> ramGB;
+};
+
+MemoryCache& memoryCache() {
+    static MemoryCache cache;
+    return cache;
+}
+
+int minRamGBOf(const QString& nsid) {
+    for (const auto& row : ModelManager::catalog())
+        if (row.nsid == nsid) return row.minRamGB;
+    return 0;
+}
+
+} // namespace
+
+int ModelManager::deviceRamGB() {
+    auto& cache = memoryCache();
+    if (!cache.ramGB) cache.ramGB = ramGBFromBytes(cache.query());
+    return *cache.ramGB;
+}
+
+void ModelManager::setMemoryQuery(MemoryQuery query) {
+    if (!query) query = &MemorySize::physicalBytes;
+    memoryCache() = MemoryCache{std::move(query), std::nullopt};
+}
+
+int ModelManager::ramGBFromBytes(std::optional<quint64> bytes) {
+    if (!bytes) return 0;
+    constexpr quint64 gib = quint64(1) << 30;
+    const quint64 rounded = *bytes / gib + (*bytes % gib >= gib / 2 ? 1 : 0);
+    return static_cast<int>(std::min<quint64>(rounded, std::numeric_limits<int>::max()));
+}
+
+QList<ModelManager::CatalogEntry> ModelManager::catalogForDevice(int ramGB) {
+    if (ramGB < 1) return catalog();
+    QList<CatalogEntry> fitting;
+    QList<CatalogEntry> others;
+    for (const auto& row : catalog())
+        (row.minRamGB <= ramGB ? fitting : others).append(row);
+    std::stable_sort(fitting.begin(), fitting.end(),
+                     [](const auto& a, const auto& b) { return a.minRamGB > b.minRamGB; });
+    std::stable_sort(others.begin(), others.end(),
+                     [](const auto& a, const auto& b) { return a.minRamGB < b.minRamGB; });
+    return fitting + others;
+}
+
+std::optional<QString> ModelManager::recommendedNSID(int ramGB) {
+    if (ramGB < 1) return std::nullopt;
+    const CatalogEntry* best = nullptr;
+    for (const auto& row : catalog()) {
+        if (row.minRamGB <= ramGB && (!best || row.minRamGB > best->minRamGB)) best = &row;
+    }
+    return best ? std::optional(best->nsid) : std::nullopt;
+}
+
+ModelManager::FitNote ModelManager::fitNote(const CatalogEntry& entry, int ramGB) {
+    const QString needs = QStringLiteral("needs ~%1GB").arg(entry.minRamGB);
+    if (ramGB <= 0) return {needs, true};
+    if (ramGB >= entry.minRamGB)
+        return {needs + QStringLiteral(" · fits this Mac (%1GB)").arg(ramGB), true};
+    return {needs + QStringLiteral(" — more than this Mac's %1GB").arg(ramGB), false};
+}
+
+std::optional<QString> ModelManager::overprovisionWarning(const QStringList& models,
+                                                          const Schedules& schedules, int ramGB) {
+    if (ramGB <= 0) return std::nullopt;
+    int peak = -1;
+    int peakHour = 0;
+    for (int hour = 0; hour < 24; ++hour) {
+        int total = 0;
+        for (const auto& nsid : models) {
+            const auto window = schedules.find(nsid);
+            if (window == schedules.end() || window->second.covers(hour)) total += minRamGBOf(nsid);
+        }
+        if (total > peak) {
+            peak = total;
+            peakHour = hour;
+        }
+    }
+    if (peak <= ramGB) return std::nullopt;
+    return QStringLiteral("At %1, %2GB of models are scheduled at once — more than this Mac's "
+                          "%3GB. The agent will drop the largest until they fit; stagger their "
+                          "hours so they don't overlap.")
+        .arg(hourLabel(peakHour), QString::number(peak), QString::number(ramGB));
+}
+
+// --- Per-model schedules ---
+
+bool ModelManager::Window::covers(int hour) const {
+    if (start < end) return start <= hour && hour < end;
+    return hour >= start || hour < end;
+}
+
+namespace {
+
+bool isHour(int value) {
+    return value >= 0 && value <= 23;
+}
+
+// A JSON number that is a whole number in int range; anything else cannot be an hour.
+std::optional<int> wholeNumber(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    const double number = value.toDouble();
+    if (std::trunc(number) != number || number < std::numeric_limits<int>::min() ||
+        number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(number);
+}
+
+std::optional<ModelManager::Schedules> decodeSchedules(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    ModelManager::Schedules schedules;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isObject()) return std::nullopt;
+        const QJsonObject window = it.value().toObject();
+        const auto start = wholeNumber(window.value(QStringLiteral("start")));
+        const auto end = wholeNumber(window.value(QStringLiteral("end")));
+        if (!start || !end) return std::nullopt;
+        schedules[it.key()] = ModelManager::Window{*start, *end};
+    }
+    return schedules;
+}
+
+QString jsonString(const QString& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+ModelManager::Schedules ModelManager::loadSchedules() {
+    const auto stored = Settings().inferenceModelsSchedules();
+    if (!stored) return {};
+    auto schedules = decodeSchedules(stored->toUtf8()).value_or(Schedules{});
+    std::erase_if(schedules, [](const auto& entry) {
+        const Window& window = entry.second;
+        return !isHour(window.start) || !isHour(window.end) || window.start == window.end;
+    });
+    return schedules;
+}
+
+void ModelManager::saveSchedules(const Schedules& schedules) {
+    Schedules kept = schedules;
+    std::erase_if(kept, [](const auto& entry) { return entry.second.start == entry.second.end; });
+    UserDefaults store;
+    if (kept.empty())
+        store.remove(Settings::Key::inferenceModelsSchedules);
+    else
+        store.setText(Settings::Key::inferenceModelsSchedules, encodeSchedules(kept));
+}
+
+std::optional<QString> ModelManager::modelSchedulesEnvJSON() {
+    const Schedules schedules = loadSchedules();
+    if (schedules.empty()) return std::nullopt;
+    return encodeSchedules(schedules);
+}
+
+QString ModelManager::encodeSchedules(const Schedules& schedules) {
+    QStringList members;
+    for (const auto& [nsid, window] : schedules) {
+        // Concatenated, not formatted: an NSID may itself hold "%1".
+        members.append(jsonString(nsid) + QStringLiteral(":{\"start\":") +
+                       QString::number(window.start) + QStringLiteral(",\"end\":") +
+                       QString::number(window.end) + QLatin1Char('}'));
+    }
+    return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
+}
