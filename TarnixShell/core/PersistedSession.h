@@ -1,9 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // The signed-in identity as the agent leaves it in ~/.tarnix/session.json. apiKey is a
 // credential: it goes only into the Authorization header of console requests and is never

@@ -10,4 +10,6 @@ std::optional<PersistedSession> SessionStore::load() {
     return PersistedSession::decode(file.readAll());
 }
 
-void SessionStore::clear() { QFile::remove(StateFiles::sessionFile()); }
+void SessionStore::clear() {
+    QFile::remove(StateFiles::sessionFile());
+}

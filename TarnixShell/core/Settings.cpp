@@ -2,7 +2,8 @@
 
 #include <limits>
 
-Settings::Settings(UserDefaults store) : m_store(std::move(store)) {}
+Settings::Settings(UserDefaults store)
+    : m_store(std::move(store)) {}
 
 QString Settings::consoleBaseUrl() const {
     return m_store.text(Key::consoleBaseUrl).value_or(defaultConsoleBaseUrl);
@@ -12,7 +13,9 @@ QString Settings::advisorUrl() const {
     return m_store.text(Key::advisorUrl).value_or(defaultAdvisorUrl);
 }
 
-QString Settings::machineLabel() const { return m_store.text(Key::machineLabel).value_or(QString()); }
+QString Settings::machineLabel() const {
+    return m_store.text(Key::machineLabel).value_or(QString());
+}
 
 QString Settings::inferenceModels() const {
     return m_store.text(Key::inferenceModels).value_or(QString());
@@ -26,9 +29,13 @@ bool Settings::scheduleLimited() const {
     return m_store.boolean(Key::scheduleLimited).value_or(false);
 }
 
-int Settings::idleStart() const { return hour(Key::idleStart, defaultIdleStart); }
+int Settings::idleStart() const {
+    return hour(Key::idleStart, defaultIdleStart);
+}
 
-int Settings::idleEnd() const { return hour(Key::idleEnd, defaultIdleEnd); }
+int Settings::idleEnd() const {
+    return hour(Key::idleEnd, defaultIdleEnd);
+}
 
 bool Settings::onboardingSeen() const {
     return m_store.boolean(Key::onboardingSeen).value_or(false);

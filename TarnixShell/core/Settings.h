@@ -25,7 +25,8 @@ public:
         static inline const QString cachedAgentVersion = QStringLiteral("cachedAgentVersion");
     };
 
-    static inline const QString defaultConsoleBaseUrl = QStringLiteral("https://console.tarnix.dev");
+    static inline const QString defaultConsoleBaseUrl =
+        QStringLiteral("https://console.tarnix.dev");
     static inline const QString defaultAdvisorUrl =
         QStringLiteral("wss://advisor.tarnix.dev/v1/agent");
     static constexpr int defaultIdleStart = 22;

@@ -6,16 +6,36 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString StateFiles::dir() { return Paths::stateDir(); }
-QString StateFiles::sessionFile() { return dir() + QStringLiteral("/session.json"); }
-QString StateFiles::pauseMarker() { return dir() + QStringLiteral("/serving-paused"); }
-QString StateFiles::provisionStatus() { return dir() + QStringLiteral("/provision-status.json"); }
-QString StateFiles::badStandingAt() { return dir() + QStringLiteral("/bad-standing-at"); }
-QString StateFiles::lastServedAt() { return dir() + QStringLiteral("/last-served-at"); }
-QString StateFiles::logsDir() { return dir() + QStringLiteral("/logs"); }
-QString StateFiles::agentStderrLog() { return logsDir() + QStringLiteral("/agent-stderr.log"); }
-QString StateFiles::pythonDir() { return dir() + QStringLiteral("/python"); }
-QString StateFiles::runtimeMarker() { return pythonDir() + QStringLiteral("/bin/python"); }
+QString StateFiles::dir() {
+    return Paths::stateDir();
+}
+QString StateFiles::sessionFile() {
+    return dir() + QStringLiteral("/session.json");
+}
+QString StateFiles::pauseMarker() {
+    return dir() + QStringLiteral("/serving-paused");
+}
+QString StateFiles::provisionStatus() {
+    return dir() + QStringLiteral("/provision-status.json");
+}
+QString StateFiles::badStandingAt() {
+    return dir() + QStringLiteral("/bad-standing-at");
+}
+QString StateFiles::lastServedAt() {
+    return dir() + QStringLiteral("/last-served-at");
+}
+QString StateFiles::logsDir() {
+    return dir() + QStringLiteral("/logs");
+}
+QString StateFiles::agentStderrLog() {
+    return logsDir() + QStringLiteral("/agent-stderr.log");
+}
+QString StateFiles::pythonDir() {
+    return dir() + QStringLiteral("/python");
+}
+QString StateFiles::runtimeMarker() {
+    return pythonDir() + QStringLiteral("/bin/python");
+}
 
 std::optional<double> StateFiles::ageSeconds(const QString& path, const Clock& clock) {
     const QFileInfo info(path);
@@ -40,4 +60,6 @@ void StateFiles::setPauseMarker(bool present) {
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.close();
 }
 
-bool StateFiles::pauseMarkerExists() { return QFileInfo::exists(pauseMarker()); }
+bool StateFiles::pauseMarkerExists() {
+    return QFileInfo::exists(pauseMarker());
+}

@@ -2,9 +2,8 @@
 
 #include "core/Clock.h"
 
-#include <QString>
-
 #include <optional>
+#include <QString>
 
 // The files under ~/.tarnix. The agent writes most of them and the application only reads
 // them; a file whose attributes cannot be read, or that has no modification time, counts as

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+#include <QString>
 
 // The attestation level the console grants this machine; the raw texts are the console's wire
 // values and what the status rows show.

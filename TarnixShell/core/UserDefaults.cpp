@@ -2,17 +2,18 @@
 
 #include "platform/Paths.h"
 
+#include <cmath>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
-
-#include <cmath>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +63,28 @@ QJsonObject readDocument(const QString& path) {
     return object;
 }
 
+// An advisory kernel lock: a waiting writer wakes as soon as the holder is done, and a
+// writer that dies mid-update cannot leave a stale lock behind.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ExclusiveLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
 QJsonObject readDocumentUncached(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -83,7 +106,8 @@ std::optional<qint64> toWholeNumber(const QJsonValue& value) {
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath)) {}
+UserDefaults::UserDefaults(QString filePath)
+    : m_path(std::move(filePath)) {}
 
 QString UserDefaults::standardPath() {
     return Paths::configHome() + QStringLiteral("/tarnix/TarnixShell.json");
@@ -125,13 +149,14 @@ bool UserDefaults::remove(const QString& key) {
     return update([&](QJsonObject& object) { object.remove(key); });
 }
 
-QJsonObject UserDefaults::snapshot() const { return readDocument(m_path); }
+QJsonObject UserDefaults::snapshot() const {
+    return readDocument(m_path);
+}
 
 bool UserDefaults::update(const std::function<void(QJsonObject&)>& change) {
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) return false;
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.lock()) return false;
+    const ExclusiveLock lock(m_path + QStringLiteral(".lock"));
+    if (!lock.held()) return false;
 
     QJsonObject object = readDocumentUncached(m_path);
     change(object);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QString>
-
 #include <functional>
 #include <optional>
+#include <QJsonObject>
+#include <QString>
 
 // The typed per-user settings store: one JSON document in which numbers, Booleans and texts
 // keep their types. Every read goes to the file (a stat decides whether the last parse is

@@ -15,15 +15,21 @@ QString xdgOr(const char* variable, const QString& fallback) {
 
 } // namespace
 
-QString Paths::home() { return QDir::homePath(); }
+QString Paths::home() {
+    return QDir::homePath();
+}
 
-QString Paths::configHome() { return xdgOr("XDG_CONFIG_HOME", home() + QStringLiteral("/.config")); }
+QString Paths::configHome() {
+    return xdgOr("XDG_CONFIG_HOME", home() + QStringLiteral("/.config"));
+}
 
 QString Paths::dataHome() {
     return xdgOr("XDG_DATA_HOME", home() + QStringLiteral("/.local/share"));
 }
 
-QString Paths::stateDir() { return home() + QStringLiteral("/.tarnix"); }
+QString Paths::stateDir() {
+    return home() + QStringLiteral("/.tarnix");
+}
 
 ToolPaths Paths::tools() {
     QMutexLocker lock(&toolsMutex);

@@ -1,8 +1,7 @@
 #include "platform/SystemLog.h"
 
-#include <QMutex>
-
 #include <cstdio>
+#include <QMutex>
 #include <syslog.h>
 
 namespace {
@@ -41,7 +40,8 @@ QString SystemLog::formatLine(const char* format, const QVariantList& args) {
         int precision = -1;
         if (text[j] == u'.') {
             qsizetype k = j + 1;
-            while (k < text.size() && text[k].isDigit()) ++k;
+            while (k < text.size() && text[k].isDigit())
+                ++k;
             precision = text.mid(j + 1, k - j - 1).toInt();
             j = k;
         }

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QVariant>
-
-#include <functional>
 #include <type_traits>
 
 // The application's diagnostic log: fixed English formats with printf-style placeholders,

@@ -1,9 +1,8 @@
 #include "platform/TerminationSignals.h"
 
-#include <QSocketNotifier>
-
 #include <csignal>
 #include <fcntl.h>
+#include <QSocketNotifier>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,7 +18,8 @@ void onSignal(int number) {
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+TerminationSignals::TerminationSignals(QObject* parent)
+    : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
@@ -29,11 +29,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : handledSignals) ::sigaction(number, &action, nullptr);
+    for (int number : handledSignals)
+        ::sigaction(number, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
-    for (int number : handledSignals) std::signal(number, SIG_DFL);
+    for (int number : handledSignals)
+        std::signal(number, SIG_DFL);
     for (int& fd : signalPipe) {
         if (fd >= 0) ::close(fd);
         fd = -1;
@@ -42,5 +44,6 @@ TerminationSignals::~TerminationSignals() {
 
 void TerminationSignals::drain() {
     unsigned char byte = 0;
-    while (::read(signalPipe[0], &byte, 1) == 1) emit terminateRequested(byte);
+    while (::read(signalPipe[0], &byte, 1) == 1)
+        emit terminateRequested(byte);
 }

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 TEST(Text, SplitLinesBreaksAtEveryLineSeparatorAndDropsEmptyPieces) {
-    const QString text = QStringLiteral("a\nb\x0b\x0c" "c\r\rd") + QChar(0x85) + "e" +
-                         QChar(0x2028) + "f" + QChar(0x2029) + "\n";
+    const QString text = QStringLiteral("a\nb\x0b\x0c"
+                                        "c\r\rd") +
+                         QChar(0x85) + "e" + QChar(0x2028) + "f" + QChar(0x2029) + "\n";
     EXPECT_EQ(Text::splitLines(text), QStringList({"a", "b", "c", "d", "e", "f"}));
     EXPECT_TRUE(Text::splitLines(QStringLiteral("\n\r\n")).isEmpty());
 }
