@@ -1,0 +1,528 @@
+#include "core/MenuBarController.h"
+
+#include "core/AgentControl.h"
+#include "core/AppState.h"
+#include "core/HourLabel.h"
+#include "core/ServingStatus.h"
+#include "core/SessionStore.h"
+#include "core/StateFiles.h"
+#include "core/StatusPresenter.h"
+#include "core/Text.h"
+#include "core/UpdateSource.h"
+#include "platform/SystemLog.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+using namespace ServingStatus;
+
+namespace {
+
+using Action = MenuModel::Action;
+
+namespace Texts {
+const QString welcome = QStringLiteral("Welcome to Tarnix");
+const QString signInPitch = QStringLiteral("Sign in to turn this Mac into a provider.");
+const QString signIn = QStringLiteral("Sign in with ATProto…");
+const QString quit = QStringLiteral("Quit Tarnix");
+const QString signedInAs = QStringLiteral("Signed in as ");
+const QString paused = QStringLiteral("⏸ Stopped from the console");
+const QString downloading = QStringLiteral("⏳ Provisioning… downloading model (%1)");
+const QString provisioning = QStringLiteral("⏳ Provisioning a model… (not earning yet)");
+const QString provisionFailed = QStringLiteral("⚠ Provisioning failed — not serving");
+const QString idleUntil = QStringLiteral("✓ Set up — idle until %1 (scheduled)");
+const QString active = QStringLiteral("✓ You're set up — serving and earning credits");
+const QString nextStep = QStringLiteral("Next: choose “Start serving” below to begin earning");
+const QString earnings = QStringLiteral("Earnings (24h): ");
+const QString restartServing = QStringLiteral("Restart serving");
+const QString reasonPointer = QStringLiteral("Open Tarnix… → Status for the reason");
+const QString notReceivingJobs =
+    QStringLiteral("⚠ Not receiving jobs — this machine stopped responding");
+const QString crashing = QStringLiteral("⚠ The agent keeps crashing (%1×)");
+const QString sendBugReport = QStringLiteral("Send bug report…");
+const QString switchPaused = QStringLiteral("○ Paused");
+const QString resumeServing = QStringLiteral("Resume serving");
+const QString switchIdle = QStringLiteral("○ Idle — serves %1–%2");
+const QString switchServing = QStringLiteral("● Serving");
+const QString pauseServing = QStringLiteral("Pause serving");
+const QString switchNotServing = QStringLiteral("○ Not serving");
+const QString startServing = QStringLiteral("Start serving");
+const QString openTarnix = QStringLiteral("Open Tarnix…");
+const QString warningPrefix = QStringLiteral("⚠ ");
+const QString noticePrefix = QStringLiteral("ⓘ ");
+const QString updateTo = QStringLiteral("Update to %1…");
+const QString updateRequired = QStringLiteral("⚠ Update required (%1) — installing…");
+const QString updatingTo = QStringLiteral("Updating to %1…");
+const QString retryUpdate = QStringLiteral("Retry update");
+const QString checkForUpdates = QStringLiteral("Check for updates…");
+
+const QString switchErrorMessage = QStringLiteral("Couldn’t %1 serving");
+const QString switchErrorInformative =
+    QStringLiteral("The change didn’t go through — check your connection and try again.");
+
+const QString noBundleMessage = QStringLiteral("Couldn't create a bug report");
+const QString noBundleInformative =
+    QStringLiteral("The Tarnix agent binary wasn't found. Try reinstalling.");
+const QString savedMessage = QStringLiteral("Couldn't upload — bundle saved locally");
+const QString savedInformative =
+    QStringLiteral("We couldn't reach the console, so the diagnostic bundle was saved here "
+                   "instead:\n\n%1\n\nYou can attach it to a GitHub issue or DM it to %2.");
+const QString sentMessage = QStringLiteral("Bug report sent");
+const QString sentInformative =
+    QStringLiteral("Thanks — your diagnostic bundle was uploaded.\nReference: %1\n\nIt contains "
+                   "crash and health telemetry only (no prompts, no API key, no signing key).");
+
+const QString uninstallMessage = QStringLiteral("Uninstall Tarnix?");
+const QString uninstallInformative = QStringLiteral(
+    "This deregisters this machine (removes its provider record from your PDS) and removes the "
+    "Tarnix agent, its LaunchAgent, the ~/.tarnix state, the Python runtime, and this "
+    "app.\n\nYour identity-level records (past receipts, API keys, console account) are not "
+    "touched. This cannot be undone.");
+const QString uninstall = QStringLiteral("Uninstall");
+const QString cancel = QStringLiteral("Cancel");
+} // namespace Texts
+
+const QString fileScheme = QStringLiteral("file://");
+constexpr double bytesPerMegabyte = 1048576.0;
+
+QString megabytes(quint64 bytes) {
+    return QString::asprintf("%.0f MB", static_cast<double>(bytes) / bytesPerMegabyte);
+}
+
+} // namespace
+
+MenuBarController::MenuBarController(AppState& state, AgentControl& agent, UpdateSource& updater,
+                                     StatusPresenter& presenter, MenuBarServices services,
+                                     MenuBarPolicy policy, const Clock& clock, Settings settings,
+                                     QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_agent(agent)
+    , m_updater(updater)
+    , m_presenter(presenter)
+    , m_services(std::move(services))
+    , m_policy(policy)
+    , m_clock(clock)
+    , m_settings(std::move(settings)) {
+    QPointer self(this);
+    m_presenter.setActionHandler([self](Action action) {
+        if (self) self->perform(action);
+    });
+    m_presenter.showIcon(IconState::plain, m_heartbeatPhase);
+    m_state.setServing(m_agent.isServing());
+    rebuildMenu();
+    QTimer::singleShot(0, this, [this] { reconcileServeSwitch(); });
+    startTimer(m_pollTimer, m_policy.pollInterval, [this] { poll(); });
+    QTimer::singleShot(0, this, [this] { m_state.refreshStatus(); });
+    startTimer(m_earningsTimer, m_policy.earningsInterval, [this] { refreshEarnings(); });
+
+    const auto rebuild = [this] { rebuildMenu(); };
+    connect(&m_state, &AppState::sessionChanged, this, rebuild);
+    connect(&m_state, &AppState::servingChanged, this, rebuild);
+    connect(&m_state, &AppState::creditsLast24hChanged, this, rebuild);
+    connect(&m_updater, &UpdateSource::statusChanged, this, rebuild);
+    connect(&m_updater, &UpdateSource::noticeChanged, this, rebuild);
+
+    m_agent.setCrashLoopHandler([self](int count) {
+        if (!self) return;
+        self->m_crashLoopCount = count;
+        self->rebuildMenu();
+    });
+    startHeartbeatTimer();
+}
+
+// The supervisor outlives the controller: its callback must not point at a dead one.
+MenuBarController::~MenuBarController() {
+    m_agent.setCrashLoopHandler({});
+}
+
+void MenuBarController::startTimer(QTimer*& timer, std::chrono::milliseconds interval,
+                                   std::function<void()> work) {
+    timer = new QTimer(this);
+    timer->setInterval(interval);
+    connect(timer, &QTimer::timeout, this, std::move(work));
+    timer->start();
+}
+
+void MenuBarController::startHeartbeatTimer() {
+    startTimer(m_heartbeatTimer, m_policy.heartbeatInterval, [this] { tickHeartbeat(); });
+}
+
+bool MenuBarController::needsAttention() const {
+    return ServingStatus::needsAttention(m_updater.status(), m_updater.notice());
+}
+
+void MenuBarController::tickHeartbeat() {
+    m_heartbeatPhase = !m_heartbeatPhase;
+    const bool paused = isRemotelyPaused();
+    bool newBadStanding = false;
+    std::optional<QString> newReason;
+    IconState next = IconState::plain;
+    if (paused) {
+        next = IconState::paused;
+    } else if (isInBadStanding(m_clock)) {
+        next = IconState::alert;
+        newBadStanding = true;
+        newReason = ServingStatus::badStandingReason();
+    } else if (servedRecently(secondsSinceLastServe(m_clock))) {
+        next = IconState::serving;
+    } else if (needsAttention()) {
+        next = IconState::attention;
+    }
+    // The dotted icons pulse, so they are drawn on every beat; the others once on entry.
+    const bool pulses = next != IconState::paused && next != IconState::plain;
+    if (pulses || next != m_iconState) m_presenter.showIcon(next, m_heartbeatPhase);
+    m_iconState = next;
+
+    if (newBadStanding == m_badStanding && newReason == m_badStandingReason &&
+        paused == m_remotelyPausedShown)
+        return;
+    m_badStanding = newBadStanding;
+    m_badStandingReason = newReason;
+    m_remotelyPausedShown = paused;
+    rebuildMenu();
+}
+
+QCoro::Task<> MenuBarController::reconcileServeSwitch() {
+    QPointer self(this);
+    const QStringList arguments{QStringLiteral("agent"), QStringLiteral("active")};
+    const AgentCommandResult result = co_await m_services.runAgentCommand(arguments);
+    if (!self || result.status != 0) co_return;
+    if (result.output.contains(QStringLiteral("paused"))) {
+        if (m_agent.isServing()) {
+            co_await m_agent.stop();
+            if (!self) co_return;
+        }
+        setOwnerPaused(true);
+        m_pausedByOwner = true;
+    } else if (result.output.contains(QStringLiteral("serving"))) {
+        setOwnerPaused(false);
+        if (m_pausedByOwner) {
+            if (!m_agent.isServing()) {
+                co_await m_agent.start();
+                if (!self) co_return;
+            }
+            m_pausedByOwner = false;
+        }
+    } else {
+        co_return;
+    }
+    m_state.setServing(m_agent.isServing());
+    rebuildMenu();
+}
+
+QCoro::Task<> MenuBarController::poll() {
+    QPointer self(this);
+    const bool hadSession = m_state.session().has_value();
+    m_state.setSession(SessionStore::load());
+    m_state.setServing(m_agent.isServing());
+    if (!hadSession && m_state.session()) co_await m_state.refreshStatus();
+    if (!self) co_return;
+}
+
+QCoro::Task<> MenuBarController::refreshEarnings() {
+    QPointer self(this);
+    co_await m_state.refreshStatus();
+    if (!self) co_return;
+    co_await reconcileServeSwitch();
+}
+
+void MenuBarController::showWelcomeIfNeeded() {
+    if (m_settings.onboardingSeen()) return;
+    const bool readyAndServing = m_state.session().has_value() && m_services.modelsConfigured() &&
+                                 StateFiles::runtimeInstalled() && m_agent.isServing();
+    if (readyAndServing) return;
+    showWelcome();
+}
+
+void MenuBarController::rebuildMenu() {
+    m_menu = buildMenu();
+    m_presenter.showMenu(m_menu);
+}
+
+MenuModel MenuBarController::buildMenu() const {
+    MenuModel menu;
+    if (!m_state.session()) {
+        menu.info(Texts::welcome);
+        menu.info(Texts::signInPitch);
+        menu.separator();
+        menu.item(Texts::signIn, Action::signIn);
+        menu.separator();
+        menu.item(Texts::quit, Action::quit);
+        return menu;
+    }
+    buildSignedInMenu(menu);
+    return menu;
+}
+
+void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
+    const ScheduleState schedule = scheduleState(m_settings, m_clock);
+    const bool idle = schedule.idleBySchedule();
+    const bool paused = isRemotelyPaused();
+    const std::optional<ProvisionStatus> provision = provisionStatus(m_clock);
+    const bool provisioning = provision && provision->phase == u"provisioning";
+    const bool failed = provision && provision->phase == u"failed";
+    const bool active = !idle && m_state.serving() && !(provisioning || paused);
+
+    menu.info(Texts::signedInAs + m_state.session()->handle);
+    menu.separator();
+    if (paused)
+        menu.info(Texts::paused);
+    else if (provisioning && provision->bytesDownloaded > 0)
+        menu.info(Texts::downloading.arg(megabytes(provision->bytesDownloaded)));
+    else if (provisioning)
+        menu.info(Texts::provisioning);
+    else if (failed)
+        menu.info(Texts::provisionFailed);
+    else if (idle)
+        menu.info(Texts::idleUntil.arg(hourLabel(schedule.start)));
+    else if (active)
+        menu.info(Texts::active);
+    else
+        menu.info(Texts::nextStep);
+    menu.info(Texts::earnings + creditsDisplay(m_state.creditsLast24h()));
+    menu.separator();
+
+    if (failed) {
+        menu.item(Texts::restartServing, Action::restartServing);
+        menu.info(Texts::reasonPointer);
+        menu.separator();
+    }
+    if (m_badStanding) {
+        menu.info(Texts::notReceivingJobs);
+        if (const auto detail = friendlyBadStandingDetail(m_badStandingReason)) menu.info(*detail);
+        menu.item(Texts::restartServing, Action::restartServing);
+        menu.separator();
+    }
+    if (m_crashLoopCount > 0) {
+        menu.info(Texts::crashing.arg(m_crashLoopCount));
+        menu.item(Texts::sendBugReport, Action::sendBugReport);
+        menu.separator();
+    }
+
+    if (paused) {
+        menu.info(Texts::switchPaused);
+        menu.item(Texts::resumeServing, Action::startServing);
+    } else if (idle) {
+        menu.info(Texts::switchIdle.arg(hourLabel(schedule.start), hourLabel(schedule.end)));
+    } else if (active) {
+        menu.info(Texts::switchServing);
+        menu.item(Texts::pauseServing, Action::stopServing);
+    } else {
+        menu.info(Texts::switchNotServing);
+        menu.item(Texts::startServing, Action::startServing);
+    }
+
+    addUpdateItems(menu);
+    menu.separator();
+    menu.item(Texts::openTarnix, Action::openMainWindow);
+    if (const auto& error = m_state.lastError(); error && !error->isEmpty())
+        menu.info(Texts::warningPrefix + clip(*error, detailLimit));
+    menu.item(Texts::quit, Action::quit);
+}
+
+void MenuBarController::addUpdateItems(MenuModel& menu) const {
+    if (const auto notice = m_updater.notice(); notice && !notice->isEmpty())
+        menu.info(Texts::noticePrefix + *notice);
+    const UpdateStatus status = m_updater.status();
+    switch (status.kind) {
+    case UpdateStatus::Kind::available:
+        menu.item(Texts::updateTo.arg(status.text), Action::installUpdate);
+        break;
+    case UpdateStatus::Kind::required:
+        menu.info(Texts::updateRequired.arg(status.text));
+        break;
+    case UpdateStatus::Kind::updating:
+        menu.info(Texts::updatingTo.arg(status.text));
+        break;
+    case UpdateStatus::Kind::failed:
+        menu.info(Texts::warningPrefix + clip(status.text, detailLimit));
+        menu.item(Texts::retryUpdate, Action::installUpdate);
+        break;
+    case UpdateStatus::Kind::upToDate:
+        menu.item(Texts::checkForUpdates, Action::checkUpdates);
+        break;
+    }
+}
+
+void MenuBarController::perform(Action action) {
+    switch (action) {
+    case Action::signIn:
+        signIn();
+        break;
+    case Action::startServing:
+        startServing();
+        break;
+    case Action::stopServing:
+        stopServing();
+        break;
+    case Action::restartServing:
+        restartServing();
+        break;
+    case Action::sendBugReport:
+        sendBugReport();
+        break;
+    case Action::checkUpdates:
+        checkUpdates();
+        break;
+    case Action::installUpdate:
+        installUpdate();
+        break;
+    case Action::openMainWindow:
+        openMainWindow();
+        break;
+    case Action::quit:
+        quit();
+        break;
+    }
+}
+
+void MenuBarController::signIn() {
+    showWelcome();
+}
+
+void MenuBarController::showWelcome() {
+    m_presenter.showWindow(AppWindow::welcome);
+}
+
+void MenuBarController::openMainWindow() {
+    m_presenter.showWindow(AppWindow::main);
+}
+
+void MenuBarController::quit() {
+    m_presenter.terminate();
+}
+
+// Runs "agent resume" or "agent pause"; on failure logs and shows the serve-switch error.
+QCoro::Task<bool> MenuBarController::switchServing(bool resume) {
+    QPointer self(this);
+    const QString verb = resume ? QStringLiteral("resume") : QStringLiteral("pause");
+    const QStringList arguments{QStringLiteral("agent"), verb};
+    const AgentCommandResult result = co_await m_services.runAgentCommand(arguments);
+    if (!self) co_return false;
+    if (result.status == 0) co_return true;
+    if (resume)
+        SystemLog::log("tarnix: resume failed (status %d): %@", result.status, result.output);
+    else
+        SystemLog::log("tarnix: pause failed (status %d): %@", result.status, result.output);
+    co_await presentServeSwitchError(verb, result.output);
+    co_return false;
+}
+
+QCoro::Task<> MenuBarController::startServing() {
+    QPointer self(this);
+    const bool switched = co_await switchServing(true);
+    if (!self || !switched) co_return;
+    setOwnerPaused(false);
+    m_pausedByOwner = false;
+    co_await m_agent.start();
+    if (!self) co_return;
+    m_state.setServing(m_agent.isServing());
+    rebuildMenu();
+}
+
+QCoro::Task<> MenuBarController::stopServing() {
+    QPointer self(this);
+    const bool switched = co_await switchServing(false);
+    if (!self || !switched) co_return;
+    co_await m_agent.stop();
+    if (!self) co_return;
+    setOwnerPaused(true);
+    m_pausedByOwner = true;
+    m_state.setServing(m_agent.isServing());
+    rebuildMenu();
+}
+
+QCoro::Task<> MenuBarController::restartServing() {
+    QPointer self(this);
+    co_await m_agent.stop();
+    if (!self) co_return;
+    co_await m_agent.start();
+    if (!self) co_return;
+    m_state.setServing(m_agent.isServing());
+}
+
+QCoro::Task<> MenuBarController::presentServeSwitchError(QString action, QString detail) {
+    const QString trimmed = Text::trimWhitespace(detail);
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.message = Texts::switchErrorMessage.arg(action);
+    alert.informative = trimmed.isEmpty()
+                            ? Texts::switchErrorInformative
+                            : Texts::switchErrorInformative + QStringLiteral("\n\n") + trimmed;
+    co_await m_presenter.alert(alert);
+}
+
+QCoro::Task<> MenuBarController::sendBugReport() {
+    QPointer self(this);
+    m_crashLoopCount = 0;
+    rebuildMenu();
+    const std::optional<QString> result = co_await m_agent.sendBugReport(std::nullopt);
+    if (!self) co_return;
+    co_await presentBugReportResult(result);
+}
+
+QCoro::Task<> MenuBarController::presentBugReportResult(std::optional<QString> result) {
+    m_presenter.activate();
+    Alert alert;
+    if (!result) {
+        alert.style = Alert::Style::warning;
+        alert.message = Texts::noBundleMessage;
+        alert.informative = Texts::noBundleInformative;
+    } else if (result->startsWith(fileScheme)) {
+        alert.style = Alert::Style::warning;
+        alert.message = Texts::savedMessage;
+        alert.informative =
+            Texts::savedInformative.arg(QString(*result).remove(fileScheme), supportHandle);
+    } else {
+        alert.message = Texts::sentMessage;
+        alert.informative = Texts::sentInformative.arg(*result);
+    }
+    co_await m_presenter.alert(alert);
+}
+
+QCoro::Task<> MenuBarController::checkUpdates() {
+    co_await m_updater.check(false);
+}
+
+QCoro::Task<> MenuBarController::installUpdate() {
+    co_await m_updater.apply();
+}
+
+QCoro::Task<> MenuBarController::signOut() {
+    QPointer self(this);
+    co_await m_agent.stop();
+    if (!self) co_return;
+    SessionStore::clear();
+    m_state.setSession(SessionStore::load());
+}
+
+void MenuBarController::openProfile() {
+    const auto& session = m_state.session();
+    if (!session) return;
+    // The handle is one path segment: whatever it holds cannot lead elsewhere on the console.
+    const QString text = m_settings.consoleBaseUrl() + QStringLiteral("/u/") +
+                         QString::fromUtf8(QUrl::toPercentEncoding(session->handle));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) return;
+    m_presenter.openUrl(url);
+}
+
+QCoro::Task<> MenuBarController::confirmUninstall() {
+    QPointer self(this);
+    m_presenter.activate();
+    Alert alert;
+    alert.style = Alert::Style::critical;
+    alert.message = Texts::uninstallMessage;
+    alert.informative = Texts::uninstallInformative;
+    alert.buttons = {Texts::uninstall, Texts::cancel};
+    const int choice = co_await m_presenter.alert(alert);
+    if (!self || choice != 0) co_return;
+    co_await m_agent.stop();
+    if (!self) co_return;
+    co_await m_services.runUninstall(m_settings.consoleBaseUrl());
+    if (!self) co_return;
+    m_services.trashSelf();
+    m_presenter.terminate();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/AgentCommandRunner.h"
+#include "core/Clock.h"
+#include "core/IconState.h"
+#include "core/MenuModel.h"
+#include "core/Settings.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+class AgentControl;
+class AppState;
+class QTimer;
+class StatusPresenter;
+class UpdateSource;
+
+struct MenuBarPolicy {
+    std::chrono::milliseconds pollInterval{5000};
+    std::chrono::milliseconds earningsInterval{30000};
+    std::chrono::milliseconds heartbeatInterval{1000};
+};
+
+// The outside steps the menu runs that belong to other units.
+struct MenuBarServices {
+    AgentCommandRunner runAgentCommand;
+    std::function<QCoro::Task<>(QString consoleBaseUrl)> runUninstall;
+    std::function<void()> trashSelf;
+    // Whether the stored model list holds at least one model.
+    std::function<bool()> modelsConfigured;
+};
+
+// The menu-bar status item: decides what the icon and the menu show from the account state,
+// the agent's state files, the console's serve switch and the updater, and runs the menu's
+// actions. It reaches the screen only through its presenter.
+class MenuBarController : public QObject {
+    Q_OBJECT
+public:
+    // The maker's contact, named at the end of the saved-locally bug-report text.
+    static inline const QString supportHandle = QStringLiteral("support.tarnix.dev");
+
+    MenuBarController(AppState& state, AgentControl& agent, UpdateSource& updater,
+                      StatusPresenter& presenter, MenuBarServices services,
+                      MenuBarPolicy policy = {}, const Clock& clock = Clock::system(),
+                      Settings settings = Settings(), QObject* parent = nullptr);
+    ~MenuBarController() override;
+
+    IconState iconState() const { return m_iconState; }
+    bool heartbeatPhase() const { return m_heartbeatPhase; }
+    bool badStanding() const { return m_badStanding; }
+    const std::optional<QString>& badStandingReason() const { return m_badStandingReason; }
+    bool remotelyPausedShown() const { return m_remotelyPausedShown; }
+    bool pausedByOwner() const { return m_pausedByOwner; }
+    int crashLoopCount() const { return m_crashLoopCount; }
+    // The menu as last handed to the presenter.
+    const MenuModel& menu() const { return m_menu; }
+
+    bool needsAttention() const;
+    void tickHeartbeat();
+    QCoro::Task<> reconcileServeSwitch();
+    void showWelcomeIfNeeded();
+
+    // The timers' work.
+    QCoro::Task<> poll();
+    QCoro::Task<> refreshEarnings();
+
+    // Menu items; asynchronous actions are started and left to finish on their own.
+    void perform(MenuModel::Action action);
+    void signIn();
+    void openMainWindow();
+    void quit();
+    QCoro::Task<> startServing();
+    QCoro::Task<> stopServing();
+    QCoro::Task<> restartServing();
+    QCoro::Task<> sendBugReport();
+    QCoro::Task<> checkUpdates();
+    QCoro::Task<> installUpdate();
+
+    // Reached from the main window.
+    QCoro::Task<> signOut();
+    void openProfile();
+    void showWelcome();
+    QCoro::Task<> confirmUninstall();
+
+private:
+    void rebuildMenu();
+    MenuModel buildMenu() const;
+    void buildSignedInMenu(MenuModel& menu) const;
+    void addUpdateItems(MenuModel& menu) const;
+    QCoro::Task<> presentServeSwitchError(QString action, QString detail);
+    QCoro::Task<> presentBugReportResult(std::optional<QString> result);
+    QCoro::Task<bool> switchServing(bool resume);
+    void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
+    void startHeartbeatTimer();
+
+    AppState& m_state;
+    AgentControl& m_agent;
+    UpdateSource& m_updater;
+    StatusPresenter& m_presenter;
+    MenuBarServices m_services;
+    MenuBarPolicy m_policy;
+    const Clock& m_clock;
+    Settings m_settings;
+
+    QTimer* m_pollTimer = nullptr;
+    QTimer* m_earningsTimer = nullptr;
+    QTimer* m_heartbeatTimer = nullptr;
+    bool m_heartbeatPhase = false;
+    IconState m_iconState = IconState::plain;
+    bool m_badStanding = false;
+    std::optional<QString> m_badStandingReason;
+    bool m_remotelyPausedShown = false;
+    bool m_pausedByOwner = false;
+    int m_crashLoopCount = 0;
+    MenuModel m_menu;
+};

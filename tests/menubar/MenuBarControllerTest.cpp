@@ -1,0 +1,685 @@
+#include "core/ServingStatus.h"
+#include "MenuBarFixture.h"
+#include "platform/SystemLog.h"
+#include "RunTask.h"
+
+#include <gtest/gtest.h>
+
+using Kind = UpdateStatus::Kind;
+
+namespace {
+
+const QString pauseMarker = QStringLiteral(".tarnix/serving-paused");
+const QString badStanding = QStringLiteral(".tarnix/bad-standing-at");
+const QString lastServed = QStringLiteral(".tarnix/last-served-at");
+const QString provision = QStringLiteral(".tarnix/provision-status.json");
+
+const QStringList tail{"[Check for updates…]", "---", "[Open Tarnix…]", "[Quit Tarnix]"};
+
+QStringList signedInMenu(const QString& status, const QStringList& middle) {
+    return QStringList{"Signed in as alice.test", "---", status, "Earnings (24h): 0 credits",
+                       "---"} +
+           middle + tail;
+}
+
+void setSchedule(bool limited, int start, int end) {
+    Settings settings;
+    settings.store().setBoolean(Settings::Key::scheduleLimited, limited);
+    settings.store().setWholeNumber(Settings::Key::idleStart, start);
+    settings.store().setWholeNumber(Settings::Key::idleEnd, end);
+}
+
+} // namespace
+
+TEST(MenuBarController, ConstructionShowsThePlainIconAndTheSignedOutMenu) {
+    MenuBarFixture f;
+    f.agent.serving = true;
+    f.controller();
+    ASSERT_FALSE(f.presenter.icons.isEmpty());
+    EXPECT_EQ(f.presenter.icons.first(), std::pair(IconState::plain, false));
+    EXPECT_TRUE(f.state.serving()) << "serving mirrors the supervisor at once";
+    EXPECT_EQ(f.presenter.lastMenu(),
+              QStringList({"Welcome to Tarnix", "Sign in to turn this Mac into a provider.", "---",
+                           "[Sign in with ATProto…]", "---", "[Quit Tarnix]"}));
+    // The queued reconciliation runs after construction.
+    ASSERT_TRUE(waitUntil([&] { return f.runner.calls.contains("agent active"); }));
+}
+
+TEST(MenuBarController, SignedInMenuRows) {
+    struct Case {
+        const char* name;
+        std::function<void(MenuBarFixture&)> setUp;
+        QStringList expected;
+    };
+    const QString longError = QString(100, u'e');
+    const Case cases[] = {
+        {"serving", [](MenuBarFixture& f) { f.agent.serving = true; },
+         signedInMenu("✓ You're set up — serving and earning credits",
+                      {"● Serving", "[Pause serving]"})},
+        {"not serving", [](MenuBarFixture&) {},
+         signedInMenu("Next: choose “Start serving” below to begin earning",
+                      {"○ Not serving", "[Start serving]"})},
+        {"paused while the flag says serving",
+         [](MenuBarFixture& f) {
+             f.home.write(pauseMarker, "");
+             f.agent.serving = true;
+         },
+         signedInMenu("⏸ Stopped from the console", {"○ Paused", "[Resume serving]"})},
+        {"idle by schedule at 15:00 with 22-8",
+         [](MenuBarFixture& f) {
+             setSchedule(true, 22, 8);
+             f.agent.serving = true;
+         },
+         signedInMenu("✓ Set up — idle until 10:00 PM (scheduled)",
+                      {"○ Idle — serves 10:00 PM–8:00 AM"})},
+        {"window off at 15:00 with 22-8",
+         [](MenuBarFixture& f) {
+             setSchedule(false, 22, 8);
+             f.agent.serving = true;
+         },
+         signedInMenu("✓ You're set up — serving and earning credits",
+                      {"● Serving", "[Pause serving]"})},
+        {"provisioning 150 MiB while the agent runs",
+         [](MenuBarFixture& f) {
+             f.age(provision, 5, R"({"phase":"provisioning","bytesDownloaded":157286400})");
+             f.agent.serving = true;
+         },
+         signedInMenu("⏳ Provisioning… downloading model (150 MB)",
+                      {"○ Not serving", "[Start serving]"})},
+        {"provisioning, nothing downloaded",
+         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"provisioning"})"); },
+         signedInMenu("⏳ Provisioning a model… (not earning yet)",
+                      {"○ Not serving", "[Start serving]"})},
+        {"provisioning failed",
+         [](MenuBarFixture& f) {
+             f.age(provision, 5, R"({"phase":"failed","fault":{"message":"no disk"}})");
+             f.agent.serving = true;
+         },
+         signedInMenu("⚠ Provisioning failed — not serving",
+                      {"[Restart serving]", "Open Tarnix… → Status for the reason", "---",
+                       "● Serving", "[Pause serving]"})},
+        {"stale provision status",
+         [](MenuBarFixture& f) { f.age(provision, 3600, R"({"phase":"provisioning"})"); },
+         signedInMenu("Next: choose “Start serving” below to begin earning",
+                      {"○ Not serving", "[Start serving]"})},
+        {"paused beats provisioning and schedule",
+         [](MenuBarFixture& f) {
+             f.home.write(pauseMarker, "");
+             setSchedule(true, 22, 8);
+             f.age(provision, 5, R"({"phase":"provisioning"})");
+         },
+         signedInMenu("⏸ Stopped from the console", {"○ Paused", "[Resume serving]"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        f.signIn();
+        c.setUp(f);
+        f.controller();
+        EXPECT_EQ(f.presenter.lastMenu(), c.expected);
+    }
+}
+
+TEST(MenuBarController, EarningsLastErrorAndRebuildOnObservedFields) {
+    MenuBarFixture f;
+    f.signIn();
+    f.controller();
+    const int before = f.presenter.menus.size();
+    f.state.setCreditsLast24h(1);
+    EXPECT_EQ(f.presenter.menus.size(), before + 1);
+    EXPECT_TRUE(f.presenter.lastMenu().contains("Earnings (24h): 1 credit"));
+    f.state.setCreditsLast24h(1);
+    EXPECT_EQ(f.presenter.menus.size(), before + 2) << "an equal assignment rebuilds too";
+
+    f.state.setLastError(QString(100, u'e'));
+    f.state.setServing(false);
+    const QStringList menu = f.presenter.lastMenu();
+    const QString clipped = "⚠ " + QString(59, u'e') + "…";
+    ASSERT_GE(menu.size(), 2);
+    EXPECT_EQ(menu.at(menu.size() - 2), clipped);
+    EXPECT_EQ(menu.at(menu.size() - 3), "[Open Tarnix…]");
+
+    f.state.setSession(std::nullopt);
+    EXPECT_EQ(f.presenter.lastMenu().first(), "Welcome to Tarnix");
+}
+
+TEST(MenuBarController, UpdateEntries) {
+    struct Case {
+        UpdateStatus status;
+        std::optional<QString> notice;
+        QStringList expected;
+    };
+    const QString longNotice(200, u'n');
+    const Case cases[] = {
+        {{Kind::available, "v1.4.0"}, {}, {"[Update to v1.4.0…]"}},
+        {{Kind::required, "2.0.0"}, {}, {"⚠ Update required (2.0.0) — installing…"}},
+        {{Kind::updating, "2.0.0"}, {}, {"Updating to 2.0.0…"}},
+        {{Kind::failed, "Update failed: " + QString(80, u'x')},
+         {},
+         {"⚠ Update failed: " + QString(44, u'x') + "…", "[Retry update]"}},
+        {{Kind::upToDate, {}}, {}, {"[Check for updates…]"}},
+        {{Kind::upToDate, {}}, QString(), {"[Check for updates…]"}},
+        {{Kind::upToDate, {}}, longNotice, {"ⓘ " + longNotice, "[Check for updates…]"}},
+        {{Kind::available, "1.5"},
+         "Maintenance tonight",
+         {"ⓘ Maintenance tonight", "[Update to 1.5…]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.text.toStdString());
+        MenuBarFixture f;
+        f.signIn();
+        f.controller();
+        const int before = f.presenter.menus.size();
+        f.updater.setStatus(c.status);
+        f.updater.setNotice(c.notice);
+        EXPECT_EQ(f.presenter.menus.size(), before + 2);
+        const QStringList expected = QStringList{"Signed in as alice.test",
+                                                 "---",
+                                                 "Next: choose “Start serving” below to begin "
+                                                 "earning",
+                                                 "Earnings (24h): 0 credits",
+                                                 "---",
+                                                 "○ Not serving",
+                                                 "[Start serving]"} +
+                                     c.expected +
+                                     QStringList{"---", "[Open Tarnix…]", "[Quit Tarnix]"};
+        EXPECT_EQ(f.presenter.lastMenu(), expected);
+    }
+}
+
+TEST(MenuBarController, UpdateActionsReachTheUpdater) {
+    MenuBarFixture f;
+    f.signIn();
+    f.controller();
+    ASSERT_TRUE(f.presenter.choose("Check for updates…"));
+    EXPECT_EQ(f.updater.checks, QList<bool>{false});
+    f.updater.setStatus({Kind::available, "1.2"});
+    ASSERT_TRUE(f.presenter.choose("Update to 1.2…"));
+    f.updater.setStatus({Kind::failed, "Update failed: boom"});
+    ASSERT_TRUE(f.presenter.choose("Retry update"));
+    EXPECT_EQ(f.updater.applies, 2);
+}
+
+TEST(MenuBarController, HeartbeatIconTable) {
+    struct Case {
+        const char* name;
+        std::function<void(MenuBarFixture&)> setUp;
+        IconState expected;
+        bool badStanding;
+    };
+    const Case cases[] = {
+        {"nothing", [](MenuBarFixture&) {}, IconState::plain, false},
+        {"paused", [](MenuBarFixture& f) { f.home.write(pauseMarker, "x"); }, IconState::paused,
+         false},
+        {"paused beats bad standing",
+         [](MenuBarFixture& f) {
+             f.home.write(pauseMarker, "");
+             f.age(badStanding, 10, "t\njob-idle-timeout\n");
+         },
+         IconState::paused, false},
+        {"bad standing beats serving",
+         [](MenuBarFixture& f) {
+             f.age(badStanding, 43199, "t\n");
+             f.age(lastServed, 1);
+         },
+         IconState::alert, true},
+        {"old bad standing", [](MenuBarFixture& f) { f.age(badStanding, 43200, "t\n"); },
+         IconState::plain, false},
+        {"served 15 s ago", [](MenuBarFixture& f) { f.age(lastServed, 15); }, IconState::serving,
+         false},
+        {"served 16 s ago", [](MenuBarFixture& f) { f.age(lastServed, 16); }, IconState::plain,
+         false},
+        {"served in the future", [](MenuBarFixture& f) { f.age(lastServed, -5); }, IconState::plain,
+         false},
+        {"serving beats attention",
+         [](MenuBarFixture& f) {
+             f.age(lastServed, 0);
+             f.updater.setStatus({Kind::available, "9"});
+         },
+         IconState::serving, false},
+        {"notice while up to date",
+         [](MenuBarFixture& f) { f.updater.setNotice(QStringLiteral("hello")); },
+         IconState::attention, false},
+        {"updating without notice",
+         [](MenuBarFixture& f) {
+             f.updater.setStatus({Kind::updating, "9"});
+         },
+         IconState::plain, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        f.signIn();
+        c.setUp(f);
+        auto& controller = f.controller();
+        controller.tickHeartbeat();
+        EXPECT_EQ(controller.iconState(), c.expected);
+        EXPECT_EQ(controller.badStanding(), c.badStanding);
+        EXPECT_TRUE(controller.heartbeatPhase());
+        EXPECT_EQ(f.presenter.lastMenu().contains(
+                      "⚠ Not receiving jobs — this machine stopped responding"),
+                  c.badStanding);
+    }
+}
+
+TEST(MenuBarController, DottedIconsPulseAndTheOthersDrawOnce) {
+    MenuBarFixture f;
+    auto& controller = f.controller();
+    f.presenter.icons.clear();
+    controller.tickHeartbeat();
+    controller.tickHeartbeat();
+    EXPECT_TRUE(f.presenter.icons.isEmpty()) << "plain stays plain without a redraw";
+
+    f.age(lastServed, 0);
+    controller.tickHeartbeat();
+    controller.tickHeartbeat();
+    using P = std::pair<IconState, bool>;
+    EXPECT_EQ(f.presenter.icons,
+              (QList<P>{{IconState::serving, true}, {IconState::serving, false}}));
+
+    f.presenter.icons.clear();
+    f.home.write(pauseMarker, "");
+    controller.tickHeartbeat();
+    controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons, (QList<P>{{IconState::paused, true}}));
+
+    f.removeStateFile(pauseMarker);
+    f.removeStateFile(lastServed);
+    controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons.last(), P(IconState::plain, true));
+}
+
+TEST(MenuBarController, HeartbeatRebuildsTheMenuOnlyWhenPauseOrStandingChanges) {
+    MenuBarFixture f;
+    f.signIn();
+    auto& controller = f.controller();
+    const auto menus = [&] { return f.presenter.menus.size(); };
+    int count = menus();
+    f.age(lastServed, 0);
+    controller.tickHeartbeat();
+    EXPECT_EQ(menus(), count) << "serving changes only the icon";
+
+    const struct {
+        QByteArray content;
+        std::optional<QString> detail;
+    } reasons[] = {
+        {"t\npreflight-no-response\n",
+         QStringLiteral("It stopped answering readiness checks — trying to self-right.")},
+        {"t\njob-idle-timeout",
+         QStringLiteral("It took a job and went quiet — trying to self-right.")},
+        {"t\nconsole-requested\n",
+         QStringLiteral("Recovery requested — restarting the inference engine.")},
+        {"t\n" + QByteArray(80, 'z'), QString(59, u'z') + QStringLiteral("…")},
+        {"t\n", std::nullopt},
+    };
+    for (const auto& reason : reasons) {
+        SCOPED_TRACE(reason.content.toStdString());
+        f.age(badStanding, 1, reason.content);
+        controller.tickHeartbeat();
+        EXPECT_EQ(menus(), ++count);
+        controller.tickHeartbeat();
+        EXPECT_EQ(menus(), count) << "same reason, no rebuild";
+        QStringList expected{"⚠ Not receiving jobs — this machine stopped responding"};
+        if (reason.detail) expected.append(*reason.detail);
+        expected += QStringList{"[Restart serving]", "---", "○ Not serving"};
+        const QStringList menu = f.presenter.lastMenu();
+        EXPECT_EQ(menu.mid(5, expected.size()), expected);
+    }
+
+    f.home.write(pauseMarker, "");
+    controller.tickHeartbeat();
+    EXPECT_EQ(menus(), ++count);
+    EXPECT_FALSE(controller.badStanding());
+    EXPECT_TRUE(controller.remotelyPausedShown());
+    EXPECT_FALSE(
+        f.presenter.lastMenu().contains("⚠ Not receiving jobs — this machine stopped responding"));
+}
+
+TEST(MenuBarController, CrashLoopCountAndItsResetByABugReport) {
+    MenuBarFixture f;
+    f.signIn();
+    f.controller();
+    ASSERT_TRUE(f.agent.crashLoop);
+    f.agent.crashLoop(3);
+    const QStringList crashing{"⚠ The agent keeps crashing (3×)", "[Send bug report…]", "---"};
+    EXPECT_EQ(f.presenter.lastMenu().mid(5, 3), crashing);
+
+    QStringList menuDuringReport;
+    f.agent.onBugReport = [&] { menuDuringReport = f.presenter.lastMenu(); };
+    f.agent.bugReportResult = QStringLiteral("T-7");
+    ASSERT_TRUE(runTask(f.controller().sendBugReport()));
+    EXPECT_FALSE(menuDuringReport.contains("[Send bug report…]")) << "removed before the upload";
+    EXPECT_EQ(f.controller().crashLoopCount(), 0);
+    EXPECT_EQ(f.agent.notes, QList<std::optional<QString>>{std::nullopt});
+}
+
+TEST(MenuBarController, BugReportResultDialogs) {
+    struct Case {
+        std::optional<QString> result;
+        Alert expected;
+    };
+    const Case cases[] = {
+        {std::nullopt,
+         {Alert::Style::warning,
+          "Couldn't create a bug report",
+          "The Tarnix agent binary wasn't found. Try reinstalling.",
+          {"OK"}}},
+        {QStringLiteral("file:///home/a/.tarnix/diag/bundle.tar.gz"),
+         {Alert::Style::warning,
+          "Couldn't upload — bundle saved locally",
+          "We couldn't reach the console, so the diagnostic bundle was saved here instead:\n\n"
+          "/home/a/.tarnix/diag/bundle.tar.gz\n\nYou can attach it to a GitHub issue or DM it "
+          "to " +
+              MenuBarController::supportHandle + ".",
+          {"OK"}}},
+        {QStringLiteral("T-42"),
+         {Alert::Style::informational,
+          "Bug report sent",
+          "Thanks — your diagnostic bundle was uploaded.\nReference: T-42\n\nIt contains crash "
+          "and health telemetry only (no prompts, no API key, no signing key).",
+          {"OK"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result.value_or("<none>").toStdString());
+        MenuBarFixture f;
+        f.agent.bugReportResult = c.result;
+        ASSERT_TRUE(runTask(f.controller().sendBugReport()));
+        ASSERT_EQ(f.presenter.alerts.size(), 1);
+        EXPECT_EQ(f.presenter.alerts.first(), c.expected);
+        EXPECT_EQ(f.presenter.activations, 1);
+    }
+}
+
+TEST(MenuBarController, ServeSwitchReconciliation) {
+    struct Case {
+        const char* name;
+        AgentCommandResult answer;
+        bool agentRunning;
+        bool pausedByOwner;
+        bool markerBefore;
+        bool expectServing, expectMarker, expectPausedByOwner;
+        int starts, stops;
+    };
+    const Case cases[] = {
+        {"console paused", {0, "paused\n"}, true, false, false, false, true, true, 0, 1},
+        {"paused while the agent is down",
+         {0, "paused"},
+         false,
+         false,
+         false,
+         false,
+         true,
+         true,
+         0,
+         0},
+        {"both words count as paused",
+         {0, "serving is paused"},
+         true,
+         false,
+         false,
+         false,
+         true,
+         true,
+         0,
+         1},
+        {"console resumed after our pause",
+         {0, "serving\n"},
+         false,
+         true,
+         true,
+         true,
+         false,
+         false,
+         1,
+         0},
+        {"console resumed, not paused by us",
+         {0, "serving"},
+         false,
+         false,
+         true,
+         false,
+         false,
+         false,
+         0,
+         0},
+        {"resumed while already running",
+         {0, "serving"},
+         true,
+         true,
+         true,
+         true,
+         false,
+         false,
+         0,
+         0},
+        {"failure changes nothing", {2, "paused"}, true, true, true, true, true, true, 0, 0},
+        {"neither word", {0, "Paused?"}, true, false, false, true, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        f.signIn();
+        f.agent.serving = c.agentRunning;
+        f.runner.answers["agent active"] = c.answer;
+        auto& controller = f.controller();
+        if (c.pausedByOwner) {
+            // Reach pausedByOwner through the ordinary path: an accepted pause.
+            f.runner.answers["agent pause"] = {0, ""};
+            ASSERT_TRUE(runTask(controller.stopServing()));
+            f.agent.serving = c.agentRunning;
+            f.agent.stops = 0;
+        }
+        if (c.markerBefore)
+            f.home.write(pauseMarker, "");
+        else
+            f.removeStateFile(pauseMarker);
+        const int menusBefore = f.presenter.menus.size();
+        ASSERT_TRUE(runTask(controller.reconcileServeSwitch()));
+        EXPECT_EQ(f.agent.serving, c.expectServing);
+        EXPECT_EQ(ServingStatus::isRemotelyPaused(), c.expectMarker);
+        EXPECT_EQ(controller.pausedByOwner(), c.expectPausedByOwner);
+        EXPECT_EQ(f.agent.starts, c.starts);
+        EXPECT_EQ(f.agent.stops, c.stops);
+        const bool changed = c.answer.status == 0 && (c.answer.output.contains("paused") ||
+                                                      c.answer.output.contains("serving"));
+        // The serving assignment rebuilds it once, the reconciliation once more.
+        EXPECT_EQ(f.presenter.menus.size(), menusBefore + (changed ? 2 : 0));
+        if (changed) {
+            EXPECT_EQ(f.state.serving(), c.expectServing);
+        }
+    }
+}
+
+TEST(MenuBarController, PauseAndResumeFromTheMenu) {
+    MenuBarFixture f;
+    f.signIn();
+    f.agent.serving = true;
+    f.runner.answers["agent pause"] = {0, "paused\n"};
+    f.runner.answers["agent resume"] = {0, "serving\n"};
+    auto& controller = f.controller();
+    ASSERT_TRUE(f.presenter.choose("Pause serving"));
+    ASSERT_TRUE(waitUntil([&] { return controller.pausedByOwner(); }));
+    EXPECT_FALSE(f.agent.serving);
+    EXPECT_TRUE(ServingStatus::isRemotelyPaused());
+    EXPECT_FALSE(f.state.serving());
+    EXPECT_TRUE(f.presenter.lastMenu().contains("[Resume serving]"));
+
+    ASSERT_TRUE(f.presenter.choose("Resume serving"));
+    ASSERT_TRUE(waitUntil([&] { return !controller.pausedByOwner(); }));
+    EXPECT_TRUE(f.agent.serving);
+    EXPECT_FALSE(ServingStatus::isRemotelyPaused());
+    EXPECT_TRUE(f.presenter.lastMenu().contains("[Pause serving]"));
+    EXPECT_TRUE(f.presenter.alerts.isEmpty());
+}
+
+TEST(MenuBarController, ServeSwitchFailuresShowTheErrorAndChangeNothing) {
+    struct Case {
+        const char* command;
+        AgentCommandResult answer;
+        Alert expected;
+        QString logLine;
+    };
+    const QString shortText =
+        QStringLiteral("The change didn’t go through — check your connection and try again.");
+    const Case cases[] = {
+        {"agent pause",
+         {2, "\n"},
+         {Alert::Style::warning, "Couldn’t pause serving", shortText, {"OK"}},
+         "tarnix: pause failed (status 2): \n"},
+        {"agent resume",
+         {2, "  \n"},
+         {Alert::Style::warning, "Couldn’t resume serving", shortText, {"OK"}},
+         "tarnix: resume failed (status 2):   \n"},
+        {"agent resume",
+         {-1, "Tarnix binary not found"},
+         {Alert::Style::warning,
+          "Couldn’t resume serving",
+          shortText + "\n\nTarnix binary not found",
+          {"OK"}},
+         "tarnix: resume failed (status -1): Tarnix binary not found"},
+        {"agent pause",
+         {1, "\n  console said no: 409 \n"},
+         {Alert::Style::warning,
+          "Couldn’t pause serving",
+          shortText + "\n\nconsole said no: 409",
+          {"OK"}},
+         "tarnix: pause failed (status 1): \n  console said no: 409 \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.informative.toStdString());
+        MenuBarFixture f;
+        QStringList log;
+        SystemLog::setSink([&](const QString& line) { log.append(line); });
+        f.signIn();
+        f.agent.serving = true;
+        f.home.write(pauseMarker, "");
+        f.runner.answers[c.command] = c.answer;
+        auto& controller = f.controller();
+        const bool pause = QString(c.command) == "agent pause";
+        ASSERT_TRUE(runTask(pause ? controller.stopServing() : controller.startServing()));
+        SystemLog::setSink({});
+        ASSERT_EQ(f.presenter.alerts.size(), 1);
+        EXPECT_EQ(f.presenter.alerts.first(), c.expected);
+        EXPECT_EQ(log, QStringList{c.logLine});
+        EXPECT_TRUE(f.agent.serving);
+        EXPECT_EQ(f.agent.starts + f.agent.stops, 0);
+        EXPECT_TRUE(ServingStatus::isRemotelyPaused());
+        EXPECT_FALSE(controller.pausedByOwner());
+    }
+}
+
+TEST(MenuBarController, RestartServingStopsThenStarts) {
+    MenuBarFixture f;
+    f.signIn();
+    f.age(provision, 5, R"({"phase":"failed"})");
+    f.controller();
+    ASSERT_TRUE(f.presenter.choose("Restart serving"));
+    ASSERT_TRUE(waitUntil([&] { return f.agent.starts == 1; }));
+    EXPECT_EQ(f.agent.stops, 1);
+    EXPECT_TRUE(f.state.serving());
+}
+
+TEST(MenuBarController, WindowsQuitAndProfile) {
+    MenuBarFixture f;
+    Settings().store().setText(Settings::Key::consoleBaseUrl, "http://127.0.0.1:9/console");
+    auto& controller = f.controller();
+    controller.openProfile();
+    EXPECT_TRUE(f.presenter.urls.isEmpty()) << "signed out: nothing to open";
+    ASSERT_TRUE(f.presenter.choose("Sign in with ATProto…"));
+    f.signIn("bob.example.com");
+    ASSERT_TRUE(f.presenter.choose("Open Tarnix…"));
+    EXPECT_EQ(f.presenter.windows, (QList<AppWindow>{AppWindow::welcome, AppWindow::main}));
+    controller.openProfile();
+    EXPECT_EQ(f.presenter.urls, QList<QUrl>{QUrl("http://127.0.0.1:9/console/u/bob.example.com")});
+    f.signIn("../../admin?x=1");
+    controller.openProfile();
+    EXPECT_EQ(f.presenter.urls.last().toString(QUrl::FullyEncoded),
+              "http://127.0.0.1:9/console/u/..%2F..%2Fadmin%3Fx%3D1");
+    Settings().store().setText(Settings::Key::consoleBaseUrl, "not a url at all");
+    controller.openProfile();
+    EXPECT_EQ(f.presenter.urls.size(), 2);
+    ASSERT_TRUE(f.presenter.choose("Quit Tarnix"));
+    EXPECT_EQ(f.presenter.terminations, 1);
+}
+
+TEST(MenuBarController, UninstallConfirmation) {
+    for (const int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        MenuBarFixture f;
+        f.agent.serving = true;
+        f.presenter.alertAnswers = {answer};
+        ASSERT_TRUE(runTask(f.controller().confirmUninstall()));
+        ASSERT_EQ(f.presenter.alerts.size(), 1);
+        const Alert& alert = f.presenter.alerts.first();
+        EXPECT_EQ(alert.style, Alert::Style::critical);
+        EXPECT_EQ(alert.message, "Uninstall Tarnix?");
+        EXPECT_TRUE(alert.informative.startsWith("This deregisters this machine (removes its "
+                                                 "provider record from your PDS)"));
+        EXPECT_TRUE(alert.informative.endsWith("are not touched. This cannot be undone."));
+        EXPECT_EQ(alert.buttons, QStringList({"Uninstall", "Cancel"}));
+        EXPECT_EQ(f.presenter.activations, 1);
+        const bool confirmed = answer == 0;
+        EXPECT_EQ(f.agent.stops, confirmed ? 1 : 0);
+        EXPECT_EQ(f.uninstalledFrom,
+                  confirmed ? QStringList{Settings::defaultConsoleBaseUrl} : QStringList());
+        EXPECT_EQ(f.trashed, confirmed ? 1 : 0);
+        EXPECT_EQ(f.presenter.terminations, confirmed ? 1 : 0);
+    }
+}
+
+TEST(MenuBarController, WelcomeAtStartUp) {
+    struct Case {
+        const char* name;
+        bool seen, session, models, runtime, serving;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"first run", false, false, false, false, false, true},
+        {"seen before", true, false, false, false, false, false},
+        {"everything in place", false, true, true, true, true, false},
+        {"no models", false, true, false, true, true, true},
+        {"no runtime", false, true, true, false, true, true},
+        {"not serving", false, true, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        Settings().store().setBoolean(Settings::Key::onboardingSeen, c.seen);
+        if (c.session) f.signIn();
+        f.modelsConfigured = c.models;
+        if (c.runtime) f.home.script(".tarnix/python/bin/python", "exit 0\n");
+        f.agent.serving = c.serving;
+        f.controller().showWelcomeIfNeeded();
+        EXPECT_EQ(f.presenter.windows.contains(AppWindow::welcome), c.shows);
+    }
+}
+
+TEST(MenuBarController, PollReloadsTheSessionAndSignOutClearsIt) {
+    MenuBarFixture f;
+    auto& controller = f.controller();
+    f.home.write(".tarnix/session.json", R"({"did":"did:plc:z","handle":"zed.test"})");
+    f.agent.serving = true;
+    ASSERT_TRUE(runTask(controller.poll()));
+    ASSERT_TRUE(f.state.session());
+    EXPECT_EQ(f.state.session()->handle, "zed.test");
+    EXPECT_TRUE(f.state.serving());
+    EXPECT_EQ(f.presenter.lastMenu().first(), "Signed in as zed.test");
+
+    ASSERT_TRUE(runTask(controller.signOut()));
+    EXPECT_FALSE(f.agent.serving);
+    EXPECT_FALSE(f.state.session());
+    EXPECT_FALSE(QFile::exists(f.home.file(".tarnix/session.json")));
+    EXPECT_EQ(f.presenter.lastMenu().first(), "Welcome to Tarnix");
+}
+
+TEST(MenuBarController, TimersDriveHeartbeatPollAndReconciliation) {
+    using namespace std::chrono_literals;
+    MenuBarFixture f(QDateTime::currentDateTime(), MenuBarPolicy{20ms, 30ms, 10ms});
+    f.runner.answers["agent active"] = {0, "paused"};
+    auto& controller = f.controller();
+    f.home.write(".tarnix/session.json", R"({"did":"did:plc:z","handle":"zed.test"})");
+    EXPECT_TRUE(waitUntil([&] { return controller.iconState() == IconState::paused; }));
+    EXPECT_TRUE(waitUntil([&] { return f.state.session().has_value(); }));
+    EXPECT_TRUE(waitUntil([&] { return f.runner.calls.count("agent active") >= 2; }));
+    EXPECT_TRUE(controller.pausedByOwner());
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "AgedFile.h"
+#include "core/AgentControl.h"
+#include "core/AppState.h"
+#include "core/MenuBarController.h"
+#include "core/UpdateSource.h"
+#include "ManualClock.h"
+#include "QtPrinters.h"
+#include "RecordingPresenter.h"
+#include "TempHome.h"
+
+#include <map>
+#include <memory>
+#include <QStringList>
+
+// An agent supervisor stand-in: start and stop flip the serving flag and are counted.
+class FakeAgent final : public AgentControl {
+public:
+    QCoro::Task<> start() override {
+        ++starts;
+        serving = true;
+        co_return;
+    }
+    QCoro::Task<> stop() override {
+        ++stops;
+        serving = false;
+        co_return;
+    }
+    bool isServing() const override { return serving; }
+    QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note) override {
+        notes.append(note);
+        if (onBugReport) onBugReport();
+        co_return bugReportResult;
+    }
+    void setCrashLoopHandler(std::function<void(int)> handler) override {
+        crashLoop = std::move(handler);
+    }
+
+    bool serving = false;
+    int starts = 0;
+    int stops = 0;
+    QList<std::optional<QString>> notes;
+    std::optional<QString> bugReportResult;
+    std::function<void()> onBugReport;
+    std::function<void(int)> crashLoop;
+};
+
+class FakeUpdater final : public UpdateSource {
+public:
+    UpdateStatus status() const override { return m_status; }
+    std::optional<QString> notice() const override { return m_notice; }
+    QCoro::Task<> check(bool autoApplyRequired) override {
+        checks.append(autoApplyRequired);
+        co_return;
+    }
+    QCoro::Task<> apply() override {
+        ++applies;
+        co_return;
+    }
+    void setStatus(UpdateStatus status) {
+        m_status = std::move(status);
+        emit statusChanged();
+    }
+    void setNotice(std::optional<QString> notice) {
+        m_notice = std::move(notice);
+        emit noticeChanged();
+    }
+
+    QList<bool> checks;
+    int applies = 0;
+
+private:
+    UpdateStatus m_status;
+    std::optional<QString> m_notice;
+};
+
+// Answers agent commands from a table keyed by the joined arguments ("agent active"); an
+// unknown command fails with status 1.
+struct FakeRunner {
+    std::map<QString, AgentCommandResult> answers;
+    QStringList calls;
+
+    AgentCommandRunner runner() {
+        return [this](QStringList arguments) -> QCoro::Task<AgentCommandResult> {
+            const QString command = arguments.join(u' ');
+            calls.append(command);
+            const auto found = answers.find(command);
+            co_return found == answers.end() ? AgentCommandResult{1, QString()} : found->second;
+        };
+    }
+};
+
+// A controller over fakes in a private home, at a fixed local time. The timers are long
+// unless a test shortens them, so tests drive the heartbeat and the polls themselves.
+class MenuBarFixture {
+public:
+    explicit MenuBarFixture(const QDateTime& now = QDateTime(QDate(2026, 3, 14), QTime(15, 0)),
+                            MenuBarPolicy policy = longTimers())
+        : clock(now) {
+        m_policy = policy;
+    }
+
+    static MenuBarPolicy longTimers() {
+        using namespace std::chrono_literals;
+        return {1h, 1h, 1h};
+    }
+
+    MenuBarController& controller() {
+        if (!m_controller) {
+            MenuBarServices services;
+            services.runAgentCommand = runner.runner();
+            services.runUninstall = [this](QString console) -> QCoro::Task<> {
+                uninstalledFrom.append(console);
+                co_return;
+            };
+            services.trashSelf = [this] { ++trashed; };
+            services.modelsConfigured = [this] { return modelsConfigured; };
+            m_controller = std::make_unique<MenuBarController>(state, agent, updater, presenter,
+                                                               services, m_policy, clock);
+        }
+        return *m_controller;
+    }
+
+    void signIn(const QString& handle = QStringLiteral("alice.test")) {
+        state.setSession(PersistedSession{QStringLiteral("did:plc:alice"), handle, {}, {}});
+    }
+    void age(const QString& relative, qint64 seconds, const QByteArray& content = {}) {
+        writeAged(home, relative, content, clock.now(), seconds);
+    }
+    void removeStateFile(const QString& relative) { QFile::remove(home.file(relative)); }
+
+    TempHome home;
+    ManualClock clock;
+    AppState state;
+    FakeAgent agent;
+    FakeUpdater updater;
+    RecordingPresenter presenter;
+    FakeRunner runner;
+    QStringList uninstalledFrom;
+    int trashed = 0;
+    bool modelsConfigured = true;
+
+private:
+    MenuBarPolicy m_policy;
+    std::unique_ptr<MenuBarController> m_controller;
+};
