@@ -16,6 +16,7 @@ SimulatorConsole::Reply wait(QNetworkReply* reply) {
     SimulatorConsole::Reply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.body = reply->readAll();
+    result.contentType = reply->rawHeader("Content-Type");
     reply->abort();
     reply->deleteLater();
     return result;
@@ -27,15 +28,16 @@ QString SimulatorConsole::executable() {
     return QStringLiteral(TARNIX_BUILD_DIR "/simulator/console/tarnix-console");
 }
 
-SimulatorConsole::SimulatorConsole() {
+SimulatorConsole::SimulatorConsole(const QStringList& arguments) {
     m_process.setProgram(executable());
-    m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start();
     if (!m_process.waitForStarted(5000)) return;
     // The first line announces the address: "listening on http://127.0.0.1:PORT".
     QByteArray line;
-    while (!line.contains('\n') && m_process.waitForReadyRead(5000)) line += m_process.readAll();
+    while (!line.contains('\n') && m_process.waitForReadyRead(5000))
+        line += m_process.readAll();
     const qsizetype at = line.indexOf("http://");
     if (at >= 0) m_baseUrl = QString::fromUtf8(line.mid(at).split('\n').first().trimmed());
 }
@@ -53,9 +55,19 @@ SimulatorConsole::Reply SimulatorConsole::get(const QString& path, const QByteAr
     return wait(manager.get(request));
 }
 
-SimulatorConsole::Reply SimulatorConsole::post(const QString& path, const QJsonObject& body) const {
+SimulatorConsole::Reply SimulatorConsole::post(const QString& path, const QJsonObject& body,
+                                               const QByteArray& bearer) const {
+    Headers headers{{"Content-Type", "application/json"}};
+    if (!bearer.isEmpty()) headers.emplace_back("Authorization", "Bearer " + bearer);
+    return send("POST", path, QJsonDocument(body).toJson(QJsonDocument::Compact), headers);
+}
+
+SimulatorConsole::Reply SimulatorConsole::send(const QByteArray& method, const QString& path,
+                                               const QByteArray& body,
+                                               const Headers& headers) const {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(m_baseUrl + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    return wait(manager.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return wait(manager.sendCustomRequest(request, method, body));
 }
