@@ -1,0 +1,235 @@
+#include "core/PairFlow.h"
+
+#include "core/SessionStore.h"
+#include "core/Settings.h"
+#include "core/UriReference.h"
+#include "core/Utf8ChunkDecoder.h"
+#include "platform/SystemLog.h"
+#include "platform/UrlOpener.h"
+
+#include <memory>
+#include <QCoroSignal>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrlQuery>
+
+namespace {
+
+const QString approvalPath = QStringLiteral("/devices/new");
+const QString codeItem = QStringLiteral("code");
+
+bool isTokenBreak(char16_t c) {
+    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+}
+
+// Quotes and brackets that surround a link in the agent's prompt line.
+bool isTrimmed(char16_t c) {
+    switch (c) {
+    case '"':
+    case '\'':
+    case '<':
+    case '>':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A character that appears nowhere in an RFC 3986 URI reference.
+bool isForbidden(char16_t c) {
+    switch (c) {
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+        return true;
+    default:
+        return c > 0x7e || c <= 0x20;
+    }
+}
+
+QStringView trimmed(QStringView token) {
+    qsizetype begin = 0;
+    qsizetype end = token.size();
+    while (begin < end && isTrimmed(token[begin].unicode()))
+        ++begin;
+    while (end > begin && isTrimmed(token[end - 1].unicode()))
+        --end;
+    return token.mid(begin, end - begin);
+}
+
+} // namespace
+
+bool PairFlow::opensInBrowser(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
+std::optional<QUrl> PairFlow::approvalURL(QStringView token) {
+    const QStringView candidate = trimmed(token);
+    if (!candidate.contains(approvalPath) || !UriReference::isValid(candidate)) return {};
+    const QUrl url(candidate.toString(), QUrl::StrictMode);
+    if (!url.isValid()) return {};
+    // A file: or custom-scheme link would hand the agent's output to another handler.
+    if (!url.scheme().isEmpty() && !opensInBrowser(url)) return {};
+    return url;
+}
+
+std::optional<QUrl> PairFlow::firstApprovalURL(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size()) {
+        while (start < text.size() && isTokenBreak(text[start].unicode()))
+            ++start;
+        qsizetype end = start;
+        while (end < text.size() && !isTokenBreak(text[end].unicode()))
+            ++end;
+        if (end > start) {
+            if (auto url = approvalURL(QStringView(text).mid(start, end - start))) return url;
+        }
+        start = end;
+    }
+    return {};
+}
+
+std::optional<PairPrompt> PairFlow::parsePrompt(const QString& text) {
+    const auto url = firstApprovalURL(text);
+    if (!url) return {};
+    QString code;
+    const QUrlQuery query(*url);
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (name == codeItem) {
+            code = value;
+            break;
+        }
+    }
+    return PairPrompt{*url, code};
+}
+
+QString PairFlow::OutputBuffer::text() const {
+    QMutexLocker lock(&m_lock);
+    return m_text;
+}
+
+std::optional<PairPrompt> PairFlow::OutputBuffer::appendAndParse(const QString& chunk) {
+    QMutexLocker lock(&m_lock);
+    if (m_fired) return {};
+    m_text += chunk;
+    auto prompt = scan();
+    if (prompt) m_fired = true;
+    return prompt;
+}
+
+void PairFlow::OutputBuffer::startTokenAt(qsizetype position) {
+    m_tokenStart = position;
+    m_scanned = position;
+    m_leadEnd = -1;
+    m_markerAt = -1;
+    m_forbiddenAt = -1;
+    m_trailStart = -1;
+}
+
+std::optional<PairPrompt> PairFlow::OutputBuffer::scan() {
+    const qsizetype size = m_text.size();
+    const auto* text = reinterpret_cast<const char16_t*>(m_text.constData());
+    for (;;) {
+        if (m_scanned == m_tokenStart) {
+            qsizetype start = m_tokenStart;
+            while (start < size && isTokenBreak(text[start]))
+                ++start;
+            startTokenAt(start);
+        }
+        if (m_tokenStart == size) return {};
+
+        const qsizetype resumeAt = m_scanned;
+        qsizetype end = m_scanned;
+        for (; end < size && !isTokenBreak(text[end]); ++end) {
+            const char16_t c = text[end];
+            if (m_leadEnd < 0 && !isTrimmed(c)) m_leadEnd = end;
+            if (m_leadEnd >= 0 && m_forbiddenAt < 0 && isForbidden(c)) m_forbiddenAt = end;
+            if (!isTrimmed(c))
+                m_trailStart = -1;
+            else if (m_trailStart < 0)
+                m_trailStart = end;
+        }
+        m_scanned = end;
+        if (m_markerAt < 0) {
+            const qsizetype from = std::max(m_tokenStart, resumeAt - approvalPath.size() + 1);
+            const qsizetype at = QStringView(m_text).mid(from, end - from).indexOf(approvalPath);
+            if (at >= 0) m_markerAt = from + at;
+        }
+
+        // A forbidden character before the trailing quote run stays inside the link however
+        // the token grows: such a token is checked no further.
+        const qsizetype linkEnd = m_trailStart < 0 ? end : m_trailStart;
+        const bool hopeless = m_forbiddenAt >= 0 && m_forbiddenAt < linkEnd;
+        if (m_markerAt >= 0 && !hopeless) {
+            const QStringView token = QStringView(m_text).mid(m_tokenStart, end - m_tokenStart);
+            if (approvalURL(token)) return parsePrompt(token.toString());
+        }
+        if (end == size) return {};
+        startTokenAt(end);
+    }
+}
+
+namespace {
+
+// Until the supervisor answers where the agent lives, the launch environment names it.
+std::optional<QString> agentBinary() {
+    const QString path = qEnvironmentVariable("TARNIX_PROVIDER_BIN");
+    if (path.isEmpty() || !QFileInfo(path).isExecutable() || !QFileInfo(path).isFile()) return {};
+    return path;
+}
+
+} // namespace
+
+QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
+                                                   PromptCallback onPrompt) {
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(bin);
+    process->setArguments(
+        {QStringLiteral("agent"), QStringLiteral("pair"), QStringLiteral("--console"), console});
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+
+    auto buffer = std::make_shared<OutputBuffer>();
+    auto decoder = std::make_shared<Utf8ChunkDecoder>();
+    QProcess* child = process.get();
+    QObject::connect(child, &QProcess::readyReadStandardOutput, child,
+                     [child, buffer, decoder, onPrompt] {
+                         const auto text = decoder->decode(child->readAllStandardOutput());
+                         if (!text || text->isEmpty()) return;
+                         SystemLog::log("tarnix pair: %@", *text);
+                         const auto prompt = buffer->appendAndParse(*text);
+                         if (!prompt) return;
+                         if (opensInBrowser(prompt->url)) UrlOpener::open(prompt->url);
+                         if (onPrompt) onPrompt(*prompt);
+                     });
+
+    process->start();
+    // A failed start reports at once; waiting on the signal alone would never resume.
+    if (!process->waitForStarted(-1)) co_return PairError::launchFailed(process->errorString());
+    const auto [status, exitStatus] = co_await qCoro(child, &QProcess::finished);
+    Q_UNUSED(exitStatus);
+    QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
+    co_return status;
+}
+
+QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt) {
+    const auto bin = agentBinary();
+    if (!bin) co_return PairError::binaryNotFound();
+    const RunResult run = co_await runPair(*bin, Settings().consoleBaseUrl(), std::move(onPrompt));
+    if (const auto* error = std::get_if<PairError>(&run)) co_return *error;
+    if (const int status = std::get<int>(run); status != 0) co_return PairError::pairFailed(status);
+    auto session = SessionStore::load();
+    if (!session) co_return PairError::noSession();
+    co_return *session;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/PairError.h"
+#include "core/PairPrompt.h"
+#include "core/PersistedSession.h"
+
+#include <functional>
+#include <optional>
+#include <QCoroTask>
+#include <QMutex>
+#include <QString>
+#include <QUrl>
+#include <variant>
+
+// Sign-in by device-code pairing, carried out by the agent's `agent pair` command: watch its
+// output for the approval link, open the link in the browser, hand it to the caller, and read
+// the session the agent leaves behind once the owner approves.
+class PairFlow {
+public:
+    using PromptCallback = std::function<void(const PairPrompt&)>;
+    using Result = std::variant<PersistedSession, PairError>;
+    // The exit status of the pairing command, or the reason it could not be started.
+    using RunResult = std::variant<int, PairError>;
+
+    // All output of the pairing command so far, parsed for the prompt as it grows. Parsing
+    // resumes at the last unfinished token, so the work is linear in the output while the
+    // result equals parsing the whole text after every chunk.
+    class OutputBuffer {
+    public:
+        // Appends a chunk; the first call that completes a qualifying link returns its
+        // prompt, every call after that returns none.
+        std::optional<PairPrompt> appendAndParse(const QString& chunk);
+        QString text() const;
+
+    private:
+        void startTokenAt(qsizetype position);
+        std::optional<PairPrompt> scan();
+
+        mutable QMutex m_lock;
+        QString m_text;
+        bool m_fired = false;
+        // The token being read: where it starts, how far it has been scanned, where its
+        // leading and trailing quote or bracket runs end and start, the first "/devices/new"
+        // and the first character no link may hold after the leading run (-1 when none).
+        qsizetype m_tokenStart = 0;
+        qsizetype m_scanned = 0;
+        qsizetype m_leadEnd = -1;
+        qsizetype m_markerAt = -1;
+        qsizetype m_forbiddenAt = -1;
+        qsizetype m_trailStart = -1;
+    };
+
+    static QCoro::Task<Result> signIn(PromptCallback onPrompt = {});
+    static QCoro::Task<RunResult> runPair(QString bin, QString console,
+                                          PromptCallback onPrompt = {});
+
+    static std::optional<PairPrompt> parsePrompt(const QString& text);
+    static std::optional<QUrl> firstApprovalURL(const QString& text);
+    // One token as firstApprovalURL judges it: trimmed of quotes and brackets, it names
+    // "/devices/new", is an RFC 3986 URI reference, and is relative or http(s).
+    static std::optional<QUrl> approvalURL(QStringView token);
+    // Only http and https links go to the browser.
+    static bool opensInBrowser(const QUrl& url);
+};

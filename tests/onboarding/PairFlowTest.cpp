@@ -1,0 +1,137 @@
+#include "core/PairFlow.h"
+
+#include "core/Settings.h"
+#include "platform/SystemLog.h"
+#include "platform/UrlOpener.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+namespace {
+
+const QByteArray session =
+    R"({"did":"did:plc:abc","handle":"owner.test","apiKey":"k-1","apiBase":"http://127.0.0.1:9"})";
+
+// A private home with a stand-in agent, a recorded browser and a captured log.
+class PairFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UrlOpener::setHandler([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        SystemLog::setSink([this](const QString& line) { log.append(line); });
+        UserDefaults().setText(Settings::Key::consoleBaseUrl,
+                               QStringLiteral("http://console.test:1"));
+    }
+    void TearDown() override {
+        UrlOpener::setHandler({});
+        SystemLog::setSink({});
+    }
+
+    void agent(const QByteArray& body) {
+        const QString path = home.script(QStringLiteral("bin/tarnix"), body);
+        qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(path));
+    }
+
+    PairFlow::Result signIn() {
+        auto result = runTask(PairFlow::signIn([this](const PairPrompt& p) { prompts.append(p); }));
+        EXPECT_TRUE(result.has_value()) << "sign-in never finished";
+        return result.value_or(PairError::launchFailed(QStringLiteral("timed out")));
+    }
+
+    TempHome home;
+    QList<QUrl> opened;
+    QList<PairPrompt> prompts;
+    QStringList log;
+};
+
+} // namespace
+
+TEST_F(PairFlowTest, ApprovedPairingReturnsTheSessionTheAgentWrote) {
+    agent("echo \"$@\" > \"$HOME/args\"\n"
+          "echo 'Open <http://console.test:1/devices/new?code=WXYZ-0001> to approve'\n"
+          "mkdir -p \"$HOME/.tarnix\"\n"
+          "printf '%s' '" +
+          session + "' > \"$HOME/.tarnix/session.json\"\n");
+    const auto result = signIn();
+    ASSERT_TRUE(std::holds_alternative<PersistedSession>(result));
+    EXPECT_EQ(std::get<PersistedSession>(result).handle, QStringLiteral("owner.test"));
+    EXPECT_EQ(home.read(QStringLiteral("args")), "agent pair --console http://console.test:1\n");
+    const QUrl url(QStringLiteral("http://console.test:1/devices/new?code=WXYZ-0001"));
+    EXPECT_EQ(opened, QList<QUrl>{url});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], (PairPrompt{url, QStringLiteral("WXYZ-0001")}));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("tarnix pair: Open <http://console.test:1/devices/new?code=WXYZ-0001> "
+                       "to approve\n")))
+        << log.join(u'|').toStdString();
+}
+
+TEST_F(PairFlowTest, FailuresBecomePairErrors) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        PairError expected;
+        int promptCount;
+    } cases[] = {
+        {"exit 1 after the prompt", "echo 'http://console.test:1/devices/new?code=A'\nexit 1\n",
+         PairError::pairFailed(1), 1},
+        {"exit 0 without a session file", "echo paired\n", PairError::noSession(), 0},
+        {"exit 0 with an undecodable session file",
+         "mkdir -p \"$HOME/.tarnix\"; echo '{\"did\":1}' > \"$HOME/.tarnix/session.json\"\n",
+         PairError::noSession(), 0},
+        {"killed by a signal", "kill -TERM $$\n", PairError::pairFailed(15), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.clear();
+        QFile::remove(home.file(QStringLiteral(".tarnix/session.json")));
+        agent(c.body);
+        EXPECT_EQ(signIn(), PairFlow::Result(c.expected));
+        EXPECT_EQ(prompts.size(), c.promptCount);
+    }
+}
+
+TEST_F(PairFlowTest, MissingAgentStartsNothing) {
+    EXPECT_EQ(signIn(), PairFlow::Result(PairError::binaryNotFound()));
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.file(QStringLiteral("nowhere"))));
+    EXPECT_EQ(signIn(), PairFlow::Result(PairError::binaryNotFound()));
+}
+
+TEST_F(PairFlowTest, LaunchFailureIsReportedNotAwaitedForever) {
+    const auto result = runTask(
+        PairFlow::runPair(home.file(QStringLiteral("nowhere")), QStringLiteral("http://c.test")));
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(std::holds_alternative<PairError>(*result));
+    EXPECT_EQ(std::get<PairError>(*result).kind, PairError::Kind::launchFailed);
+}
+
+TEST_F(PairFlowTest, NonWebLinksAreNeitherOpenedNorShown) {
+    agent("echo 'file:///devices/new?code=F tarnix://evil/devices/new?code=G'\nexit 1\n");
+    EXPECT_EQ(signIn(), PairFlow::Result(PairError::pairFailed(1)));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(PairFlowTest, RelativeLinkIsShownButNotOpened) {
+    agent("echo 'visit /devices/new?code=REL'\nexit 1\n");
+    signIn();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].code, QStringLiteral("REL"));
+}
+
+TEST_F(PairFlowTest, InvalidUtf8OutputIsNeitherLoggedNorParsed) {
+    agent("printf 'bad \\377 http://c.test/devices/new?code=BAD\\n'\n"
+          "sleep 0.2\n"
+          "printf 'fine \\342\\234\\223 http://c.test/devices/new?code=GOOD\\n'\n"
+          "exit 1\n");
+    signIn();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].code, QStringLiteral("GOOD"));
+    for (const QString& line : log)
+        EXPECT_FALSE(line.contains(QStringLiteral("BAD")));
+}
