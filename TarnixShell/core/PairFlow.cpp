@@ -217,10 +217,9 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     process->start();
     // A failed start reports at once; waiting on the signal alone would never resume.
     if (!process->waitForStarted(-1)) co_return PairError::launchFailed(process->errorString());
-    const auto [status, exitStatus] = co_await qCoro(child, &QProcess::finished);
-    Q_UNUSED(exitStatus);
+    const auto finished = co_await qCoro(child, &QProcess::finished);
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
-    co_return status;
+    co_return std::get<0>(finished);
 }
 
 QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt) {

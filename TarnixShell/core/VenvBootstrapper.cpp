@@ -1,0 +1,107 @@
+#include "core/VenvBootstrapper.h"
+
+#include "core/Text.h"
+#include "core/Utf8ChunkDecoder.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+
+#include <memory>
+#include <QCoreApplication>
+#include <QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+
+namespace {
+
+const QString progressPrefix = QStringLiteral("==> ");
+const QString scriptRelativePath =
+    QStringLiteral("/../share/tarnix/scripts/bootstrap-python-venv.sh");
+const int launchFailedStatus = -1;
+
+} // namespace
+
+QString VenvBootstrapper::failedText(int status) {
+    return QStringLiteral("Setup failed (exit %1). See Console.app logs.").arg(status);
+}
+
+QString VenvBootstrapper::standardScriptPath() {
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + scriptRelativePath);
+}
+
+QString VenvBootstrapper::runtimeDirectory() {
+    return Paths::home() + QStringLiteral("/.tarnix/python");
+}
+
+bool VenvBootstrapper::runtimeInstalled() {
+    const QFileInfo python(runtimeDirectory() + QStringLiteral("/bin/python"));
+    return python.isFile() && python.isExecutable();
+}
+
+std::optional<QString> VenvBootstrapper::progressLine(const QString& chunk) {
+    const QStringList lines = Text::splitLines(chunk);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString trimmed = Text::trimSpacesAndTabs(*line);
+        if (!trimmed.isEmpty()) return QString(trimmed).remove(progressPrefix);
+    }
+    return {};
+}
+
+VenvBootstrapper::VenvBootstrapper(QString scriptPath, QObject* parent)
+    : QObject(parent)
+    , m_scriptPath(std::move(scriptPath)) {}
+
+void VenvBootstrapper::setState(State state) {
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+std::optional<QString> VenvBootstrapper::bundledScript() const {
+    if (!QFileInfo(m_scriptPath).isFile()) return {};
+    return m_scriptPath;
+}
+
+QCoro::Task<> VenvBootstrapper::bootstrap() {
+    if (m_state.isRunning()) co_return;
+    const auto script = bundledScript();
+    if (!script) {
+        setState(State::failed(missingScriptText));
+        co_return;
+    }
+    setState(State::running(startingText));
+    QPointer self(this);
+    const int status = co_await runScript(*script);
+    if (!self) co_return;
+    setState(status == 0 ? State::done() : State::failed(failedText(status)));
+}
+
+QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(Paths::tools().sh);
+    process->setArguments({script});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), Paths::home());
+    environment.insert(QStringLiteral("TARNIX_PYTHON_VENV"), runtimeDirectory());
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+
+    QProcess* child = process.get();
+    auto decoder = std::make_shared<Utf8ChunkDecoder>();
+    QPointer self(this);
+    QObject::connect(child, &QProcess::readyReadStandardOutput, child, [child, decoder, self] {
+        const auto text = decoder->decode(child->readAllStandardOutput());
+        if (!text || text->isEmpty()) return;
+        SystemLog::log("tarnix venv: %@", *text);
+        const auto line = progressLine(*text);
+        // Output that arrives after the run has ended never overwrites its outcome.
+        if (line && self && self->m_state.isRunning()) self->setState(State::running(*line));
+    });
+
+    process->start();
+    // A failed start reports at once; waiting on the signal alone would never resume.
+    if (!process->waitForStarted(-1)) co_return launchFailedStatus;
+    const auto finished = co_await qCoro(child, &QProcess::finished);
+    QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
+    co_return std::get<0>(finished);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+// Installs the Python runtime that real models need by running the bundled setup script once
+// on request, and publishes its progress as a one-line state. Main thread only.
+class VenvBootstrapper : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        enum class Kind { idle, running, done, failed };
+        Kind kind = Kind::idle;
+        QString text; // running: the latest progress line; failed: the text for the owner
+
+        static State idle() { return {}; }
+        static State running(QString text) { return {Kind::running, std::move(text)}; }
+        static State done() { return {Kind::done, {}}; }
+        static State failed(QString text) { return {Kind::failed, std::move(text)}; }
+        bool isRunning() const { return kind == Kind::running; }
+
+        friend bool operator==(const State&, const State&) = default;
+    };
+
+    static inline const QString startingText = QStringLiteral("Starting\u2026");
+    static inline const QString missingScriptText =
+        QStringLiteral("Setup script missing from the app bundle.");
+    static QString failedText(int status);
+
+    // The script installed with the application: share/tarnix/scripts beside its bin folder.
+    static QString standardScriptPath();
+    // ~/.tarnix/python, handed to the script as TARNIX_PYTHON_VENV.
+    static QString runtimeDirectory();
+    // The callers' installed test: the runtime's bin/python is an executable file.
+    static bool runtimeInstalled();
+    // The line a chunk of script output shows: its last non-blank line without "==> ".
+    static std::optional<QString> progressLine(const QString& chunk);
+
+    explicit VenvBootstrapper(QString scriptPath = standardScriptPath(), QObject* parent = nullptr);
+
+    const State& state() const { return m_state; }
+    void setState(State state);
+
+    // Runs the script unless a run is in progress; the outcome is left in `state`.
+    QCoro::Task<> bootstrap();
+
+signals:
+    void stateChanged();
+
+private:
+    std::optional<QString> bundledScript() const;
+    QCoro::Task<int> runScript(QString script);
+
+    QString m_scriptPath;
+    State m_state;
+};

@@ -1,0 +1,158 @@
+#include "core/VenvBootstrapper.h"
+
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+using State = VenvBootstrapper::State;
+
+namespace {
+
+// A bootstrapper over a stand-in script, recording every state it publishes.
+class VenvBootstrapperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemLog::setSink([this](const QString& line) { log.append(line); });
+    }
+    void TearDown() override { SystemLog::setSink({}); }
+
+    std::unique_ptr<VenvBootstrapper> make(const QString& script) {
+        auto venv = std::make_unique<VenvBootstrapper>(script);
+        QObject::connect(venv.get(), &VenvBootstrapper::stateChanged, venv.get(),
+                         [this, v = venv.get()] { states.append(v->state()); });
+        return venv;
+    }
+
+    QList<State> run(const QByteArray& body) {
+        auto venv = make(home.script(QStringLiteral("share/setup.sh"), body));
+        EXPECT_TRUE(runTask(venv->bootstrap(), std::chrono::seconds(30)));
+        return states;
+    }
+
+    TempHome home;
+    QList<State> states;
+    QStringList log;
+};
+
+} // namespace
+
+TEST(VenvBootstrapperProgress, ShowsTheLastNonBlankLineWithoutItsPrefix) {
+    const struct {
+        const char* name;
+        QString chunk;
+        std::optional<QString> line;
+    } cases[] = {
+        {"two prefixed lines", "==> Creating\n==> Installing mlx\n", "Installing mlx"},
+        {"plain last line", "==> Creating\nCollecting mlx-lm\n", "Collecting mlx-lm"},
+        {"spaces, tabs and CR trimmed", "  ==> Checking \t\r\n", "Checking"},
+        {"every prefix removed", "a ==> b ==> c", "a b c"},
+        {"Unicode line separators", QStringLiteral("one\u2028two\u0085"), "two"},
+        {"blank lines only", "\n \t\n\r\n", std::nullopt},
+        {"empty chunk", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VenvBootstrapper::progressLine(c.chunk), c.line);
+    }
+}
+
+TEST_F(VenvBootstrapperTest, ProgressLinesThenDone) {
+    const auto seen = run("echo '==> Creating the environment'\n"
+                          "echo '==> Installing packages' >&2\n"
+                          "exit 0\n");
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_EQ(seen.first(), State::running(QStringLiteral("Starting\u2026")));
+    EXPECT_EQ(seen.last(), State::done());
+    EXPECT_EQ(seen[seen.size() - 2], State::running(QStringLiteral("Installing packages")));
+    const QStringList allowed{QStringLiteral("Starting\u2026"),
+                              QStringLiteral("Creating the environment"),
+                              QStringLiteral("Installing packages")};
+    for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].kind, State::Kind::running);
+        EXPECT_TRUE(allowed.contains(seen[i].text)) << seen[i].text.toStdString();
+    }
+    EXPECT_TRUE(
+        log.join(QString()).contains(QStringLiteral("tarnix venv: ==> Creating the environment")));
+}
+
+TEST_F(VenvBootstrapperTest, OutcomesOfFailingAndQuietScripts) {
+    const struct {
+        const char* name;
+        QByteArray body;
+        QList<State> expected;
+    } cases[] = {
+        {"exit 3",
+         "exit 3\n",
+         {State::running(QStringLiteral("Starting\u2026")),
+          State::failed(QStringLiteral("Setup failed (exit 3). See Console.app logs."))}},
+        {"only blank lines",
+         "printf '\\n\\n   \\n'\nexit 0\n",
+         {State::running(QStringLiteral("Starting\u2026")), State::done()}},
+        {"output not UTF-8",
+         "printf '==> bad \\377\\n'\nexit 0\n",
+         {State::running(QStringLiteral("Starting\u2026")), State::done()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        states.clear();
+        EXPECT_EQ(run(c.body), c.expected);
+    }
+    EXPECT_FALSE(log.join(QString()).contains(QStringLiteral("bad")));
+}
+
+TEST_F(VenvBootstrapperTest, MissingScriptFailsWithoutRunning) {
+    auto venv = make(home.file(QStringLiteral("share/nowhere.sh")));
+    EXPECT_TRUE(runTask(venv->bootstrap()));
+    EXPECT_EQ(states, QList<State>{State::failed(
+                          QStringLiteral("Setup script missing from the app bundle."))});
+}
+
+TEST_F(VenvBootstrapperTest, ShellThatCannotStartFailsWithMinusOne) {
+    ToolPaths tools;
+    tools.sh = home.file(QStringLiteral("no-sh"));
+    Paths::setTools(tools);
+    run("exit 0\n");
+    EXPECT_EQ(states.last(),
+              State::failed(QStringLiteral("Setup failed (exit -1). See Console.app logs.")));
+}
+
+TEST_F(VenvBootstrapperTest, ScriptGetsTheHomeAndRuntimeFolderAndNeedNotBeExecutable) {
+    const QString script = home.file(QStringLiteral("share/setup.sh"));
+    home.write(QStringLiteral("share/setup.sh"),
+               "printf '%s|%s' \"$HOME\" \"$TARNIX_PYTHON_VENV\" > \"$HOME/env\"\n");
+    auto venv = make(script);
+    EXPECT_TRUE(runTask(venv->bootstrap()));
+    EXPECT_EQ(venv->state(), State::done());
+    EXPECT_EQ(QString::fromUtf8(home.read(QStringLiteral("env"))),
+              home.path() + "|" + home.path() + "/.tarnix/python");
+}
+
+TEST_F(VenvBootstrapperTest, SecondRequestWhileRunningDoesNothing) {
+    auto venv = make(home.script(QStringLiteral("share/setup.sh"),
+                                 "echo '==> Waiting'\n"
+                                 "while [ ! -e \"$HOME/release\" ]; do sleep 0.05; done\n"));
+    auto first = venv->bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return venv->state().text == QStringLiteral("Waiting"); }));
+    const auto before = states.size();
+    EXPECT_TRUE(runTask(venv->bootstrap(), std::chrono::seconds(2)));
+    EXPECT_EQ(states.size(), before);
+    home.write(QStringLiteral("release"), "");
+    EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_EQ(venv->state(), State::done());
+}
+
+TEST_F(VenvBootstrapperTest, RetryAfterFailureStartsOver) {
+    const QString script =
+        home.script(QStringLiteral("share/setup.sh"), "[ -e \"$HOME/fixed\" ] || exit 2\n");
+    auto venv = make(script);
+    EXPECT_TRUE(runTask(venv->bootstrap()));
+    EXPECT_EQ(venv->state().kind, State::Kind::failed);
+    home.write(QStringLiteral("fixed"), "");
+    EXPECT_TRUE(runTask(venv->bootstrap()));
+    EXPECT_EQ(states.mid(2),
+              (QList<State>{State::running(QStringLiteral("Starting\u2026")), State::done()}));
+}
