@@ -1,0 +1,340 @@
+#include "core/WelcomeView.h"
+
+#include "core/AppState.h"
+#include "core/ModelManager.h"
+#include "core/PairFlow.h"
+#include "core/SessionStore.h"
+#include "core/Text.h"
+#include "platform/HostName.h"
+#include "platform/SystemLog.h"
+#include "platform/UrlOpener.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const QString fallbackMachineName = QStringLiteral("My Mac");
+const QString approvalPath = QStringLiteral("/devices/new");
+const QString hostlessPlace = QStringLiteral("the console");
+
+// Starts a task now and lets it finish on its own.
+void launch(QCoro::Task<> task) {
+    [](QCoro::Task<> inner) -> QCoro::Task<> { co_await std::move(inner); }(std::move(task));
+}
+
+} // namespace
+
+WelcomeView::WelcomeView(AppState& state, Sources sources, std::function<void()> openModels,
+                         std::function<void()> close, WelcomePolicy policy, QString setupScript,
+                         QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_sources(std::move(sources))
+    , m_openModels(std::move(openModels))
+    , m_close(std::move(close))
+    , m_venv(std::move(setupScript))
+    , m_timer(new QTimer(this))
+    , m_venvInstalled(VenvBootstrapper::runtimeInstalled()) {
+    m_timer->setInterval(policy.refreshInterval);
+    connect(m_timer, &QTimer::timeout, this, [this] { launch(refresh()); });
+    connect(&m_state, &AppState::changed, this, &WelcomeView::changed);
+    connect(&m_venv, &VenvBootstrapper::stateChanged, this, &WelcomeView::changed);
+}
+
+WelcomeView::~WelcomeView() = default;
+
+QString WelcomeView::suggestedMachineName(const QString& prettyName, const QString& hostName) {
+    const QString pretty = Text::trimSpacesAndTabs(prettyName);
+    if (!pretty.isEmpty()) return pretty;
+    const QString host = Text::trimSpacesAndTabs(hostName);
+    if (!host.isEmpty()) return host;
+    return fallbackMachineName;
+}
+
+QString WelcomeView::suggestedMachineName() {
+    return suggestedMachineName(HostName::prettyName(), HostName::hostName());
+}
+
+QString WelcomeView::shortLabel(const QString& nsid) {
+    for (const auto& entry : ModelManager::catalog()) {
+        if (entry.nsid == nsid) return entry.label;
+    }
+    return nsid;
+}
+
+QString WelcomeView::machineName() const {
+    return m_settings.machineLabel();
+}
+
+void WelcomeView::setMachineName(const QString& name) {
+    m_settings.store().setText(Settings::Key::machineLabel, name);
+    emit changed();
+}
+
+bool WelcomeView::signedIn() const {
+    return m_state.session().has_value();
+}
+
+QStringList WelcomeView::models() const {
+    return m_sources.models();
+}
+
+bool WelcomeView::allDone() const {
+    return signedIn() && !models().isEmpty() && m_venvInstalled && m_state.serving();
+}
+
+// Serving without any chosen model needs no runtime; once one is chosen, it does.
+bool WelcomeView::canServe() const {
+    return signedIn() && (m_venvInstalled || models().isEmpty());
+}
+
+QString WelcomeView::signInButtonTitle() const {
+    if (!m_signingIn) return QStringLiteral("Sign in with ATProto");
+    return m_pairPrompt ? QStringLiteral("Waiting for approval\u2026")
+                        : QStringLiteral("Signing in\u2026");
+}
+
+QList<WelcomeView::Step> WelcomeView::steps() const {
+    const bool in = signedIn();
+    const QStringList chosen = models();
+    const qsizetype n = chosen.size();
+    const bool serving = m_state.serving();
+
+    Step signInStep{1, QStringLiteral("Sign in"), {}, in, !in};
+    signInStep.description =
+        in ? QStringLiteral("Signed in as ") + m_state.session()->handle + u'.'
+           : QStringLiteral("Connect your ATProto identity to pair this machine.");
+
+    Step modelStep{2, QStringLiteral("Choose a model"), {}, n > 0, in && n == 0};
+    modelStep.description =
+        n > 0 ? QStringLiteral("Serving %1 model%2. Add more or pick a bigger one any time.")
+                    .arg(n)
+                    .arg(n == 1 ? QString() : QStringLiteral("s"))
+              : QStringLiteral("Pick which model this Mac will serve. Larger models earn more "
+                               "but need more memory.");
+
+    Step runtimeStep{3,
+                     QStringLiteral("Set up the runtime"),
+                     {},
+                     m_venvInstalled,
+                     in && n > 0 && !m_venvInstalled};
+    runtimeStep.description =
+        m_venvInstalled ? QStringLiteral("Python runtime installed \u2014 real models can run.")
+                        : QStringLiteral("Real models need a one-time Python runtime (~280 MB). "
+                                         "We'll install it for you.");
+
+    Step serveStep{4, QStringLiteral("Start serving"), {}, serving, canServe() && !serving};
+    if (serving)
+        serveStep.description =
+            QStringLiteral("Serving \u2014 answering requests and earning credits.");
+    else if (in && n > 0 && !m_venvInstalled)
+        serveStep.description =
+            QStringLiteral("Ready to serve as soon as the runtime finishes installing.");
+    else
+        serveStep.description = QStringLiteral("Connect to the network and begin earning credits.");
+
+    return {signInStep, modelStep, runtimeStep, serveStep};
+}
+
+std::optional<QString> WelcomeView::approvalPlace() const {
+    if (!m_pairPrompt || m_pairPrompt->code.isEmpty()) return {};
+    const QString host = m_pairPrompt->url.host();
+    return (host.isEmpty() ? hostlessPlace : host) + approvalPath;
+}
+
+QString WelcomeView::modelMenuTitle() const {
+    return models().isEmpty() ? QStringLiteral("Choose a model")
+                              : QStringLiteral("Add another model");
+}
+
+bool WelcomeView::modelMenuEnabled() const {
+    return signedIn() && !m_sources.modelsBusy();
+}
+
+QList<WelcomeView::MenuEntry> WelcomeView::modelMenu() const {
+    const QStringList chosen = models();
+    const int ramGB = ModelManager::deviceRamGB();
+    QList<MenuEntry> entries;
+    for (const auto& entry : ModelManager::catalogForDevice(ramGB)) {
+        QString title = entry.label + QStringLiteral(" \u00b7 needs ~%1GB").arg(entry.minRamGB);
+        if (ramGB != 0 && ramGB < entry.minRamGB) title += QStringLiteral(" (more than this Mac)");
+        entries.append({entry.nsid, title, !chosen.contains(entry.nsid)});
+    }
+    return entries;
+}
+
+std::optional<QString> WelcomeView::modelsError() const {
+    return m_sources.modelsError();
+}
+
+WelcomeView::RuntimeArea WelcomeView::runtimeArea() const {
+    if (m_venvInstalled) return {};
+    const auto& state = m_venv.state();
+    switch (state.kind) {
+    case VenvBootstrapper::State::Kind::running:
+        return {RuntimeArea::Kind::progress, QStringLiteral("Installing\u2026 ") + state.text,
+                false};
+    case VenvBootstrapper::State::Kind::failed:
+        return {RuntimeArea::Kind::failure, state.text, false};
+    case VenvBootstrapper::State::Kind::idle:
+    case VenvBootstrapper::State::Kind::done:
+        break;
+    }
+    return {RuntimeArea::Kind::install, {}, signedIn()};
+}
+
+bool WelcomeView::serveButtonVisible() const {
+    return !m_state.serving();
+}
+
+QString WelcomeView::serveButtonTitle() const {
+    return m_startingServe ? QStringLiteral("Starting\u2026") : QStringLiteral("Start serving");
+}
+
+bool WelcomeView::serveButtonEnabled() const {
+    return canServe() && !m_startingServe;
+}
+
+QString WelcomeView::footerButtonTitle() const {
+    return allDone() ? QStringLiteral("Done") : QStringLiteral("Do this later");
+}
+
+void WelcomeView::appear() {
+    if (Text::trimSpacesAndTabs(machineName()).isEmpty()) setMachineName(suggestedMachineName());
+    launch(refresh());
+    m_timer->start();
+}
+
+// Polling is for the window on screen; a hidden wizard costs nothing.
+void WelcomeView::disappear() {
+    m_timer->stop();
+}
+
+void WelcomeView::signIn() {
+    setSigningIn(true);
+    setPairError(std::nullopt);
+    setPairPrompt(std::nullopt);
+    launch(signInTask());
+}
+
+QCoro::Task<> WelcomeView::signInTask() {
+    QPointer self(this);
+    const PairFlow::Result result = co_await PairFlow::signIn([self](const PairPrompt& prompt) {
+        if (self) self->setPairPrompt(prompt);
+    });
+    if (!self) co_return;
+    if (const auto* error = std::get_if<PairError>(&result)) {
+        setPairError(Texts::pairError);
+        SystemLog::log("tarnix: pairing failed: %@", error->description());
+        m_state.setLastError(Texts::signInLastError);
+    } else {
+        m_state.setSession(SessionStore::load());
+        co_await m_state.refreshStatus();
+        if (!self) co_return;
+        co_await refresh();
+        if (!self) co_return;
+        m_state.setLastError(std::nullopt);
+    }
+    setSigningIn(false);
+    setPairPrompt(std::nullopt);
+}
+
+void WelcomeView::runBootstrap() {
+    launch(bootstrapTask());
+}
+
+QCoro::Task<> WelcomeView::bootstrapTask() {
+    QPointer self(this);
+    co_await m_venv.bootstrap();
+    if (!self) co_return;
+    setVenvInstalled(VenvBootstrapper::runtimeInstalled());
+    if (m_venvInstalled) co_await m_sources.refreshModels();
+}
+
+void WelcomeView::startServing() {
+    setStartingServe(true);
+    launch(startServingTask());
+}
+
+QCoro::Task<> WelcomeView::startServingTask() {
+    QPointer self(this);
+    co_await m_sources.startAgent();
+    if (!self) co_return;
+    m_state.setServing(m_sources.isServing());
+    setStartingServe(false);
+}
+
+void WelcomeView::chooseModel(const QString& nsid) {
+    launch(toggleTask(nsid));
+}
+
+void WelcomeView::removeModel(const QString& nsid) {
+    launch(toggleTask(nsid));
+}
+
+QCoro::Task<> WelcomeView::toggleTask(QString nsid) {
+    QPointer self(this);
+    co_await m_sources.toggleModel(nsid);
+    if (!self) co_return;
+    emit changed();
+    co_await refresh();
+}
+
+void WelcomeView::openApprovalPage() {
+    if (m_pairPrompt && PairFlow::opensInBrowser(m_pairPrompt->url))
+        UrlOpener::open(m_pairPrompt->url);
+}
+
+void WelcomeView::openModels() {
+    if (m_openModels) m_openModels();
+}
+
+void WelcomeView::submitMachineName() {
+    if (m_state.serving()) launch(m_sources.applyMachineName());
+}
+
+void WelcomeView::finish() {
+    m_settings.store().setBoolean(Settings::Key::onboardingSeen, true);
+    if (m_close) m_close();
+}
+
+QCoro::Task<> WelcomeView::refresh() {
+    QPointer self(this);
+    co_await m_sources.refreshModels();
+    if (!self) co_return;
+    setVenvInstalled(VenvBootstrapper::runtimeInstalled());
+    m_state.setServing(m_sources.isServing());
+    // One automatic install per wizard; after a failure the owner retries by hand.
+    if (signedIn() && !models().isEmpty() && !m_venvInstalled && !m_venv.state().isRunning() &&
+        !m_autoKickedRuntime) {
+        m_autoKickedRuntime = true;
+        runBootstrap();
+    }
+    emit changed();
+}
+
+void WelcomeView::setSigningIn(bool value) {
+    m_signingIn = value;
+    emit changed();
+}
+
+void WelcomeView::setStartingServe(bool value) {
+    m_startingServe = value;
+    emit changed();
+}
+
+void WelcomeView::setVenvInstalled(bool value) {
+    m_venvInstalled = value;
+    emit changed();
+}
+
+void WelcomeView::setPairPrompt(std::optional<PairPrompt> value) {
+    m_pairPrompt = std::move(value);
+    emit changed();
+}
+
+void WelcomeView::setPairError(std::optional<QString> value) {
+    m_pairError = std::move(value);
+    emit changed();
+}

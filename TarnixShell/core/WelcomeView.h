@@ -1,0 +1,177 @@
+#pragma once
+
+#include "core/PairPrompt.h"
+#include "core/Settings.h"
+#include "core/VenvBootstrapper.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+
+class AppState;
+class QTimer;
+
+struct WelcomePolicy {
+    std::chrono::milliseconds refreshInterval{3000};
+};
+
+// The welcome wizard's content: four steps (sign in, choose a model, set up the runtime,
+// start serving) and the machine's name, all recomputed from live sources that are polled
+// while the window is on screen. The window only renders what this model derives.
+class WelcomeView : public QObject {
+    Q_OBJECT
+public:
+    // The model manager and the supervisor as the wizard uses them.
+    struct Sources {
+        std::function<QStringList()> models;
+        std::function<bool()> modelsBusy;
+        std::function<std::optional<QString>()> modelsError;
+        std::function<QCoro::Task<>()> refreshModels;
+        // Adds the model when it is not configured, removes it when it is.
+        std::function<QCoro::Task<>(QString nsid)> toggleModel;
+        std::function<QCoro::Task<>()> startAgent;
+        std::function<bool()> isServing;
+        std::function<QCoro::Task<>()> applyMachineName;
+    };
+
+    struct Texts {
+        static inline const QString title = QStringLiteral("Welcome to Tarnix");
+        static inline const QString subtitle = QStringLiteral(
+            "Turn this Mac into a verifiable compute provider \u2014 a few quick steps and "
+            "you're earning credits.");
+        static inline const QString nameHeading = QStringLiteral("Name this machine");
+        static inline const QString nameHelp = QStringLiteral(
+            "How this rig shows up to people who send it work. Defaults to your Mac's name "
+            "\u2014 change it so you're not sharing a \u201c.local\u201d hostname.");
+        static inline const QString namePlaceholder = QStringLiteral("My Mac");
+        static inline const QString approveInBrowser =
+            QStringLiteral("Approve this Mac in your browser to finish.");
+        static inline const QString openApprovalPage = QStringLiteral("Open approval page");
+        static inline const QString pairError = QStringLiteral(
+            "Couldn't finish pairing. Click \u201cSign in with ATProto\u201d to try again.");
+        static inline const QString signInLastError =
+            QStringLiteral("Sign-in didn\u2019t finish \u2014 open Tarnix to retry.");
+        static inline const QString manageModels = QStringLiteral("Manage all models\u2026");
+        static inline const QString retryRuntime = QStringLiteral("Retry runtime setup");
+        static inline const QString installRuntime =
+            QStringLiteral("Install the runtime (~280 MB)");
+        static inline const QString removeModel = QStringLiteral("Remove this model");
+        static inline const QString allSet =
+            QStringLiteral("\U0001F389 You're all set \u2014 this Mac is a live Tarnix provider.");
+    };
+
+    struct Step {
+        int number = 0;
+        QString title;
+        QString description;
+        bool done = false;
+        bool active = false;
+        double opacity() const { return done || active ? 1.0 : 0.55; }
+        friend bool operator==(const Step&, const Step&) = default;
+    };
+
+    struct MenuEntry {
+        QString nsid;
+        QString title;
+        bool enabled = true;
+        friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+    };
+
+    // What step 3 shows below its description.
+    struct RuntimeArea {
+        enum class Kind { none, progress, failure, install };
+        Kind kind = Kind::none;
+        QString text; // progress: "Installing… " + line; failure: the failure text
+        bool installEnabled = false;
+    };
+
+    WelcomeView(AppState& state, Sources sources, std::function<void()> openModels,
+                std::function<void()> close, WelcomePolicy policy = {},
+                QString setupScript = VenvBootstrapper::standardScriptPath(),
+                QObject* parent = nullptr);
+    ~WelcomeView() override;
+
+    // The machine's pretty name, else its host name, else "My Mac"; spaces and tabs trimmed.
+    static QString suggestedMachineName();
+    static QString suggestedMachineName(const QString& prettyName, const QString& hostName);
+    // The catalog label of a model, or the identifier itself.
+    static QString shortLabel(const QString& nsid);
+
+    AppState& state() const { return m_state; }
+    VenvBootstrapper& venv() { return m_venv; }
+    bool signingIn() const { return m_signingIn; }
+    bool startingServe() const { return m_startingServe; }
+    bool venvInstalled() const { return m_venvInstalled; }
+    bool autoKickedRuntime() const { return m_autoKickedRuntime; }
+    const std::optional<PairPrompt>& pairPrompt() const { return m_pairPrompt; }
+    const std::optional<QString>& pairError() const { return m_pairError; }
+    QString machineName() const;
+    void setMachineName(const QString& name);
+
+    // Derived values.
+    bool signedIn() const;
+    QStringList models() const;
+    bool allDone() const;
+    bool canServe() const;
+    QString signInButtonTitle() const;
+    QList<Step> steps() const;
+    // Step 1 while signing in with a prompt: the bold place ("host/devices/new") of the
+    // "Didn't open? Visit " line, or none when the prompt has no code.
+    std::optional<QString> approvalPlace() const;
+    bool signInSpinner() const { return m_signingIn && !m_pairPrompt; }
+    QString modelMenuTitle() const;
+    bool modelMenuEnabled() const;
+    QList<MenuEntry> modelMenu() const;
+    std::optional<QString> modelsError() const;
+    RuntimeArea runtimeArea() const;
+    bool serveButtonVisible() const;
+    QString serveButtonTitle() const;
+    bool serveButtonEnabled() const;
+    QString footerButtonTitle() const;
+
+    // Actions. The synchronous ones start one task each and return.
+    void appear();
+    void disappear();
+    void signIn();
+    void runBootstrap();
+    void startServing();
+    void chooseModel(const QString& nsid);
+    void removeModel(const QString& nsid);
+    void openApprovalPage();
+    void openModels();
+    void submitMachineName();
+    void finish();
+    QCoro::Task<> refresh();
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<> signInTask();
+    QCoro::Task<> bootstrapTask();
+    QCoro::Task<> startServingTask();
+    QCoro::Task<> toggleTask(QString nsid);
+    void setSigningIn(bool value);
+    void setStartingServe(bool value);
+    void setVenvInstalled(bool value);
+    void setPairPrompt(std::optional<PairPrompt> value);
+    void setPairError(std::optional<QString> value);
+
+    AppState& m_state;
+    Sources m_sources;
+    std::function<void()> m_openModels;
+    std::function<void()> m_close;
+    Settings m_settings;
+    VenvBootstrapper m_venv;
+    QTimer* m_timer;
+
+    bool m_signingIn = false;
+    bool m_startingServe = false;
+    bool m_venvInstalled = false;
+    bool m_autoKickedRuntime = false;
+    std::optional<PairPrompt> m_pairPrompt;
+    std::optional<QString> m_pairError;
+};
