@@ -1,0 +1,62 @@
+#include "ui/FormStyle.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+
+namespace {
+
+const QColor orange(0xE6, 0x7E, 0x22);
+const QColor red(0xD9, 0x3A, 0x2E);
+
+double pointScale(FormStyle::Text style) {
+    switch (style) {
+    case FormStyle::Text::footnote:
+    case FormStyle::Text::warning:
+    case FormStyle::Text::error:
+        return 0.9;
+    case FormStyle::Text::caption:
+        return 0.82;
+    default:
+        return 1.0;
+    }
+}
+
+} // namespace
+
+void FormStyle::apply(QLabel* label, Text style) {
+    QFont font = label->font();
+    const double base = QApplication::font().pointSizeF();
+    if (base > 0) font.setPointSizeF(base * pointScale(style));
+    label->setFont(font);
+    QPalette palette = label->palette();
+    QColor secondary = QApplication::palette().color(QPalette::WindowText);
+    secondary.setAlphaF(0.6);
+    switch (style) {
+    case Text::warning:
+        palette.setColor(QPalette::WindowText, orange);
+        break;
+    case Text::error:
+        palette.setColor(QPalette::WindowText, red);
+        break;
+    case Text::secondary:
+    case Text::footnote:
+    case Text::caption:
+        palette.setColor(QPalette::WindowText, secondary);
+        break;
+    case Text::body:
+        break;
+    }
+    label->setPalette(palette);
+    label->setWordWrap(style != Text::body);
+}
+
+QString FormStyle::buttonTitle(QString title) {
+    return title.replace(u'&', QStringLiteral("&&"));
+}
+
+QLabel* FormStyle::label(const QString& text, Text style, QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    apply(result, style);
+    return result;
+}

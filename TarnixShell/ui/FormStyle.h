@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// The few text styles the settings-like forms share: secondary, footnote, caption, warning.
+namespace FormStyle {
+
+enum class Text { body, secondary, footnote, caption, warning, error };
+
+QLabel* label(const QString& text, Text style = Text::body, QWidget* parent = nullptr);
+void apply(QLabel* label, Text style);
+
+// A button title shown as written: "&" would otherwise mark a keyboard mnemonic.
+QString buttonTitle(QString title);
+
+} // namespace FormStyle

@@ -1,0 +1,118 @@
+#include "ui/MainWindowController.h"
+
+#include "ui/AboutTabWidget.h"
+#include "ui/Brand.h"
+#include "ui/PreferencesWidget.h"
+#include "ui/StatusTabWidget.h"
+#include "ui/TabIcon.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+MainWindowController::MainWindowController(AppState& state, UpdateSource& updater,
+                                           PreferencesView& preferences, ModelsTabFactory modelsTab,
+                                           Callbacks callbacks, QString appVersion,
+                                           Presenter presenter, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_updater(updater)
+    , m_preferences(preferences)
+    , m_modelsTab(std::move(modelsTab))
+    , m_callbacks(std::move(callbacks))
+    , m_appVersion(std::move(appVersion))
+    , m_presenter(std::move(presenter)) {}
+
+MainWindowController::~MainWindowController() {
+    delete m_window;
+}
+
+void MainWindowController::show() {
+    if (!m_window) build();
+    if (m_presenter) {
+        m_presenter(m_window);
+        return;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+int MainWindowController::currentTab() const {
+    return m_stack ? m_stack->currentIndex() : 0;
+}
+
+void MainWindowController::selectTab(int index) {
+    if (!m_tabs || index < 0 || index >= m_tabs->actions().size()) return;
+    m_tabs->actions().at(index)->trigger();
+}
+
+// Each tab's content sits at a fixed size, tinted with the accent colour.
+QWidget* MainWindowController::tab(QWidget* content) {
+    auto* scroll = new QScrollArea();
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedSize(contentWidth, contentHeight);
+    QPalette palette = scroll->palette();
+    palette.setColor(QPalette::Highlight, Brand::accent());
+    palette.setColor(QPalette::Link, Brand::accent());
+    scroll->setPalette(palette);
+    return scroll;
+}
+
+void MainWindowController::build() {
+    auto* window =
+        new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                 Qt::WindowMinimizeButtonHint);
+    window->setWindowTitle(title);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* toolbar = new QToolBar(window);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setMovable(false);
+    m_stack = new QStackedWidget(window);
+    m_tabs = new QActionGroup(window);
+    m_tabs->setExclusive(true);
+
+    const auto& c = m_callbacks;
+    const QColor ink = window->palette().color(QPalette::WindowText);
+    struct Tab {
+        const char* label;
+        TabIcon::Symbol symbol;
+        QWidget* content;
+    };
+    const Tab tabs[] = {
+        {"Status", TabIcon::Symbol::gauge,
+         new StatusTabWidget(m_state, m_appVersion, {c.openProfile, c.openSetupGuide, c.signOut})},
+        {"Models", TabIcon::Symbol::cpu,
+         m_modelsTab ? m_modelsTab() : new QLabel(QStringLiteral("Models"))},
+        {"Settings", TabIcon::Symbol::gear, new PreferencesWidget(m_preferences)},
+        {"About", TabIcon::Symbol::info,
+         new AboutTabWidget(m_updater, m_appVersion,
+                            {c.sendBugReport, c.checkUpdates, c.installUpdate, c.uninstall})},
+    };
+    for (const auto& t : tabs) {
+        const int index = m_stack->addWidget(tab(t.content));
+        QAction* action =
+            toolbar->addAction(TabIcon::icon(t.symbol, ink), QString::fromUtf8(t.label));
+        action->setCheckable(true);
+        action->setToolTip(QString::fromUtf8(t.label));
+        m_tabs->addAction(action);
+        connect(action, &QAction::triggered, m_stack,
+                [stack = m_stack, index] { stack->setCurrentIndex(index); });
+    }
+    m_tabs->actions().first()->setChecked(true);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbar, 0, Qt::AlignHCenter);
+    layout->addWidget(m_stack);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_window = window;
+}

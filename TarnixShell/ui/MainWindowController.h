@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AppState;
+class PreferencesView;
+class UpdateSource;
+class QActionGroup;
+class QStackedWidget;
+class QWidget;
+
+// The main window: Status, Models, Settings and About, built on first show and then only
+// hidden and shown again, keeping the selected tab. Titled "Tarnix" on every tab.
+class MainWindowController : public QObject {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> openProfile;
+        std::function<void()> openSetupGuide;
+        std::function<void()> signOut;
+        std::function<void()> sendBugReport;
+        std::function<void()> checkUpdates;
+        std::function<void()> installUpdate;
+        std::function<void()> uninstall;
+    };
+    // Builds the Models tab's content when the window is first built.
+    using ModelsTabFactory = std::function<QWidget*()>;
+    // Shows a window in front; window activation keeps the task-bar presence in step.
+    using Presenter = std::function<void(QWidget*)>;
+
+    static inline const QString title = QStringLiteral("Tarnix");
+    static constexpr int contentWidth = 540;
+    static constexpr int contentHeight = 600;
+
+    MainWindowController(AppState& state, UpdateSource& updater, PreferencesView& preferences,
+                         ModelsTabFactory modelsTab, Callbacks callbacks, QString appVersion,
+                         Presenter presenter = {}, QObject* parent = nullptr);
+    ~MainWindowController() override;
+
+    void show();
+    QWidget* window() const { return m_window; }
+    int currentTab() const;
+    void selectTab(int index);
+
+private:
+    void build();
+    QWidget* tab(QWidget* content);
+
+    AppState& m_state;
+    UpdateSource& m_updater;
+    PreferencesView& m_preferences;
+    ModelsTabFactory m_modelsTab;
+    Callbacks m_callbacks;
+    QString m_appVersion;
+    Presenter m_presenter;
+    QPointer<QWidget> m_window;
+    QStackedWidget* m_stack = nullptr;
+    QActionGroup* m_tabs = nullptr;
+};

@@ -1,0 +1,154 @@
+#include "ui/PreferencesWidget.h"
+
+#include "core/HourLabel.h"
+#include "core/PreferencesView.h"
+#include "ui/FormStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString appliedText = QStringLiteral("Applied \u2014 agent restarted");
+const QString renamedText = QStringLiteral("Renamed \u2014 agent restarted");
+const QString applyTitle = QStringLiteral("Apply & restart agent");
+
+QComboBox* hourPicker(QWidget* parent) {
+    auto* picker = new QComboBox(parent);
+    for (int hour = 0; hour < 24; ++hour)
+        picker->addItem(hourLabel(hour), hour);
+    picker->setFixedWidth(170);
+    return picker;
+}
+
+// A button with its confirmation beside it, hidden until the apply has finished.
+QWidget* applyRow(const QString& title, QLabel*& confirmation, const QString& confirmationText,
+                  const std::function<void()>& action, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QPushButton(FormStyle::buttonTitle(title), row);
+    QObject::connect(button, &QPushButton::clicked, row, action);
+    confirmation = FormStyle::label(confirmationText, FormStyle::Text::footnote, row);
+    confirmation->setVisible(false);
+    layout->addWidget(button);
+    layout->addWidget(confirmation);
+    layout->addStretch();
+    return row;
+}
+
+} // namespace
+
+PreferencesWidget::PreferencesWidget(PreferencesView& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(machineSection());
+    layout->addWidget(networkSection());
+    layout->addWidget(scheduleSection());
+    layout->addStretch();
+    connect(&m_view, &PreferencesView::changed, this, &PreferencesWidget::render);
+    render();
+}
+
+QWidget* PreferencesWidget::machineSection() {
+    auto* box = new QGroupBox(QStringLiteral("This machine"), this);
+    auto* form = new QFormLayout(box);
+    m_machineName = new QLineEdit(box);
+    m_machineName->setPlaceholderText(PreferencesView::machineNamePlaceholder);
+    connect(m_machineName, &QLineEdit::textEdited, &m_view, &PreferencesView::setMachineName);
+    form->addRow(QStringLiteral("Machine name"), m_machineName);
+    form->addRow(applyRow(
+        QStringLiteral("Rename & restart agent"), m_nameApplied, renamedText,
+        [this] { m_view.renameAndRestart(); }, box));
+    form->addRow(FormStyle::label(
+        QStringLiteral("How this machine appears to requesters. Leave blank to use the system "
+                       "hostname."),
+        FormStyle::Text::footnote, box));
+    return box;
+}
+
+QWidget* PreferencesWidget::networkSection() {
+    auto* box = new QGroupBox(QStringLiteral("Network"), this);
+    auto* form = new QFormLayout(box);
+    m_console = new QLineEdit(box);
+    m_advisor = new QLineEdit(box);
+    connect(m_console, &QLineEdit::textEdited, &m_view, &PreferencesView::setConsoleBaseUrl);
+    connect(m_advisor, &QLineEdit::textEdited, &m_view, &PreferencesView::setAdvisorUrl);
+    form->addRow(QStringLiteral("Console URL"), m_console);
+    form->addRow(QStringLiteral("Advisor URL"), m_advisor);
+    form->addRow(applyRow(
+        applyTitle, m_networkApplied, appliedText, [this] { m_view.applyNetwork(); }, box));
+    form->addRow(FormStyle::label(
+        QStringLiteral("The federable services this machine talks to \u2014 you can run your "
+                       "own; none is authoritative. Applying writes these into the LaunchAgent "
+                       "and reconnects the agent."),
+        FormStyle::Text::footnote, box));
+    return box;
+}
+
+QWidget* PreferencesWidget::scheduleSection() {
+    auto* box = new QGroupBox(QStringLiteral("Schedule"), this);
+    auto* layout = new QVBoxLayout(box);
+    m_limited = new QCheckBox(QStringLiteral("Only serve during set hours"), box);
+    connect(m_limited, &QCheckBox::toggled, &m_view, &PreferencesView::setScheduleLimited);
+    layout->addWidget(m_limited);
+
+    m_hours = new QWidget(box);
+    auto* hoursLayout = new QVBoxLayout(m_hours);
+    hoursLayout->setContentsMargins(0, 0, 0, 0);
+    auto* pickers = new QHBoxLayout();
+    pickers->setSpacing(12);
+    m_from = hourPicker(m_hours);
+    m_to = hourPicker(m_hours);
+    connect(m_from, &QComboBox::activated, this, [this](int index) { m_view.setIdleStart(index); });
+    connect(m_to, &QComboBox::activated, this, [this](int index) { m_view.setIdleEnd(index); });
+    pickers->addWidget(new QLabel(QStringLiteral("From"), m_hours));
+    pickers->addWidget(m_from);
+    pickers->addWidget(new QLabel(QStringLiteral("To"), m_hours));
+    pickers->addWidget(m_to);
+    pickers->addStretch();
+    hoursLayout->addLayout(pickers);
+    m_summary = FormStyle::label(QString(), FormStyle::Text::secondary, m_hours);
+    hoursLayout->addWidget(m_summary);
+    hoursLayout->addWidget(FormStyle::label(
+        QStringLiteral("Outside this window the agent disconnects and frees its inference engine."),
+        FormStyle::Text::footnote, m_hours));
+    layout->addWidget(m_hours);
+
+    m_always = FormStyle::label(
+        QStringLiteral("Serving 24/7 \u2014 the agent stays connected whenever this Mac is awake."),
+        FormStyle::Text::secondary, box);
+    layout->addWidget(m_always);
+    layout->addWidget(applyRow(
+        applyTitle, m_scheduleApplied, appliedText, [this] { m_view.applySchedule(); }, box));
+    return box;
+}
+
+void PreferencesWidget::render() {
+    const auto sync = [](QLineEdit* field, const QString& text) {
+        if (field->text() != text) field->setText(text);
+    };
+    sync(m_machineName, m_view.machineName());
+    sync(m_console, m_view.consoleBaseUrl());
+    sync(m_advisor, m_view.advisorUrl());
+    const QSignalBlocker blockLimited(m_limited);
+    m_limited->setChecked(m_view.scheduleLimited());
+    // Out-of-range stored hours select nothing rather than a wrong hour.
+    m_from->setCurrentIndex(m_view.idleStart() >= 0 && m_view.idleStart() < 24 ? m_view.idleStart()
+                                                                               : -1);
+    m_to->setCurrentIndex(m_view.idleEnd() >= 0 && m_view.idleEnd() < 24 ? m_view.idleEnd() : -1);
+    m_hours->setVisible(m_view.scheduleLimited());
+    m_always->setVisible(!m_view.scheduleLimited());
+    m_summary->setText(m_view.scheduleSummary());
+    m_nameApplied->setVisible(m_view.nameApplied());
+    m_networkApplied->setVisible(m_view.networkApplied());
+    m_scheduleApplied->setVisible(m_view.scheduleApplied());
+}

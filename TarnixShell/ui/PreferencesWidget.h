@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class PreferencesView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// The settings form over a PreferencesView model: the machine name, the network endpoints and
+// the serving hours, each section with its apply button and confirmation.
+class PreferencesWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PreferencesWidget(PreferencesView& view, QWidget* parent = nullptr);
+
+    void render();
+
+private:
+    QWidget* machineSection();
+    QWidget* networkSection();
+    QWidget* scheduleSection();
+
+    PreferencesView& m_view;
+    QLineEdit* m_machineName = nullptr;
+    QLineEdit* m_console = nullptr;
+    QLineEdit* m_advisor = nullptr;
+    QCheckBox* m_limited = nullptr;
+    QComboBox* m_from = nullptr;
+    QComboBox* m_to = nullptr;
+    QWidget* m_hours = nullptr;
+    QLabel* m_summary = nullptr;
+    QLabel* m_always = nullptr;
+    QLabel* m_nameApplied = nullptr;
+    QLabel* m_networkApplied = nullptr;
+    QLabel* m_scheduleApplied = nullptr;
+};

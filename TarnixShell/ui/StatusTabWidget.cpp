@@ -1,0 +1,86 @@
+#include "ui/StatusTabWidget.h"
+
+#include "core/AppState.h"
+#include "core/StatusRows.h"
+#include "core/StatusTab.h"
+#include "ui/FormStyle.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox* sectionBox(const StatusRows::Section& section) {
+    auto* box = new QGroupBox(section.header);
+    auto* form = new QFormLayout(box);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    for (const auto& item : section.items) {
+        switch (item.kind) {
+        case StatusRows::Item::Kind::row: {
+            auto* value = new QLabel(item.value);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            form->addRow(item.label, value);
+            break;
+        }
+        case StatusRows::Item::Kind::text:
+            form->addRow(FormStyle::label(item.value, FormStyle::Text::secondary));
+            break;
+        case StatusRows::Item::Kind::warning:
+            form->addRow(FormStyle::label(item.value, FormStyle::Text::warning));
+            break;
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions actions,
+                                 const Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_appVersion(std::move(appVersion))
+    , m_clock(clock)
+    , m_rows(new QWidget(this))
+    , m_rowsLayout(new QVBoxLayout(m_rows))
+    , m_profile(new QPushButton(StatusTab::viewProfileTitle, this))
+    , m_signOut(new QPushButton(StatusTab::signOutTitle, this)) {
+    auto* guide = new QPushButton(StatusTab::setupGuideTitle, this);
+    connect(m_profile, &QPushButton::clicked, this, [a = actions.openProfile] {
+        if (a) a();
+    });
+    connect(guide, &QPushButton::clicked, this, [a = actions.openSetupGuide] {
+        if (a) a();
+    });
+    connect(m_signOut, &QPushButton::clicked, this, [a = actions.signOut] {
+        if (a) a();
+    });
+
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    auto* buttons = new QGroupBox(this);
+    auto* buttonLayout = new QVBoxLayout(buttons);
+    for (QPushButton* button : {m_profile, guide, m_signOut})
+        buttonLayout->addWidget(button);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_rows);
+    layout->addWidget(buttons);
+    layout->addStretch();
+    connect(&m_state, &AppState::changed, this, &StatusTabWidget::render);
+    render();
+}
+
+void StatusTabWidget::render() {
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto& section : StatusRows::sections(m_state, Settings(), m_clock, m_appVersion))
+        m_rowsLayout->addWidget(sectionBox(section));
+    m_profile->setEnabled(StatusTab::profileEnabled(m_state));
+    m_signOut->setEnabled(StatusTab::signOutEnabled(m_state));
+}

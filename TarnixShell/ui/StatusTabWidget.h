@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/Clock.h"
+
+#include <functional>
+#include <QString>
+#include <QWidget>
+
+class AppState;
+class QVBoxLayout;
+class QPushButton;
+
+// The Status tab: the status rows, re-rendered whenever the account state changes, and the
+// profile, setup-guide and sign-out buttons.
+class StatusTabWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> openProfile;
+        std::function<void()> openSetupGuide;
+        std::function<void()> signOut;
+    };
+
+    StatusTabWidget(AppState& state, QString appVersion, Actions actions,
+                    const Clock& clock = Clock::system(), QWidget* parent = nullptr);
+
+    void render();
+
+private:
+    AppState& m_state;
+    QString m_appVersion;
+    const Clock& m_clock;
+    QWidget* m_rows;
+    QVBoxLayout* m_rowsLayout;
+    QPushButton* m_profile;
+    QPushButton* m_signOut;
+};

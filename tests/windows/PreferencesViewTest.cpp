@@ -1,0 +1,106 @@
+#include "core/PreferencesView.h"
+
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Calls {
+    int machineName = 0;
+    int network = 0;
+    int schedule = 0;
+};
+
+QCoro::Task<> count(int* counter) {
+    ++*counter;
+    co_return;
+}
+
+PreferencesView::Reconnect recording(Calls& calls) {
+    return {[&calls] { return count(&calls.machineName); },
+            [&calls] { return count(&calls.network); },
+            [&calls] { return count(&calls.schedule); }};
+}
+
+} // namespace
+
+TEST(PreferencesView, ShowsTheDefaultsWithoutWritingThem) {
+    TempHome home;
+    Calls calls;
+    const PreferencesView view(recording(calls));
+    EXPECT_EQ(view.consoleBaseUrl(), Settings::defaultConsoleBaseUrl);
+    EXPECT_EQ(view.advisorUrl(), Settings::defaultAdvisorUrl);
+    EXPECT_EQ(view.machineName(), QString());
+    EXPECT_FALSE(view.scheduleLimited());
+    EXPECT_EQ(view.idleStart(), 22);
+    EXPECT_EQ(view.idleEnd(), 8);
+    EXPECT_EQ(view.scheduleSummary(), "Serving 10:00 PM \u2192 8:00 AM \u00b7 10 hours/day");
+    EXPECT_TRUE(UserDefaults().snapshot().isEmpty());
+}
+
+TEST(PreferencesView, FieldsWriteThroughAndNothingReachesTheAgentBeforeApply) {
+    TempHome home;
+    Calls calls;
+    PreferencesView view(recording(calls));
+    view.setConsoleBaseUrl(QStringLiteral("http://127.0.0.1:8080"));
+    view.setAdvisorUrl(QStringLiteral("ws://127.0.0.1:8081/v1/agent"));
+    view.setMachineName(QStringLiteral("  studio  "));
+    view.setScheduleLimited(true);
+    view.setIdleStart(9);
+    view.setIdleEnd(17);
+
+    const Settings settings;
+    EXPECT_EQ(settings.consoleBaseUrl(), "http://127.0.0.1:8080");
+    EXPECT_EQ(settings.advisorUrl(), "ws://127.0.0.1:8081/v1/agent");
+    EXPECT_EQ(settings.machineLabel(), "  studio  ");
+    EXPECT_TRUE(settings.scheduleLimited());
+    EXPECT_EQ(settings.idleStart(), 9);
+    EXPECT_EQ(settings.idleEnd(), 17);
+    EXPECT_EQ(calls.machineName + calls.network + calls.schedule, 0);
+}
+
+TEST(PreferencesView, EachApplyRunsItsOwnOperationAndKeepsItsConfirmation) {
+    TempHome home;
+    Calls calls;
+    PreferencesView view(recording(calls));
+    int changes = 0;
+    QObject::connect(&view, &PreferencesView::changed, [&] { ++changes; });
+
+    view.applyNetwork();
+    ASSERT_TRUE(waitUntil([&] { return view.networkApplied(); }));
+    EXPECT_EQ(calls.network, 1);
+    EXPECT_FALSE(view.nameApplied());
+    EXPECT_FALSE(view.scheduleApplied());
+
+    view.renameAndRestart();
+    view.renameAndRestart();
+    view.applySchedule();
+    ASSERT_TRUE(waitUntil([&] { return view.nameApplied() && view.scheduleApplied(); }));
+    EXPECT_EQ(calls.machineName, 2);
+    EXPECT_EQ(calls.schedule, 1);
+
+    view.setMachineName(QStringLiteral("edited"));
+    EXPECT_TRUE(view.nameApplied());
+    EXPECT_GE(changes, 5);
+}
+
+TEST(PreferencesView, ScheduleSummaryCountsHoursAcrossMidnight) {
+    const struct {
+        int start;
+        int end;
+        const char* expected;
+    } cases[] = {
+        {22, 8, "Serving 10:00 PM \u2192 8:00 AM \u00b7 10 hours/day"},
+        {9, 17, "Serving 9:00 AM \u2192 5:00 PM \u00b7 8 hours/day"},
+        {17, 18, "Serving 5:00 PM \u2192 6:00 PM \u00b7 1 hour/day"},
+        {5, 5, "Serving 5:00 AM \u2192 5:00 AM \u00b7 24 hours/day"},
+        {0, 23, "Serving 12:00 AM \u2192 11:00 PM \u00b7 23 hours/day"},
+        {12, 0, "Serving 12:00 PM \u2192 12:00 AM \u00b7 12 hours/day"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(PreferencesView::scheduleSummary(c.start, c.end), QString::fromUtf8(c.expected));
+    }
+}
