@@ -278,7 +278,9 @@ TEST_F(WelcomeViewTest, RuntimeInstallStartsByItselfOnlyOnce) {
     ASSERT_TRUE(runTask(view->refresh()));
     EXPECT_EQ(home.read(QStringLiteral("runs")), "run\n");
     view->runBootstrap();
-    ASSERT_TRUE(waitUntil([&] { return home.read(QStringLiteral("runs")) == "run\nrun\n"; }));
+    EXPECT_TRUE(view->venv().state().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return !view->venv().state().isRunning(); }));
+    EXPECT_EQ(home.read(QStringLiteral("runs")), "run\nrun\n");
 }
 
 TEST_F(WelcomeViewTest, SuccessfulInstallMarksTheRuntimeAndRefreshesModels) {
