@@ -55,6 +55,7 @@ SecureEnclaveIdentity::SecureEnclaveIdentity(const KeyBlob& privateKey)
 
 std::shared_ptr<SecureEnclaveIdentity> SecureEnclaveIdentity::loadOrCreate() {
     TpmConnection tpm;
+    tpm.probe();
     const KeyStore store;
     if (const auto stored = loadDataRepresentation(store)) {
         const auto blob = KeyBlob::decode(*stored);

@@ -106,22 +106,21 @@ TpmConnection::TpmConnection()
         Tss2_TctiLdr_Finalize(&m_tcti);
         throw EnclaveError::unavailable();
     }
+}
+
+TpmConnection::~TpmConnection() {
+    Esys_Finalize(&m_esys);
+    Tss2_TctiLdr_Finalize(&m_tcti);
+}
+
+void TpmConnection::probe() {
     TPMI_YES_NO more = TPM2_NO;
     TPMS_CAPABILITY_DATA* data = nullptr;
     const TSS2_RC rc =
         Esys_GetCapability(m_esys, ESYS_TR_NONE, ESYS_TR_NONE, ESYS_TR_NONE,
                            TPM2_CAP_TPM_PROPERTIES, TPM2_PT_MANUFACTURER, 1, &more, &data);
     Esys_Free(data);
-    if (rc != TSS2_RC_SUCCESS) {
-        Esys_Finalize(&m_esys);
-        Tss2_TctiLdr_Finalize(&m_tcti);
-        throw EnclaveError::unavailable();
-    }
-}
-
-TpmConnection::~TpmConnection() {
-    Esys_Finalize(&m_esys);
-    Tss2_TctiLdr_Finalize(&m_tcti);
+    if (rc != TSS2_RC_SUCCESS) throw EnclaveError::unavailable();
 }
 
 ESYS_TR TpmConnection::createStorageKey() {

@@ -16,12 +16,14 @@
 // is never used, as it would talk to whatever listens on 127.0.0.1:2321.
 class TpmConnection {
 public:
-    // Throws EnclaveError::unavailable() when no TPM answers.
+    // Throws EnclaveError::unavailable() when no TPM can be reached.
     TpmConnection();
     ~TpmConnection();
     TpmConnection(const TpmConnection&) = delete;
     TpmConnection& operator=(const TpmConnection&) = delete;
 
+    // Throws EnclaveError::unavailable() unless the TPM answers a harmless query.
+    void probe();
     // A new P-256 ECDSA/SHA-256 key under the storage key, its public point compact-representable.
     KeyBlob createSigningKey();
     // Throws TpmError when the TPM no longer accepts the blob (cleared, or not its blob).
