@@ -145,6 +145,8 @@ public:
     void submitMachineName();
     void finish();
     QCoro::Task<> refresh();
+    // For the owner's wiring: the model manager's fields changed, render again.
+    void sourcesChanged() { emit changed(); }
 
 signals:
     void changed();
