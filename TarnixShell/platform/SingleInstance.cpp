@@ -1,0 +1,47 @@
+#include "platform/SingleInstance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace {
+const QByteArray activateMessage("activate\n");
+constexpr int answerTimeoutMs = 1000;
+} // namespace
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent)
+    , m_name(std::move(name)) {}
+
+QString SingleInstance::defaultName() {
+    return QStringLiteral("tarnix-shell-%1").arg(::getuid());
+}
+
+bool SingleInstance::askRunningCopy() const {
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(answerTimeoutMs)) return false;
+    socket.write(activateMessage);
+    socket.waitForBytesWritten(answerTimeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::claim() {
+    if (askRunningCopy()) return false;
+    // Nobody answered: a socket left by a copy that crashed is stale and goes.
+    QLocalServer::removeServer(m_name);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_name)) return true;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* client = m_server->nextPendingConnection()) {
+            connect(client, &QLocalSocket::readyRead, this, [this, client] {
+                if (client->readAll().contains("activate")) emit activationRequested();
+                client->disconnectFromServer();
+            });
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
