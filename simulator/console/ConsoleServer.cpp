@@ -384,7 +384,7 @@ void ConsoleServer::addPageRoutes() {
          [this](const auto& request, auto& response) { decisionPage(request, response, true); });
     post("/devices/deny", QStringLiteral("/devices/deny"),
          [this](const auto& request, auto& response) { decisionPage(request, response, false); });
-    get(R"(/u/([^/]+))", QStringLiteral("/u/"),
+    get(R"(/u/(.+))", QStringLiteral("/u/"),
         [this](const auto& request, auto& response) { profilePage(request, response); });
 }
 

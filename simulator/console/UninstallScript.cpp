@@ -28,7 +28,7 @@ if [ "${TARNIX_UNPAIR:-}" = "1" ]; then
         echo "tarnix uninstall: no session key; this machine stays registered"
     elif command -v curl >/dev/null 2>&1; then
         if printf 'header = "Authorization: Bearer %s"\n' "$key" |
-            curl -fsS -X POST -K - "$base/api/agent/deregister" >/dev/null; then
+            curl -fsS --data '' -K - "$base/api/agent/deregister" >/dev/null; then
             echo "tarnix uninstall: machine deregistered"
         else
             echo "tarnix uninstall: deregistering failed" >&2

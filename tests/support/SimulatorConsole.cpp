@@ -43,9 +43,20 @@ SimulatorConsole::SimulatorConsole(const QStringList& arguments) {
 }
 
 SimulatorConsole::~SimulatorConsole() {
+    if (m_process.state() == QProcess::NotRunning) return;
     m_process.terminate();
     if (!m_process.waitForFinished(3000)) m_process.kill();
     m_process.waitForFinished(1000);
+}
+
+bool SimulatorConsole::stop() {
+    m_process.terminate();
+    const bool finished = m_process.waitForFinished(10000);
+    if (!finished) {
+        m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+    return finished && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 SimulatorConsole::Reply SimulatorConsole::get(const QString& path, const QByteArray& bearer) const {

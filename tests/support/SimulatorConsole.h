@@ -23,6 +23,8 @@ public:
     // http://127.0.0.1:PORT, without a trailing slash.
     QString baseUrl() const { return m_baseUrl; }
     static QString executable();
+    // Sends SIGTERM and waits; true when the program then ended by itself with status 0.
+    bool stop();
 
     struct Reply {
         int status = 0;
