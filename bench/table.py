@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Prints the benchmark results in a results folder as one Markdown table, with the ratios
+against the peers and the targets."""
+import json
+import pathlib
+import re
+import sys
+
+rows = []
+
+
+def row(group, name, figure, ratio="", target="", verdict=""):
+    rows.append((group, name, figure, ratio, target, verdict))
+
+
+def met(ok):
+    return "met" if ok else "MISSED"
+
+
+def unit_ns(bench, key="cpu_time"):
+    """CPU time by default: on a shared machine wall time mostly measures the others' load."""
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[bench.get("time_unit", "ns")]
+    return bench[key] * scale
+
+
+def both(bench):
+    return f"{fmt_time(unit_ns(bench))} CPU ({fmt_time(unit_ns(bench, 'real_time'))} wall)"
+
+
+def fmt_time(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("µs", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:.3g} {unit}"
+    return f"{ns:.3g} ns"
+
+
+def google(results, name):
+    path = results / f"{name}.json"
+    if not path.exists():
+        return {}
+    data = json.loads(path.read_text())
+    return {b["name"]: b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+
+
+def identity(results):
+    for name, bench in google(results, "identity").items():
+        row("identity", name, both(bench))
+
+
+def settings(results):
+    benches = google(results, "settings")
+    for name, bench in benches.items():
+        row("settings", name, both(bench))
+    if "readOneKey" in benches and "writeOneKey" in benches:
+        ratio = unit_ns(benches["writeOneKey"]) / unit_ns(benches["readOneKey"])
+        row("settings", "write ÷ read (CPU)", "", f"{ratio:.0f}×")
+
+
+def pairing(results):
+    per_byte = {}
+    for name, bench in google(results, "pairing").items():
+        match = re.search(r"bytes:(\d+)/chunk:(\d+)", name)
+        if match:
+            total, chunk = int(match[1]), int(match[2])
+            per_byte[(total, chunk)] = unit_ns(bench) / total
+    sizes = sorted({total for total, _ in per_byte})
+    for total, chunk in sorted(per_byte, key=lambda k: (k[1], k[0])):
+        ratio = ""
+        verdict = ""
+        if total == sizes[-1] and (sizes[0], chunk) in per_byte and len(sizes) > 1:
+            growth = per_byte[(total, chunk)] / per_byte[(sizes[0], chunk)]
+            ratio = f"{growth:.2f}× the ns/byte at {sizes[0] / 1e6:g} MB"
+            verdict = met(growth < 1.5)
+        row("pairing", f"{total / 1e6:g} MB in {chunk} B chunks",
+            f"{per_byte[(total, chunk)]:.2f} ns/byte CPU", ratio, "linear" if verdict else "", verdict)
+
+
+def menubar(results):
+    for name, bench in google(results, "menubar").items():
+        ns = unit_ns(bench)
+        if name == "heartbeatTick":
+            row("menu bar", "heartbeat tick", both(bench), "", "< 50 µs", met(ns < 50e3))
+        else:
+            row("menu bar", name, both(bench))
+
+
+def instructions(results):
+    path = results / "instructions.json"
+    if not path.exists():
+        return
+    for function, figure in json.loads(path.read_text()).items():
+        row("menu bar", f"{function.split('::')[-1]} (callgrind)",
+            f"{figure['instructions_per_call']:,.0f} instructions/call")
+
+
+def relay(results):
+    path = results / "relay.json"
+    if not path.exists():
+        return
+    data = json.loads(path.read_text())
+    figures = data["results"]
+    mib = data["bytes"] / (1 << 20)
+    for stream in ("stderr", "stdout"):
+        floor = figures.get(f"{stream}/floor")
+        peer = figures.get(f"{stream}/supervisord")
+        for name in ("floor", "supervisord", "app"):
+            figure = figures.get(f"{stream}/{name}")
+            if not figure:
+                continue
+            wall, cpu = figure["wall_s"], figure["cpu_s"]
+            ratio, target, verdict = "", "", ""
+            if name == "supervisord":
+                ratio = f"wall {wall / floor['wall_s']:.2f}×, CPU {cpu / floor['cpu_s']:.2f}× floor"
+            elif name == "app":
+                ratio = (f"wall {wall / floor['wall_s']:.2f}× floor, "
+                         f"{wall / peer['wall_s']:.2f}× supervisord; "
+                         f"CPU {cpu / floor['cpu_s']:.2f}× floor, {cpu / peer['cpu_s']:.2f}× supervisord")
+            if name == "app":
+                target = "< supervisord; ≤ 1.3× floor"
+                verdict = met(wall < peer["wall_s"] and cpu < peer["cpu_s"]
+                              and wall <= 1.3 * floor["wall_s"])
+            row(f"relay {stream}", f"{mib:g} MiB via {name}",
+                f"wall {wall * 1e3:.0f} ms, CPU {cpu * 1e3:.0f} ms", ratio, target, verdict)
+
+
+def desktop(results):
+    path = results / "desktop.json"
+    if not path.exists():
+        return
+    data = json.loads(path.read_text())
+    figures = data["results"]
+    for variant in ("headless", "tray"):
+        startup = figures.get(f"startup/{variant}")
+        if startup:
+            ms = startup["seconds"] * 1e3
+            row("start-up", f"exec → ready, {variant}",
+                f"{ms:.0f} ms wall, {startup['cpu_s'] * 1e3:.0f} ms CPU", "", "< 200 ms", met(ms < 200))
+    for variant in ("headless", "tray"):
+        idle = figures.get(f"idle/{variant}")
+        if idle:
+            row("idle", f"RSS after {data['idle_seconds']:g} s, {variant}",
+                f"{idle['rss_mib']:.1f} MiB", "", "< 35 MB", met(idle["rss_mib"] * 1.048576 < 35))
+            row("idle", f"CPU over {data['idle_seconds']:g} s, {variant}",
+                f"{idle['cpu_percent']:.3f} % of a core", "", "< 0.1 %", met(idle["cpu_percent"] < 0.1))
+
+
+def main():
+    results = pathlib.Path(sys.argv[1])
+    for section in (identity, settings, pairing, menubar, instructions, relay, desktop):
+        section(results)
+    header = ("Group", "Benchmark", "Figure", "Ratio", "Target", "")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+
+
+if __name__ == "__main__":
+    main()
