@@ -1,21 +1,78 @@
 #include "app/AppDelegate.h"
 
+#include "app/AgentCommands.h"
+#include "app/QuietUpdater.h"
+#include "app/SupervisorControl.h"
 #include "core/AgentSupervisor.h"
 #include "core/AppState.h"
+#include "core/MenuBarController.h"
 #include "core/SessionStore.h"
+#include "core/Settings.h"
+#include "core/StatusPresenter.h"
+#include "core/UpdateSource.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/LoginItem.h"
+#include "platform/SystemLog.h"
 
+#include <algorithm>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
+namespace {
+
+// Whether the stored model list names at least one model.
+bool modelsConfigured() {
+    const QStringList models = Settings().inferenceModels().split(u',');
+    return std::any_of(models.begin(), models.end(),
+                       [](const QString& model) { return !model.trimmed().isEmpty(); });
+}
+
+QCoro::Task<> runUninstall(QString) {
+    co_return;
+}
+
+} // namespace
+
 AppDelegate::AppDelegate(QObject* parent)
+    : AppDelegate(std::make_unique<QuietUpdater>(), parent) {}
+
+AppDelegate::AppDelegate(std::unique_ptr<UpdateSource> updater, QObject* parent)
     : QObject(parent)
     , m_state(new AppState({}, Settings(), this))
-    , m_supervisor(new AgentSupervisor(this)) {}
+    , m_supervisor(new AgentSupervisor(this))
+    , m_updater(std::move(updater))
+    , m_agentControl(std::make_unique<SupervisorControl>(*m_supervisor)) {}
 
-AppDelegate::~AppDelegate() = default;
+// The controller goes first: it unhooks itself from the agent control, which goes next.
+AppDelegate::~AppDelegate() {
+    delete m_menu;
+    m_menu = nullptr;
+}
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
+                                                ActivationPolicy& activation, LaunchPolicy policy) {
+    activation.set(ActivationPolicy::Policy::accessory);
+    registerLoginItem();
+
+    MenuBarServices services;
+    services.runAgentCommand = agentCommandRunner();
+    services.runUninstall = runUninstall;
+    services.trashSelf = [] {};
+    services.modelsConfigured = modelsConfigured;
+    m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
+                                   std::move(services));
+
     QPointer self(this);
+    const auto checkForUpdates = [self] {
+        if (self) self->m_updater->check(true);
+    };
+    QTimer::singleShot(0, this, checkForUpdates);
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(policy.updateInterval);
+    connect(m_updateTimer, &QTimer::timeout, this, checkForUpdates);
+    m_updateTimer->start();
+
     QTimer::singleShot(0, this, [self] {
         if (self) self->startTask();
     });
@@ -24,8 +81,17 @@ void AppDelegate::applicationDidFinishLaunching() {
 QCoro::Task<> AppDelegate::startTask() {
     QPointer self(this);
     m_state->setSession(SessionStore::load());
+    if (m_menu) m_menu->showWelcomeIfNeeded();
     if (m_state->session()) co_await m_supervisor->start();
     if (!self) co_return;
 }
 
-void AppDelegate::applicationWillTerminate() { m_supervisor->stopSynchronously(); }
+void AppDelegate::applicationWillTerminate() {
+    m_supervisor->stopSynchronously();
+}
+
+void AppDelegate::registerLoginItem() {
+    if (LoginItem::isEnabled()) return;
+    if (const auto error = LoginItem::registerItem(QCoreApplication::applicationFilePath()))
+        SystemLog::log("tarnix: login-item registration failed: %@", *error);
+}

@@ -1,10 +1,16 @@
 #include "app/AppDelegate.h"
+#include "core/TextPresenter.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/StdinLines.h"
 #include "platform/TerminationSignals.h"
+#include "ui/TrayPresenter.h"
 
+#include <cstdio>
+#include <memory>
 #include <QApplication>
 #include <QCoreApplication>
-
-#include <memory>
+#include <QFile>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -15,14 +21,26 @@ bool hasDisplay() {
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
 
+// The menu as text, chosen by numbers typed on standard input.
+std::unique_ptr<TextPresenter> textPresenter(QFile& out) {
+    out.open(stdout, QIODevice::WriteOnly);
+    auto presenter = std::make_unique<TextPresenter>(out);
+    auto* input = new StdinLines(presenter.get());
+    QObject::connect(input, &StdinLines::line, presenter.get(), &TextPresenter::handleLine);
+    QObject::connect(input, &StdinLines::ended, presenter.get(), &TextPresenter::endOfInput);
+    return presenter;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-    if (hasDisplay()) {
-        auto gui = std::make_unique<QApplication>(argc, argv);
-        gui->setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
-        app = std::move(gui);
+    const bool gui = hasDisplay();
+    if (gui) {
+        auto application = std::make_unique<QApplication>(argc, argv);
+        application->setQuitOnLastWindowClosed(
+            AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+        app = std::move(application);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
@@ -35,6 +53,14 @@ int main(int argc, char** argv) {
                      &QCoreApplication::quit);
     QObject::connect(app.get(), &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
-    delegate.applicationDidFinishLaunching();
+
+    LinuxActivationPolicy activation;
+    QFile standardOutput;
+    std::unique_ptr<StatusPresenter> presenter;
+    if (gui && QSystemTrayIcon::isSystemTrayAvailable())
+        presenter = std::make_unique<TrayPresenter>();
+    else
+        presenter = textPresenter(standardOutput);
+    delegate.applicationDidFinishLaunching(*presenter, activation);
     return app->exec();
 }

@@ -4,7 +4,7 @@
 #include "core/AgentControl.h"
 #include "core/AppState.h"
 #include "core/MenuBarController.h"
-#include "core/UpdateSource.h"
+#include "FakeUpdater.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"
 #include "RecordingPresenter.h"
@@ -44,35 +44,6 @@ public:
     std::optional<QString> bugReportResult;
     std::function<void()> onBugReport;
     std::function<void(int)> crashLoop;
-};
-
-class FakeUpdater final : public UpdateSource {
-public:
-    UpdateStatus status() const override { return m_status; }
-    std::optional<QString> notice() const override { return m_notice; }
-    QCoro::Task<> check(bool autoApplyRequired) override {
-        checks.append(autoApplyRequired);
-        co_return;
-    }
-    QCoro::Task<> apply() override {
-        ++applies;
-        co_return;
-    }
-    void setStatus(UpdateStatus status) {
-        m_status = std::move(status);
-        emit statusChanged();
-    }
-    void setNotice(std::optional<QString> notice) {
-        m_notice = std::move(notice);
-        emit noticeChanged();
-    }
-
-    QList<bool> checks;
-    int applies = 0;
-
-private:
-    UpdateStatus m_status;
-    std::optional<QString> m_notice;
 };
 
 // Answers agent commands from a table keyed by the joined arguments ("agent active"); an

@@ -1,0 +1,24 @@
+#include "app/SupervisorControl.h"
+
+#include "core/AgentSupervisor.h"
+
+QCoro::Task<> SupervisorControl::start() {
+    return m_supervisor.start();
+}
+
+QCoro::Task<> SupervisorControl::stop() {
+    return m_supervisor.stop();
+}
+
+bool SupervisorControl::isServing() const {
+    return m_supervisor.isServing();
+}
+
+// Until the diagnostic report lands no bundle can be built, which the menu reports as such.
+QCoro::Task<std::optional<QString>> SupervisorControl::sendBugReport(std::optional<QString>) {
+    co_return std::nullopt;
+}
+
+void SupervisorControl::setCrashLoopHandler(std::function<void(int)> handler) {
+    m_crashLoop = std::move(handler);
+}

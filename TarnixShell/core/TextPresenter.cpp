@@ -1,0 +1,135 @@
+#include "core/TextPresenter.h"
+
+#include <QCoreApplication>
+#include <qcorosignal.h>
+#include <QFileDevice>
+#include <QIODevice>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+QString iconName(IconState state) {
+    switch (state) {
+    case IconState::plain:
+        return QStringLiteral("plain");
+    case IconState::serving:
+        return QStringLiteral("serving");
+    case IconState::alert:
+        return QStringLiteral("alert");
+    case IconState::attention:
+        return QStringLiteral("attention");
+    case IconState::paused:
+        return QStringLiteral("paused");
+    }
+    return {};
+}
+
+QString styleName(Alert::Style style) {
+    switch (style) {
+    case Alert::Style::informational:
+        return QStringLiteral("info");
+    case Alert::Style::warning:
+        return QStringLiteral("warning");
+    case Alert::Style::critical:
+        return QStringLiteral("critical");
+    }
+    return {};
+}
+
+QString indented(const QString& text) {
+    return QStringLiteral("  ") + QString(text).replace(u'\n', QStringLiteral("\n  "));
+}
+
+} // namespace
+
+TextPresenter::TextPresenter(QIODevice& output, QObject* parent)
+    : QObject(parent)
+    , m_output(output) {}
+
+void TextPresenter::write(const QString& text) {
+    m_output.write(text.toUtf8() + '\n');
+    if (auto* file = qobject_cast<QFileDevice*>(&m_output)) file->flush();
+}
+
+void TextPresenter::showIcon(IconState state, bool) {
+    if (m_icon == state) return;
+    m_icon = state;
+    write(QStringLiteral("tarnix: icon ") + iconName(state));
+}
+
+void TextPresenter::showMenu(const MenuModel& menu) {
+    if (m_menu == menu) return;
+    m_menu = menu;
+    m_numbered.clear();
+    QStringList lines{QStringLiteral("tarnix: menu")};
+    for (const MenuModel::Entry& entry : menu.entries) {
+        switch (entry.kind) {
+        case MenuModel::Entry::Kind::info:
+            lines.append(QStringLiteral("      ") + entry.text);
+            break;
+        case MenuModel::Entry::Kind::action:
+            m_numbered.append(*entry.action);
+            lines.append(QStringLiteral("  [%1] %2").arg(m_numbered.size()).arg(entry.text));
+            break;
+        case MenuModel::Entry::Kind::separator:
+            lines.append(QStringLiteral("      ---"));
+            break;
+        }
+    }
+    write(lines.join(u'\n'));
+}
+
+QCoro::Task<int> TextPresenter::alert(Alert alert) {
+    QStringList lines{
+        QStringLiteral("tarnix: alert (%1) %2").arg(styleName(alert.style), alert.message)};
+    if (!alert.informative.isEmpty()) lines.append(indented(alert.informative));
+    QStringList buttons;
+    for (int i = 0; i < alert.buttons.size(); ++i)
+        buttons.append(QStringLiteral("[%1] %2").arg(i + 1).arg(alert.buttons.at(i)));
+    lines.append(QStringLiteral("  ") + buttons.join(u' '));
+    write(lines.join(u'\n'));
+    // A single button needs no answer; without input the last button, which cancels, is taken.
+    if (alert.buttons.size() <= 1) co_return 0;
+    const int cancel = static_cast<int>(alert.buttons.size()) - 1;
+    if (m_inputEnded) co_return cancel;
+    QPointer self(this);
+    m_alertButtons = static_cast<int>(alert.buttons.size());
+    m_alertAnswer.reset();
+    co_await qCoro(this, &TextPresenter::alertAnswered);
+    if (!self) co_return cancel;
+    m_alertButtons = 0;
+    co_return m_alertAnswer.value_or(cancel);
+}
+
+void TextPresenter::handleLine(const QString& line) {
+    bool isNumber = false;
+    const int number = line.trimmed().toInt(&isNumber);
+    if (m_alertButtons > 0) {
+        if (!isNumber || number < 1 || number > m_alertButtons) return;
+        m_alertAnswer = number - 1;
+        emit alertAnswered();
+        return;
+    }
+    if (!isNumber || number < 1 || number > m_numbered.size() || !m_handler) return;
+    m_handler(m_numbered.at(number - 1));
+}
+
+void TextPresenter::endOfInput() {
+    m_inputEnded = true;
+    if (m_alertButtons > 0) emit alertAnswered();
+}
+
+void TextPresenter::openUrl(const QUrl& url) {
+    write(QStringLiteral("tarnix: open ") + url.toString(QUrl::FullyEncoded));
+}
+
+void TextPresenter::showWindow(AppWindow window) {
+    write(QStringLiteral("tarnix: window ") +
+          (window == AppWindow::main ? QStringLiteral("main") : QStringLiteral("welcome")) +
+          QStringLiteral(" needs a display"));
+}
+
+void TextPresenter::terminate() {
+    QCoreApplication::quit();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+
+// Starts the application at login through an XDG autostart entry.
+class LoginItem {
+public:
+    // $XDG_CONFIG_HOME/autostart/tarnix-shell.desktop
+    static QString entryPath();
+    static bool isEnabled();
+    // Writes the entry for this executable; the error's description on failure.
+    static std::optional<QString> registerItem(const QString& executable);
+};

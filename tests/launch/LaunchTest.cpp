@@ -1,0 +1,99 @@
+#include "app/AppDelegate.h"
+#include "core/AppState.h"
+#include "core/MenuBarController.h"
+#include "FakeUpdater.h"
+#include "platform/ActivationPolicy.h"
+#include "platform/LoginItem.h"
+#include "platform/SystemLog.h"
+#include "QtPrinters.h"
+#include "RecordingPresenter.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Launch {
+    TempHome home;
+    RecordingPresenter presenter;
+    LinuxActivationPolicy activation;
+    FakeUpdater* updater = new FakeUpdater;
+    AppDelegate delegate{std::unique_ptr<UpdateSource>(updater)};
+};
+
+} // namespace
+
+TEST(Launch, HandlerRunsInOrderAndTheStartTaskOpensTheWelcome) {
+    Launch l;
+    ASSERT_EQ(l.activation.current(), ActivationPolicy::Policy::regular);
+    l.delegate.applicationDidFinishLaunching(l.presenter, l.activation, {40ms});
+    EXPECT_EQ(l.activation.current(), ActivationPolicy::Policy::accessory);
+    EXPECT_TRUE(LoginItem::isEnabled());
+    ASSERT_TRUE(l.delegate.menu());
+    EXPECT_EQ(l.presenter.lastMenu().first(), "Welcome to Tarnix");
+    EXPECT_TRUE(l.updater->checks.isEmpty()) << "the check is queued, not run in the handler";
+    EXPECT_TRUE(l.presenter.windows.isEmpty());
+
+    ASSERT_TRUE(waitUntil([&] { return l.presenter.windows.contains(AppWindow::welcome); }));
+    ASSERT_TRUE(waitUntil([&] { return l.updater->checks.size() >= 3; }))
+        << "once at launch, then every interval";
+    for (const bool autoApply : l.updater->checks)
+        EXPECT_TRUE(autoApply);
+    l.delegate.applicationWillTerminate();
+}
+
+TEST(Launch, WelcomeIsSkippedOnceSeen) {
+    Launch l;
+    Settings().store().setBoolean(Settings::Key::onboardingSeen, true);
+    l.delegate.applicationDidFinishLaunching(l.presenter, l.activation);
+    ASSERT_TRUE(runTask(l.delegate.startTask()));
+    EXPECT_TRUE(l.presenter.windows.isEmpty());
+    l.delegate.applicationWillTerminate();
+}
+
+TEST(Launch, LoginItemIsAnAutostartEntryWrittenWhenAbsent) {
+    TempHome home;
+    EXPECT_EQ(LoginItem::entryPath(), home.file(".config/autostart/tarnix-shell.desktop"));
+    EXPECT_FALSE(LoginItem::isEnabled());
+    AppDelegate::registerLoginItem();
+    const QByteArray entry = home.read(".config/autostart/tarnix-shell.desktop");
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\nName=Tarnix\n"));
+    const QByteArray exec =
+        "Exec=\"" + QFile::encodeName(QCoreApplication::applicationFilePath()) + "\"\n";
+    EXPECT_TRUE(entry.contains(exec)) << entry.toStdString();
+
+    home.write(".config/autostart/tarnix-shell.desktop", "[Desktop Entry]\nExec=mine\n");
+    AppDelegate::registerLoginItem();
+    EXPECT_EQ(home.read(".config/autostart/tarnix-shell.desktop"), "[Desktop Entry]\nExec=mine\n")
+        << "an existing entry is the owner's";
+}
+
+TEST(Launch, ExecValueQuotesWhatTheShellWouldExpand) {
+    TempHome home;
+    ASSERT_EQ(LoginItem::registerItem("/opt/My Apps/$HOME/50%/a\"b`c\\d/tarnix-shell"),
+              std::nullopt);
+    EXPECT_TRUE(home.read(".config/autostart/tarnix-shell.desktop")
+                    .contains("Exec=\"/opt/My Apps/\\\\$HOME/50%%/a\\\\\"b\\\\`c\\\\\\\\d/"
+                              "tarnix-shell\"\n"));
+    EXPECT_TRUE(LoginItem::registerItem("relative/tarnix-shell").has_value());
+    EXPECT_TRUE(LoginItem::registerItem("/opt/a\nExec=evil").has_value());
+}
+
+TEST(Launch, LoginItemFailureIsLoggedAndLaunchGoesOn) {
+    Launch l;
+    l.home.write(".config/autostart", "a file where the folder should be");
+    QStringList log;
+    SystemLog::setSink([&](const QString& line) { log.append(line); });
+    l.delegate.applicationDidFinishLaunching(l.presenter, l.activation);
+    SystemLog::setSink({});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log.first().startsWith("tarnix: login-item registration failed: "))
+        << log.first().toStdString();
+    EXPECT_TRUE(l.delegate.menu());
+    l.delegate.applicationWillTerminate();
+}

@@ -1,0 +1,92 @@
+#include "core/TextPresenter.h"
+
+#include "QtPrinters.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QBuffer>
+#include <QTimer>
+
+namespace {
+
+struct Text {
+    TempHome home;
+    QBuffer out;
+    TextPresenter presenter{out};
+    Text() { out.open(QIODevice::WriteOnly); }
+    QString take() {
+        const QString text = QString::fromUtf8(out.data());
+        out.buffer().clear();
+        out.seek(0);
+        return text;
+    }
+};
+
+MenuModel sample() {
+    MenuModel model;
+    model.info("Signed in as alice.test");
+    model.separator();
+    model.item("Pause serving", MenuModel::Action::stopServing);
+    model.item("Quit Tarnix", MenuModel::Action::quit);
+    return model;
+}
+
+} // namespace
+
+TEST(TextPresenter, PrintsMenuChangesAndIconChangesOnly) {
+    Text t;
+    t.presenter.showMenu(sample());
+    EXPECT_EQ(t.take(),
+              "tarnix: menu\n      Signed in as alice.test\n      ---\n  [1] Pause serving\n"
+              "  [2] Quit Tarnix\n");
+    t.presenter.showMenu(sample());
+    EXPECT_EQ(t.take(), "");
+    t.presenter.showIcon(IconState::serving, true);
+    t.presenter.showIcon(IconState::serving, false);
+    t.presenter.showIcon(IconState::paused, true);
+    EXPECT_EQ(t.take(), "tarnix: icon serving\ntarnix: icon paused\n");
+}
+
+TEST(TextPresenter, NumbersChooseActions) {
+    Text t;
+    QList<MenuModel::Action> chosen;
+    t.presenter.setActionHandler([&](MenuModel::Action a) { chosen.append(a); });
+    t.presenter.showMenu(sample());
+    for (const char* line : {"2", " 1 ", "0", "3", "x", ""})
+        t.presenter.handleLine(line);
+    EXPECT_EQ(chosen,
+              (QList<MenuModel::Action>{MenuModel::Action::quit, MenuModel::Action::stopServing}));
+}
+
+TEST(TextPresenter, AlertsWaitForAnAnswerWhenThereIsAChoice) {
+    Text t;
+    const auto ok = runTask(t.presenter.alert({Alert::Style::warning,
+                                               "Couldn’t pause serving",
+                                               "The change didn’t go through.",
+                                               {"OK"}}));
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(t.take(), "tarnix: alert (warning) Couldn’t pause serving\n  The change didn’t go "
+                        "through.\n  [1] OK\n");
+
+    const Alert confirm{
+        Alert::Style::critical, "Uninstall Tarnix?", "a\n\nb", {"Uninstall", "Cancel"}};
+    QTimer::singleShot(0, [&] {
+        t.presenter.handleLine("7");
+        t.presenter.handleLine("1");
+    });
+    EXPECT_EQ(runTask(t.presenter.alert(confirm)), 0);
+    EXPECT_TRUE(t.take().contains("  a\n  \n  b\n  [1] Uninstall [2] Cancel\n"));
+
+    QTimer::singleShot(0, [&] { t.presenter.endOfInput(); });
+    EXPECT_EQ(runTask(t.presenter.alert(confirm)), 1) << "no input cancels";
+    EXPECT_EQ(runTask(t.presenter.alert(confirm)), 1);
+}
+
+TEST(TextPresenter, WindowsAndLinksAreNamed) {
+    Text t;
+    t.presenter.showWindow(AppWindow::welcome);
+    t.presenter.openUrl(QUrl("https://console.example/u/a%20b"));
+    EXPECT_EQ(t.take(), "tarnix: window welcome needs a display\n"
+                        "tarnix: open https://console.example/u/a%20b\n");
+}
