@@ -42,7 +42,6 @@ TrayPresenter::TrayPresenter(QObject* parent)
             [this](QSystemTrayIcon::ActivationReason r) {
                 if (r == QSystemTrayIcon::Trigger && m_menu) m_menu->popup(QCursor::pos());
             });
-    m_tray.show();
 }
 
 TrayPresenter::~TrayPresenter() {
@@ -55,6 +54,8 @@ void TrayPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
 
 void TrayPresenter::showIcon(IconState state, bool phase) {
     m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase), panelTextColour()));
+    // Shown with its first icon: a tray entry without one is refused.
+    if (!m_tray.isVisible()) m_tray.show();
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {
