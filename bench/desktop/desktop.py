@@ -2,13 +2,14 @@
 """Start-up and idle cost of the whole application, headless and on a virtual display with a
 tray host, in a private home. Prints one JSON object.
 
-Start-up is taken from exec until the process has installed its termination handlers, the
-last step before its event loop runs. Idle cost: resident memory at the end of the window and
+Start-up is taken from exec until the status is shown: the tray icon docked in the tray host
+(trayer on Xvfb), or the text presenter's first output without a display. Idle cost: resident memory at the end of the window and
 CPU time over it, for both variants running side by side.
 """
 import argparse
 import json
 import os
+import select
 import pathlib
 import shutil
 import signal
@@ -18,15 +19,7 @@ import sys
 import tempfile
 import time
 
-SIGTERM_BIT = 1 << (signal.SIGTERM - 1)
-
-
-def catches_sigterm(pid):
-    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("SigCgt:"):
-            return int(line.split()[1], 16) & SIGTERM_BIT != 0
-    return False
-
+import xtray
 
 def rss_mib(pid):
     for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
@@ -59,26 +52,43 @@ def private_env(home, display):
 
 
 def launch(app, home, display):
+    """Starts the application and waits until its status is shown: the tray icon docked in
+    the tray host, or without a display the first text on standard output. Returns the
+    process, the seconds that took and the CPU time spent until then."""
     home.mkdir(parents=True, exist_ok=True)
+    screen = xtray.Display(display) if display else None
     started = time.monotonic()
-    process = subprocess.Popen([app], env=private_env(home, display), stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    deadline = started + 30
-    while time.monotonic() < deadline:
-        if process.poll() is not None:
-            raise RuntimeError(f"{app} exited with {process.returncode}")
-        if catches_sigterm(process.pid):
-            return process, time.monotonic() - started, cpu_seconds(process.pid)
-        time.sleep(0.0002)
-    raise RuntimeError(f"{app} never became ready")
+    # Standard input stays open: the text presenter takes its end as a request to quit.
+    process = subprocess.Popen([app], env=private_env(home, display), stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
+    os.set_blocking(process.stdout.fileno(), False)
+    try:
+        deadline = started + 30
+        while time.monotonic() < deadline:
+            if process.poll() is not None:
+                raise RuntimeError(f"{app} exited with {process.returncode}")
+            shown = screen.icon_docked(process.pid) if screen else bool(
+                select.select([process.stdout], [], [], 0)[0])
+            if shown:
+                return process, time.monotonic() - started, cpu_seconds(process.pid)
+            time.sleep(0.0005)
+    finally:
+        if screen:
+            screen.close()
+    stop(process)
+    raise RuntimeError(f"{app} never showed its status")
 
 
 def stop(process):
+    """Ends the process and its pipes."""
     try:
         os.killpg(process.pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
     process.wait()
+    process.stdin.close()
+    process.stdout.close()
 
 
 class VirtualDesktop:
