@@ -40,6 +40,12 @@ WelcomeView::WelcomeView(AppState& state, Sources sources, std::function<void()>
     connect(m_timer, &QTimer::timeout, this, [this] { launch(refresh()); });
     connect(&m_state, &AppState::changed, this, &WelcomeView::changed);
     connect(&m_venv, &VenvBootstrapper::stateChanged, this, &WelcomeView::changed);
+    if (m_sources.observe) {
+        QPointer self(this);
+        m_sources.observe([self] {
+            if (self) emit self->changed();
+        });
+    }
 }
 
 WelcomeView::~WelcomeView() = default;

@@ -35,6 +35,9 @@ public:
         std::function<QCoro::Task<>()> startAgent;
         std::function<bool()> isServing;
         std::function<QCoro::Task<>()> applyMachineName;
+        // Optional: registers the callback to run whenever the models, busy flag or error
+        // change, so the window re-renders while a model command runs.
+        std::function<void(std::function<void()> onChange)> observe;
     };
 
     struct Texts {
@@ -145,8 +148,6 @@ public:
     void submitMachineName();
     void finish();
     QCoro::Task<> refresh();
-    // For the owner's wiring: the model manager's fields changed, render again.
-    void sourcesChanged() { emit changed(); }
 
 signals:
     void changed();

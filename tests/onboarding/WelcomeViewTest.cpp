@@ -445,3 +445,21 @@ TEST_F(WelcomeViewTest, ApprovalPlaceWithoutHostOrCode) {
         ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }));
     }
 }
+
+TEST_F(WelcomeViewTest, ModelManagerChangesReachTheWindow) {
+    std::function<void()> notify;
+    WelcomeView::Sources sources = fake.sources();
+    sources.observe = [&](std::function<void()> onChange) { notify = std::move(onChange); };
+    int renders = 0;
+    {
+        WelcomeView view(state, sources, {}, {}, WelcomePolicy{},
+                         home.file(QStringLiteral("no.sh")));
+        QObject::connect(&view, &WelcomeView::changed, &view, [&] { ++renders; });
+        ASSERT_TRUE(notify);
+        fake.busy = true;
+        notify();
+        EXPECT_EQ(renders, 1);
+    }
+    notify();
+    EXPECT_EQ(renders, 1) << "a callback outliving the view does nothing";
+}
