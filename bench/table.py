@@ -133,7 +133,7 @@ def desktop(results):
         startup = figures.get(f"startup/{variant}")
         if startup:
             ms = startup["seconds"] * 1e3
-            row("start-up", f"exec → ready, {variant}",
+            row("start-up", f"exec → status shown, {variant}",
                 f"{ms:.0f} ms wall, {startup['cpu_s'] * 1e3:.0f} ms CPU", "", "< 200 ms", met(ms < 200))
     for variant in ("headless", "tray"):
         idle = figures.get(f"idle/{variant}")
