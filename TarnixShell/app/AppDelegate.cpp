@@ -82,7 +82,8 @@ QCoro::Task<> AppDelegate::startTask() {
     QPointer self(this);
     m_state->setSession(SessionStore::load());
     if (m_menu) m_menu->showWelcomeIfNeeded();
-    if (m_state->session()) co_await m_supervisor->start();
+    // With the service installed its manager already runs the agent.
+    if (m_state->session() && !m_supervisor->launchAgentInstalled()) co_await m_supervisor->start();
     if (!self) co_return;
 }
 

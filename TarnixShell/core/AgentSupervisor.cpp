@@ -1,11 +1,366 @@
 #include "core/AgentSupervisor.h"
 
-AgentSupervisor::AgentSupervisor(QObject* parent) : QObject(parent) {}
+#include "core/Text.h"
+#include "core/Utf8ChunkDecoder.h"
+#include "platform/Bundle.h"
+#include "platform/Paths.h"
+#include "platform/SystemLog.h"
+#include "platform/ToolRunner.h"
 
-QCoro::Task<> AgentSupervisor::start() { co_return; }
+#include <csignal>
+#include <memory>
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <sys/types.h>
+#include <unistd.h>
 
-QCoro::Task<> AgentSupervisor::stop() { co_return; }
+namespace {
 
-void AgentSupervisor::stopSynchronously() {}
+const QString developmentBuild = QStringLiteral("provider/target/release/tarnix");
+constexpr int developmentLevels = 6;
+const QString strayPattern = QStringLiteral("tarnix agent serve");
 
-bool AgentSupervisor::isServing() const { return false; }
+namespace Env {
+const QString serveStart = QStringLiteral("TARNIX_SERVE_START");
+const QString serveEnd = QStringLiteral("TARNIX_SERVE_END");
+const QString modelSchedules = QStringLiteral("TARNIX_MODEL_SCHEDULES");
+const QString console = QStringLiteral("TARNIX_CONSOLE");
+const QString advisor = QStringLiteral("TARNIX_ADVISOR");
+const QString machineLabel = QStringLiteral("TARNIX_MACHINE_LABEL");
+} // namespace Env
+
+std::optional<QString> executable(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable()) return std::nullopt;
+    return info.absoluteFilePath();
+}
+
+bool running(const QProcess* process) {
+    return process && process->state() != QProcess::NotRunning;
+}
+
+struct ChildStreams {
+    Utf8ChunkDecoder out;
+    Utf8ChunkDecoder err;
+};
+
+} // namespace
+
+AgentSupervisor::AgentSupervisor(QObject* parent)
+    : AgentSupervisor(Options{}, parent) {}
+
+AgentSupervisor::AgentSupervisor(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_service(m_options.serviceManager ? *m_options.serviceManager : ServiceManager::platform())
+    , m_restartBackoff(m_options.policy.initialBackoff) {}
+
+AgentSupervisor::~AgentSupervisor() = default;
+
+bool AgentSupervisor::launchAgentInstalled() const {
+    return m_service.installed();
+}
+
+QCoro::Task<> AgentSupervisor::start() {
+    if (m_service.installed()) {
+        m_service.start();
+        co_return;
+    }
+    spawnChild();
+}
+
+QCoro::Task<> AgentSupervisor::stop() {
+    if (m_service.installed()) {
+        m_service.stop();
+        co_return;
+    }
+    m_intentionalStop = true;
+    ++m_generation;
+    QPointer<QProcess> process = m_process;
+    if (!process) co_return;
+    QPointer self(this);
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    const QDeadlineTimer deadline(m_options.policy.stopGrace);
+    while (running(process) && !deadline.hasExpired()) {
+        co_await QCoro::sleepFor(m_options.policy.stopPoll);
+        if (!self) co_return;
+    }
+    if (running(process)) process->terminate();
+    if (process && m_process == process) m_process = nullptr;
+}
+
+void AgentSupervisor::stopSynchronously() {
+    if (m_service.installed()) return;
+    m_intentionalStop = true;
+    ++m_generation;
+    QPointer<QProcess> process = m_process;
+    if (!running(process)) return;
+    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
+    process->waitForFinished(static_cast<int>(m_options.policy.syncStopGrace.count()));
+    if (running(process)) process->terminate();
+    if (process && m_process == process) m_process = nullptr;
+}
+
+bool AgentSupervisor::isServing() const {
+    if (m_service.installed()) return m_service.serving();
+    return running(m_process);
+}
+
+std::optional<QString> AgentSupervisor::locateBinary() {
+    return locateBinary(Bundle::prefix());
+}
+
+std::optional<QString> AgentSupervisor::locateBinary(const QString& bundleDir) {
+    if (qEnvironmentVariableIsSet("TARNIX_PROVIDER_BIN")) {
+        if (auto found = executable(qEnvironmentVariable("TARNIX_PROVIDER_BIN"))) return found;
+    }
+    if (auto found = executable(bundleDir + QStringLiteral("/lib/tarnix/tarnix"))) return found;
+    if (auto found = executable(Paths::home() + QStringLiteral("/.local/bin/tarnix"))) return found;
+    QDir dir(bundleDir);
+    for (int level = 0; level < developmentLevels; ++level) {
+        if (auto found = executable(dir.filePath(developmentBuild))) return found;
+        if (!dir.cdUp()) break;
+    }
+    return std::nullopt;
+}
+
+QStringList AgentSupervisor::childArguments(const Settings& settings) {
+    return {QStringLiteral("agent"), QStringLiteral("serve"), QStringLiteral("--advisor"),
+            settings.advisorUrl()};
+}
+
+QProcessEnvironment
+AgentSupervisor::childEnvironment(const Settings& settings,
+                                  const std::optional<QString>& modelSchedulesJson) {
+    const QString home = Paths::home();
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"),
+               home + QStringLiteral("/.local/bin:/usr/bin:/bin:/usr/sbin:/sbin"));
+    env.insert(QStringLiteral("TARNIX_LOG"), QStringLiteral("info"));
+    env.insert(Env::console, settings.consoleBaseUrl());
+    env.insert(QStringLiteral("TARNIX_PYTHON_VENV"), home + QStringLiteral("/.tarnix/python"));
+    env.insert(QStringLiteral("RUST_BACKTRACE"), QStringLiteral("full"));
+    const QString models = Text::trimSpacesAndTabs(settings.inferenceModels());
+    if (!models.isEmpty()) env.insert(QStringLiteral("TARNIX_INFERENCE_MODELS"), models);
+    const QString machine = Text::trimSpacesAndTabs(settings.machineLabel());
+    if (!machine.isEmpty()) env.insert(Env::machineLabel, machine);
+    if (settings.scheduleLimited()) {
+        env.insert(Env::serveStart, QString::number(settings.idleStart()));
+        env.insert(Env::serveEnd, QString::number(settings.idleEnd()));
+    }
+    if (modelSchedulesJson) env.insert(Env::modelSchedules, *modelSchedulesJson);
+    return env;
+}
+
+void AgentSupervisor::spawnChild() {
+    if (m_process) return;
+    m_intentionalStop = false;
+    const auto binary = locateBinary();
+    if (!binary) {
+        SystemLog::log("tarnix: provider binary not found");
+        return;
+    }
+    const Settings settings;
+    auto* process = new QProcess(this);
+    process->setProgram(*binary);
+    process->setArguments(childArguments(settings));
+    process->setProcessEnvironment(childEnvironment(
+        settings, m_options.modelSchedulesJson ? m_options.modelSchedulesJson() : std::nullopt));
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+
+    auto streams = std::make_shared<ChildStreams>();
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, streams] {
+        const auto text = streams->out.decode(process->readAllStandardOutput());
+        if (text && !text->isEmpty() && onLine) onLine(*text);
+    });
+    connect(process, &QProcess::readyReadStandardError, this, [process, streams] {
+        const auto text = streams->err.decode(process->readAllStandardError());
+        if (!text || text->isEmpty()) return;
+        SystemLog::log("tarnix agent: %@", *text);
+        appendAgentStderr(text->toUtf8());
+    });
+    connect(process, &QProcess::finished, this,
+            [this, process](int status, QProcess::ExitStatus) { handleExit(process, status); });
+
+    killStrayAgents(m_options.policy);
+
+    process->start();
+    if (!process->waitForStarted(static_cast<int>(m_options.policy.toolTimeout.count()))) {
+        SystemLog::log("tarnix: failed to launch agent: %@", process->errorString());
+        process->disconnect(this);
+        process->deleteLater();
+        return;
+    }
+    m_process = process;
+    m_lastSpawnAt = m_options.clock->now();
+    ++m_generation;
+}
+
+void AgentSupervisor::handleExit(QProcess* process, int status) {
+    process->deleteLater();
+    SystemLog::log("tarnix agent exited with %d", status);
+    // A child that was already released or replaced must not disturb the current one.
+    if (process != m_process) return;
+    m_process = nullptr;
+    if (m_intentionalStop) return;
+
+    const auto& policy = m_options.policy;
+    std::chrono::milliseconds delay;
+    if (m_lastSpawnAt &&
+        m_lastSpawnAt->msecsTo(m_options.clock->now()) >= policy.healthyRun.count()) {
+        m_restartBackoff = policy.initialBackoff;
+        m_crashCount = 0;
+        delay = policy.initialBackoff;
+    } else {
+        m_restartBackoff = std::min(m_restartBackoff * 2, policy.maxBackoff);
+        ++m_crashCount;
+        if (m_crashCount >= policy.crashLoopThreshold && onCrashLoop) onCrashLoop(m_crashCount);
+        delay = m_restartBackoff;
+    }
+    SystemLog::log("tarnix agent: unexpected exit (#%d); respawning in %.0fs", m_crashCount,
+                   static_cast<double>(delay.count()) / 1000.0);
+    scheduleRestart(delay);
+}
+
+void AgentSupervisor::scheduleRestart(std::chrono::milliseconds delay) {
+    const quint64 generation = m_generation;
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, generation] {
+        if (generation == m_generation && !m_intentionalStop && !m_process) spawnChild();
+    });
+}
+
+void AgentSupervisor::killStrayAgents(const RestartPolicy& policy) {
+    // Only this user's processes: an application has no business signalling anyone else's.
+    const QStringList arguments = {QStringLiteral("-u"), QString::number(::getuid()),
+                                   QStringLiteral("-f"), strayPattern};
+    const auto result = ToolRunner::run(Paths::tools().pgrep, arguments,
+                                        ToolRunner::Output::StdoutOnly, policy.toolTimeout);
+    if (!result.launched) return;
+    const QList<qint32> ids = strayAgentIds(result.output);
+    if (ids.isEmpty()) return;
+    QStringList texts;
+    for (const qint32 id : ids)
+        texts.append(QString::number(id));
+    SystemLog::log("tarnix: reaping %d stray agent process(es) before spawn: %@", ids.size(),
+                   texts.join(u','));
+    for (const qint32 id : ids)
+        ::kill(id, SIGTERM);
+    QThread::msleep(static_cast<unsigned long>(policy.reapGrace.count()));
+    for (const qint32 id : ids) {
+        if (::kill(id, 0) == 0) ::kill(id, SIGKILL);
+    }
+}
+
+// Only positive ids: 0 and negative ids would signal whole process groups.
+QList<qint32> AgentSupervisor::strayAgentIds(const QByteArray& pgrepOutput) {
+    const qint64 own = QCoreApplication::applicationPid();
+    QList<qint32> ids;
+    for (const QString& piece : Text::splitLines(QString::fromUtf8(pgrepOutput))) {
+        bool ok = false;
+        const qint32 id = Text::trimSpacesAndTabs(piece).toInt(&ok, 10);
+        if (ok && id > 0 && id != own) ids.append(id);
+    }
+    return ids;
+}
+
+void AgentSupervisor::appendAgentStderr(const QByteArray& bytes) {
+    const QString dir = Paths::stateDir() + QStringLiteral("/logs");
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/agent-stderr.log"));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(bytes);
+}
+
+void AgentSupervisor::applySchedule(bool limited, int startHour, int endHour,
+                                    const ServiceManager& service) {
+    if (!service.installed()) return;
+    if (limited) {
+        service.setEnvironment(Env::serveStart, QString::number(startHour));
+        service.setEnvironment(Env::serveEnd, QString::number(endHour));
+    } else {
+        service.removeEnvironment(Env::serveStart);
+        service.removeEnvironment(Env::serveEnd);
+    }
+    service.bounce();
+}
+
+void AgentSupervisor::applyModelSchedules(const std::optional<QString>& json,
+                                          const ServiceManager& service) {
+    if (!service.installed()) return;
+    if (json)
+        service.setEnvironment(Env::modelSchedules, *json);
+    else
+        service.removeEnvironment(Env::modelSchedules);
+    service.bounce();
+}
+
+void AgentSupervisor::applyNetworkConfig(const QString& console, const QString& advisor,
+                                         const ServiceManager& service) {
+    if (!service.installed()) return;
+    service.setEnvironment(Env::console, console);
+    service.setEnvironment(Env::advisor, advisor);
+    service.bounce();
+}
+
+void AgentSupervisor::applyMachineLabel(const QString& name, const ServiceManager& service) {
+    if (!service.installed()) return;
+    if (!name.isEmpty())
+        service.setEnvironment(Env::machineLabel, name);
+    else
+        service.removeEnvironment(Env::machineLabel);
+    service.bounce();
+}
+
+QCoro::Task<> AgentSupervisor::applyScheduleAndReconnect() {
+    const Settings settings;
+    if (m_service.installed()) {
+        applySchedule(settings.scheduleLimited(), settings.idleStart(), settings.idleEnd(),
+                      m_service);
+        co_return;
+    }
+    co_await restartChild();
+}
+
+QCoro::Task<> AgentSupervisor::applyModelSchedulesAndReconnect() {
+    if (m_service.installed()) {
+        applyModelSchedules(m_options.modelSchedulesJson ? m_options.modelSchedulesJson()
+                                                         : std::nullopt,
+                            m_service);
+        co_return;
+    }
+    co_await restartChild();
+}
+
+QCoro::Task<> AgentSupervisor::applyNetworkAndReconnect() {
+    const Settings settings;
+    if (m_service.installed()) {
+        applyNetworkConfig(settings.consoleBaseUrl(), settings.advisorUrl(), m_service);
+        co_return;
+    }
+    co_await restartChild();
+}
+
+QCoro::Task<> AgentSupervisor::applyMachineNameAndReconnect() {
+    const Settings settings;
+    if (m_service.installed()) {
+        applyMachineLabel(Text::trimSpacesAndTabs(settings.machineLabel()), m_service);
+        co_return;
+    }
+    co_await restartChild();
+}
+
+QCoro::Task<> AgentSupervisor::restartChild() {
+    QPointer self(this);
+    co_await stop();
+    if (!self) co_return;
+    co_await start();
+}

@@ -1,17 +1,108 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QObject>
+#include "core/Clock.h"
+#include "core/RestartPolicy.h"
+#include "core/Settings.h"
+#include "platform/ServiceManager.h"
 
-// Owns the provider agent. This is the interface the rest of the application uses; the
-// child-mode and service-mode behaviour fill it in.
+#include <functional>
+#include <optional>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+class QProcess;
+
+// The one owner of the provider agent. When the per-user service is installed the service
+// manager runs the agent and this object only drives it; otherwise (child mode) it launches
+// the agent as a child, restarts it with backoff when it dies, reaps stray agents before each
+// launch and stops it gracefully. The mode is decided afresh on every call.
 class AgentSupervisor : public QObject {
     Q_OBJECT
 public:
+    struct Options {
+        RestartPolicy policy;
+        const Clock* clock = &Clock::system();
+        // The per-model schedules JSON the agent gets, none when there are no schedules.
+        std::function<std::optional<QString>()> modelSchedulesJson;
+        // Null means the platform's service manager.
+        const ServiceManager* serviceManager = nullptr;
+    };
+
     explicit AgentSupervisor(QObject* parent = nullptr);
+    explicit AgentSupervisor(Options options, QObject* parent = nullptr);
+    ~AgentSupervisor() override;
+
+    static inline const QString label = ServiceManager::label;
+
+    // Standard-output chunks of the child, on the main thread, not split into lines.
+    std::function<void(const QString& chunk)> onLine;
+    // Called with the crash count from the threshold's quick exit on.
+    std::function<void(qint64 crashCount)> onCrashLoop;
 
     QCoro::Task<> start();
     QCoro::Task<> stop();
+    // Blocks for at most the quit grace; does nothing in service mode, where the agent keeps
+    // serving after the application has gone.
     void stopSynchronously();
     bool isServing() const;
+    // The service definition exists: service mode.
+    bool launchAgentInstalled() const;
+
+    qint64 crashCount() const { return m_crashCount; }
+    std::chrono::milliseconds restartBackoff() const { return m_restartBackoff; }
+
+    // The first executable of: $TARNIX_PROVIDER_BIN, the bundle's agent, ~/.local/bin/tarnix,
+    // a development build provider/target/release/tarnix in the bundle folder or one of its
+    // five nearest ancestors.
+    static std::optional<QString> locateBinary();
+    static std::optional<QString> locateBinary(const QString& bundleDir);
+
+    // What a child launch reads from the settings: the arguments after the executable and the
+    // whole environment (the application's own is not inherited).
+    static QStringList childArguments(const Settings& settings);
+    static QProcessEnvironment childEnvironment(const Settings& settings,
+                                                const std::optional<QString>& modelSchedulesJson);
+
+    // The process ids in pgrep's output worth reaping: positive numbers other than our own.
+    static QList<qint32> strayAgentIds(const QByteArray& pgrepOutput);
+
+    // Service-mode edits of the agent's environment, each followed by a bounce. Without the
+    // service definition nothing runs at all.
+    static void applySchedule(bool limited, int startHour, int endHour,
+                              const ServiceManager& service = ServiceManager::platform());
+    static void applyModelSchedules(const std::optional<QString>& json,
+                                    const ServiceManager& service = ServiceManager::platform());
+    static void applyNetworkConfig(const QString& console, const QString& advisor,
+                                   const ServiceManager& service = ServiceManager::platform());
+    static void applyMachineLabel(const QString& name,
+                                  const ServiceManager& service = ServiceManager::platform());
+
+    // Read the settings afresh and bring them to the agent in either mode; the agent runs
+    // afterwards, also when serving had been stopped.
+    QCoro::Task<> applyScheduleAndReconnect();
+    QCoro::Task<> applyModelSchedulesAndReconnect();
+    QCoro::Task<> applyNetworkAndReconnect();
+    QCoro::Task<> applyMachineNameAndReconnect();
+
+private:
+    void spawnChild();
+    void readStdout(QProcess* process);
+    void handleExit(QProcess* process, int status);
+    void scheduleRestart(std::chrono::milliseconds delay);
+    QCoro::Task<> restartChild();
+    static void killStrayAgents(const RestartPolicy& policy);
+    static void appendAgentStderr(const QByteArray& bytes);
+
+    Options m_options;
+    const ServiceManager& m_service;
+    QProcess* m_process = nullptr;
+    qint64 m_crashCount = 0;
+    bool m_intentionalStop = false;
+    std::chrono::milliseconds m_restartBackoff;
+    std::optional<QDateTime> m_lastSpawnAt;
+    // Bumped by every launch and stop, so a restart that was pending before does nothing.
+    quint64 m_generation = 0;
 };

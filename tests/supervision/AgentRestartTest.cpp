@@ -1,0 +1,121 @@
+#include "SupervisionFixture.h"
+
+#include <QFile>
+
+class AgentRestartTest : public SupervisionFixture {
+protected:
+    // Records the backoff each time an unexpected exit is logged.
+    void recordBackoffs(const AgentSupervisor& supervisor) {
+        SystemLog::setSink([this, &supervisor](const QString& line) {
+            log.append(line);
+            if (line.startsWith("tarnix agent: unexpected exit"))
+                backoffs.push_back(supervisor.restartBackoff().count());
+        });
+    }
+
+    std::vector<qint64> backoffs;
+};
+
+TEST_F(AgentRestartTest, QuickExitsBackOffToTheCapAndReportTheCrashLoop) {
+    AgentSupervisor supervisor(fastOptions());
+    recordBackoffs(supervisor);
+    std::vector<qint64> crashLoops;
+    supervisor.onCrashLoop = [&](qint64 count) { crashLoops.push_back(count); };
+    agent("exit 3\n");
+
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() >= 7; }));
+    ASSERT_TRUE(runTask(supervisor.stop()));
+
+    EXPECT_EQ(backoffs, (std::vector<qint64>{40, 80, 160, 320, 600, 600, 600}));
+    EXPECT_EQ(crashLoops, (std::vector<qint64>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(linesStartingWith("tarnix agent: unexpected exit (#7)").size(), 1);
+    EXPECT_EQ(linesStartingWith("tarnix agent exited with 3").size(), 7);
+    settle(700ms);
+    EXPECT_EQ(launches().size(), 7) << "the pending restart after a stop does nothing";
+}
+
+TEST_F(AgentRestartTest, UnexpectedExitLineWithTheRealDelays) {
+    AgentSupervisor::Options options;
+    options.clock = &clock;
+    AgentSupervisor supervisor(options);
+    agent("exit 3\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(
+        waitUntil([&] { return !linesStartingWith("tarnix agent: unexpected").isEmpty(); }));
+    ASSERT_TRUE(runTask(supervisor.stop()));
+    EXPECT_EQ(log, (QStringList{"tarnix agent exited with 3",
+                                "tarnix agent: unexpected exit (#1); respawning in 4s"}));
+}
+
+TEST_F(AgentRestartTest, AHealthyRunResetsTheBackoff) {
+    AgentSupervisor supervisor(fastOptions());
+    recordBackoffs(supervisor);
+    agent("[ -e \"$HOME/hold\" ] && exec sleep 60\nexit 1\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() == 2; }));
+    home.write("hold", "");
+    ASSERT_TRUE(waitUntil([&] { return launches().size() == 3 && supervisor.isServing(); }));
+
+    clock.advance(9);
+    ::kill(static_cast<pid_t>(lastPid()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() == 3 && launches().size() == 4; }));
+    EXPECT_EQ(supervisor.crashCount(), 3) << "9 s is still a quick exit";
+
+    clock.advance(10);
+    ::kill(static_cast<pid_t>(lastPid()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() == 4 && launches().size() == 5; }));
+    EXPECT_EQ(backoffs, (std::vector<qint64>{40, 80, 160, 20}));
+    EXPECT_EQ(supervisor.crashCount(), 0);
+    EXPECT_EQ(linesStartingWith("tarnix agent: unexpected exit (#0); respawning in 0s").size(), 1);
+    EXPECT_TRUE(log.contains("tarnix agent exited with 9"));
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
+
+TEST_F(AgentRestartTest, StartDuringAPendingRestartLaunchesAtOnce) {
+    AgentSupervisor::Options options = fastOptions();
+    options.policy.initialBackoff = 300ms; // the restart would come after 600 ms
+    AgentSupervisor supervisor(options);
+    agent("[ -e \"$HOME/hold\" ] && exec sleep 60\nexit 1\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(
+        waitUntil([&] { return !linesStartingWith("tarnix agent: unexpected").isEmpty(); }));
+    home.write("hold", "");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_TRUE(supervisor.isServing());
+    ASSERT_TRUE(waitUntil([&] { return launches().size() == 2; }));
+    settle(900ms);
+    EXPECT_EQ(launches().size(), 2) << "the pending restart found the agent running";
+    EXPECT_TRUE(supervisor.isServing());
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
+
+TEST_F(AgentRestartTest, StopDuringAPendingRestartPreventsIt) {
+    AgentSupervisor::Options options = fastOptions();
+    options.policy.initialBackoff = 150ms;
+    AgentSupervisor supervisor(options);
+    agent("exit 1\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(
+        waitUntil([&] { return !linesStartingWith("tarnix agent: unexpected").isEmpty(); }));
+    ASSERT_TRUE(runTask(supervisor.stop()));
+    settle(700ms);
+    EXPECT_EQ(launches().size(), 1);
+    EXPECT_FALSE(supervisor.isServing());
+}
+
+TEST_F(AgentRestartTest, AnOldPendingRestartDoesNotCutANewerBackoffShort) {
+    AgentSupervisor::Options options = fastOptions();
+    options.policy.initialBackoff = 200ms;
+    AgentSupervisor supervisor(options);
+    recordBackoffs(supervisor);
+    agent("exit 1\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() == 1; })); // restart due in 400 ms
+    ASSERT_TRUE(runTask(supervisor.stop()));
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() == 2; })); // restart due in 800 ms
+    settle(550ms);
+    EXPECT_EQ(launches().size(), 2) << "the first restart was cancelled by the stop";
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
