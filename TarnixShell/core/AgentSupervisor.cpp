@@ -1,5 +1,6 @@
 #include "core/AgentSupervisor.h"
 
+#include "core/ModelManager.h"
 #include "core/Text.h"
 #include "core/Utf8ChunkDecoder.h"
 #include "platform/Bundle.h"
@@ -62,7 +63,10 @@ AgentSupervisor::AgentSupervisor(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_service(m_options.serviceManager ? *m_options.serviceManager : ServiceManager::platform())
-    , m_restartBackoff(m_options.policy.initialBackoff) {}
+    , m_restartBackoff(m_options.policy.initialBackoff) {
+    if (!m_options.modelSchedulesJson)
+        m_options.modelSchedulesJson = &ModelManager::modelSchedulesEnvJSON;
+}
 
 AgentSupervisor::~AgentSupervisor() = default;
 
@@ -174,8 +178,7 @@ void AgentSupervisor::spawnChild() {
     auto* process = new QProcess(this);
     process->setProgram(*binary);
     process->setArguments(childArguments(settings));
-    process->setProcessEnvironment(childEnvironment(
-        settings, m_options.modelSchedulesJson ? m_options.modelSchedulesJson() : std::nullopt));
+    process->setProcessEnvironment(childEnvironment(settings, m_options.modelSchedulesJson()));
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
 
     auto streams = std::make_shared<ChildStreams>();
@@ -332,9 +335,7 @@ QCoro::Task<> AgentSupervisor::applyScheduleAndReconnect() {
 
 QCoro::Task<> AgentSupervisor::applyModelSchedulesAndReconnect() {
     if (m_service.installed()) {
-        applyModelSchedules(m_options.modelSchedulesJson ? m_options.modelSchedulesJson()
-                                                         : std::nullopt,
-                            m_service);
+        applyModelSchedules(m_options.modelSchedulesJson(), m_service);
         co_return;
     }
     co_await restartChild();

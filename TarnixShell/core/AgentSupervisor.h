@@ -25,7 +25,8 @@ public:
     struct Options {
         RestartPolicy policy;
         const Clock* clock = &Clock::system();
-        // The per-model schedules JSON the agent gets, none when there are no schedules.
+        // The per-model schedules JSON the agent gets, none when there are no schedules. Empty
+        // means the stored schedules of the model manager.
         std::function<std::optional<QString>()> modelSchedulesJson;
         // Null means the platform's service manager.
         const ServiceManager* serviceManager = nullptr;

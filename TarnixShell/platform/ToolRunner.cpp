@@ -32,7 +32,8 @@ ToolRunner::Result ToolRunner::run(const QString& program, const QStringList& ar
         process.kill();
         process.waitForFinished(-1);
     }
-    result.output = process.readAllStandardOutput();
+    if (output == Output::Merged || output == Output::StdoutOnly)
+        result.output = process.readAllStandardOutput();
     result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;
 }

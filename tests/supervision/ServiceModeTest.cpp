@@ -1,0 +1,404 @@
+#include "core/ModelManager.h"
+#include "core/UserDefaults.h"
+#include "platform/LaunchdServiceManager.h"
+#include "platform/SystemdDropIn.h"
+#include "platform/SystemdServiceManager.h"
+#include "SupervisionFixture.h"
+#include "SystemdUnitParser.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString unit = QStringLiteral("dev.tarnix.provider.service");
+const QStringList bounce = {"--user stop " + unit, "--user daemon-reload", "--user enable " + unit,
+                            "--user restart " + unit};
+const QStringList startSequence = {"--user enable " + unit, "--user daemon-reload",
+                                   "--user restart " + unit};
+
+} // namespace
+
+class SystemdModeTest : public SupervisionFixture {
+protected:
+    SystemdModeTest() {
+        ToolPaths tools = Paths::tools();
+        tools.systemctl = home.script(
+            "tools/systemctl", "echo \"$*\" >> \"$HOME/systemctl.log\"\n"
+                               "case \"$2\" in\n"
+                               "  is-active) cat \"$HOME/active\" 2>/dev/null || echo inactive ;;\n"
+                               "  restart) echo active > \"$HOME/active\" ;;\n"
+                               "  stop) echo inactive > \"$HOME/active\" ;;\n"
+                               "esac\n");
+        Paths::setTools(tools);
+        agent("exec sleep 60\n");
+    }
+
+    void install() {
+        home.write(".config/systemd/user/" + unit, "[Service]\nExecStart=/bin/true\n");
+    }
+    QStringList calls() const {
+        return QString::fromUtf8(home.read("systemctl.log")).split(u'\n', Qt::SkipEmptyParts);
+    }
+    void clearCalls() { QFile::remove(home.file("systemctl.log")); }
+    std::map<QString, QString> dropIn() const {
+        const auto env = SystemdUnitParser::environment(
+            home.read(".config/systemd/user/" + unit + ".d/tarnix-shell-environment.conf"),
+            home.path());
+        EXPECT_TRUE(env.has_value()) << "a line systemd would not read";
+        return env.value_or(std::map<QString, QString>{});
+    }
+
+    const SystemdServiceManager systemd;
+};
+
+TEST_F(SystemdModeTest, StartStopAndTheServingQueryDriveSystemctl) {
+    install();
+    AgentSupervisor supervisor(fastOptions());
+    EXPECT_TRUE(supervisor.launchAgentInstalled());
+    EXPECT_FALSE(supervisor.isServing());
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_TRUE(supervisor.isServing());
+    ASSERT_TRUE(runTask(supervisor.stop()));
+    EXPECT_FALSE(supervisor.isServing());
+    supervisor.stopSynchronously();
+    const QString isActive = "--user is-active " + unit;
+    const QStringList expected = QStringList{isActive} + startSequence +
+                                 QStringList{isActive, "--user stop " + unit, isActive};
+    EXPECT_EQ(calls(), expected);
+    EXPECT_TRUE(launches().isEmpty()) << "no child in service mode";
+}
+
+TEST_F(SystemdModeTest, ServingMeansActiveExactly) {
+    install();
+    for (const QByteArray answer : {"active\n", "inactive\n", "activating\n", "failed\n", ""}) {
+        SCOPED_TRACE(answer.toStdString());
+        home.write("active", answer);
+        EXPECT_EQ(systemd.serving(), answer == "active\n");
+    }
+}
+
+TEST_F(SystemdModeTest, MissingSystemctlIsLoggedAndReadsAsNotServing) {
+    install();
+    ToolPaths tools = Paths::tools();
+    tools.systemctl = home.file("tools/no-systemctl");
+    Paths::setTools(tools);
+    EXPECT_FALSE(systemd.serving());
+    systemd.start();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_TRUE(log[0].startsWith("tarnix: systemctl --user is-active " + unit + " failed: "))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[3].startsWith("tarnix: systemctl --user restart " + unit + " failed: "));
+}
+
+TEST_F(SystemdModeTest, ApplyOperationsEditTheDropInThenBounce) {
+    struct Case {
+        const char* name;
+        std::function<void(const ServiceManager&)> apply;
+        std::map<QString, QString> expected;
+    };
+    const std::map<QString, QString> before = {{"TARNIX_SERVE_START", "1"},
+                                               {"TARNIX_SERVE_END", "2"},
+                                               {"TARNIX_MODEL_SCHEDULES", "{}"},
+                                               {"TARNIX_MACHINE_LABEL", "old"}};
+    const Case cases[] = {
+        {"schedule on",
+         [](const ServiceManager& s) { AgentSupervisor::applySchedule(true, 7, 19, s); },
+         {{"TARNIX_SERVE_START", "7"},
+          {"TARNIX_SERVE_END", "19"},
+          {"TARNIX_MODEL_SCHEDULES", "{}"},
+          {"TARNIX_MACHINE_LABEL", "old"}}},
+        {"schedule off",
+         [](const ServiceManager& s) { AgentSupervisor::applySchedule(false, 7, 19, s); },
+         {{"TARNIX_MODEL_SCHEDULES", "{}"}, {"TARNIX_MACHINE_LABEL", "old"}}},
+        {"model schedules",
+         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(R"({"m":1})", s); },
+         {{"TARNIX_SERVE_START", "1"},
+          {"TARNIX_SERVE_END", "2"},
+          {"TARNIX_MODEL_SCHEDULES", R"({"m":1})"},
+          {"TARNIX_MACHINE_LABEL", "old"}}},
+        {"no model schedules",
+         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(std::nullopt, s); },
+         {{"TARNIX_SERVE_START", "1"}, {"TARNIX_SERVE_END", "2"}, {"TARNIX_MACHINE_LABEL", "old"}}},
+        {"network",
+         [](const ServiceManager& s) {
+             AgentSupervisor::applyNetworkConfig("https://c.test", "wss://a.test/v1/agent", s);
+         },
+         {{"TARNIX_SERVE_START", "1"},
+          {"TARNIX_SERVE_END", "2"},
+          {"TARNIX_MODEL_SCHEDULES", "{}"},
+          {"TARNIX_MACHINE_LABEL", "old"},
+          {"TARNIX_CONSOLE", "https://c.test"},
+          {"TARNIX_ADVISOR", "wss://a.test/v1/agent"}}},
+        {"machine label",
+         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel("new", s); },
+         {{"TARNIX_SERVE_START", "1"},
+          {"TARNIX_SERVE_END", "2"},
+          {"TARNIX_MODEL_SCHEDULES", "{}"},
+          {"TARNIX_MACHINE_LABEL", "new"}}},
+        {"empty machine label",
+         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel("", s); },
+         {{"TARNIX_SERVE_START", "1"},
+          {"TARNIX_SERVE_END", "2"},
+          {"TARNIX_MODEL_SCHEDULES", "{}"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(home.file(".config/systemd/user/" + unit));
+        QDir(home.file(".config/systemd/user/" + unit + ".d")).removeRecursively();
+        clearCalls();
+        c.apply(systemd);
+        EXPECT_TRUE(calls().isEmpty()) << "no unit, no tool";
+        EXPECT_FALSE(QFile::exists(SystemdServiceManager::dropInPath()));
+
+        install();
+        for (const auto& [key, value] : before)
+            systemd.setEnvironment(key, value);
+        c.apply(systemd);
+        EXPECT_EQ(dropIn(), c.expected);
+        EXPECT_EQ(calls(), bounce);
+    }
+}
+
+TEST_F(SystemdModeTest, HostileValuesRoundTripAsSystemdReadsThem) {
+    install();
+    const QString values[] = {
+        "Studio \"Pro\" it's",   "100% %h %% %n",  "C:\\path\\",           "$HOME ${X} $$ `id`",
+        "line one\nline two",    "  padded  ",     "tab\there\r",          "",
+        "ünïcødé ✓ 🙂",  "#not a comment", ";not either",          "\\x41 \\n literal",
+        "control \x01 \x7f end", "a=b=c",          "trailing backslash\\", "'single' \"double\"",
+    };
+    std::map<QString, QString> expected;
+    int n = 0;
+    for (const QString& value : values) {
+        const QString key = QStringLiteral("TARNIX_T%1").arg(n++);
+        systemd.setEnvironment(key, value);
+        expected[key] = value;
+    }
+    systemd.setEnvironment("TARNIX_T0", values[0]);
+    EXPECT_EQ(dropIn(), expected);
+    EXPECT_EQ(SystemdDropIn::read(SystemdServiceManager::dropInPath()).size(), n)
+        << "an upsert never duplicates";
+    for (const auto& [key, value] : SystemdDropIn::read(SystemdServiceManager::dropInPath()))
+        EXPECT_EQ(value, expected.at(key)) << key.toStdString();
+}
+
+TEST_F(SystemdModeTest, SystemdAcceptsEveryLineOfTheDropIn) {
+    const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+    if (analyze.isEmpty()) GTEST_SKIP() << "systemd-analyze is not installed";
+    install();
+    systemd.setEnvironment("TARNIX_MACHINE_LABEL", "Studio \"Pro\" 100% %h $HOME\nx\\y\t\x01");
+    systemd.setEnvironment("TARNIX_CONSOLE", "");
+    QTemporaryDir runtime;
+    QProcess verify;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("SYSTEMD_UNIT_PATH", home.file(".config/systemd/user") + ":");
+    verify.setProcessEnvironment(env);
+    verify.setProcessChannelMode(QProcess::MergedChannels);
+    verify.start(analyze, {"--user", "verify", SystemdServiceManager::unitPath()});
+    ASSERT_TRUE(verify.waitForFinished(30000));
+    const QString output = QString::fromUtf8(verify.readAll());
+    EXPECT_FALSE(output.contains("ignoring")) << output.toStdString();
+    EXPECT_FALSE(output.contains("tarnix-shell-environment.conf")) << output.toStdString();
+}
+
+TEST_F(SystemdModeTest, RemovingAnAbsentEntryIsHarmless) {
+    install();
+    systemd.removeEnvironment("TARNIX_MACHINE_LABEL");
+    EXPECT_FALSE(QFile::exists(SystemdServiceManager::dropInPath()));
+    systemd.setEnvironment("TARNIX_CONSOLE", "x");
+    systemd.removeEnvironment("TARNIX_MACHINE_LABEL");
+    EXPECT_EQ(dropIn(), (std::map<QString, QString>{{"TARNIX_CONSOLE", "x"}}));
+}
+
+TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
+    UserDefaults defaults;
+    defaults.setBoolean(Settings::Key::scheduleLimited, true);
+    defaults.setWholeNumber(Settings::Key::idleEnd, 6);
+    defaults.setText(Settings::Key::machineLabel, "   ");
+    defaults.setText(Settings::Key::advisorUrl, " wss://x/v1/agent");
+    ModelManager::saveSchedules({{"mlx/a", {9, 17}}});
+    install();
+    systemd.setEnvironment("TARNIX_MACHINE_LABEL", "old");
+    AgentSupervisor supervisor(fastOptions());
+    EXPECT_FALSE(supervisor.isServing());
+
+    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
+    EXPECT_TRUE(supervisor.isServing()) << "a setting applied while stopped starts serving";
+    ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
+    ASSERT_TRUE(runTask(supervisor.applyNetworkAndReconnect()));
+    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
+    EXPECT_EQ(dropIn(), (std::map<QString, QString>{
+                            {"TARNIX_SERVE_START", "22"},
+                            {"TARNIX_SERVE_END", "6"},
+                            {"TARNIX_CONSOLE", Settings::defaultConsoleBaseUrl},
+                            {"TARNIX_ADVISOR", " wss://x/v1/agent"},
+                            {"TARNIX_MODEL_SCHEDULES", *ModelManager::modelSchedulesEnvJSON()},
+                        }));
+    EXPECT_TRUE(launches().isEmpty());
+}
+
+TEST_F(SystemdModeTest, ChildModeReconnectRestartsTheChildWithTheNewSettings) {
+    AgentSupervisor supervisor(fastOptions());
+    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
+    UserDefaults().setText(Settings::Key::machineLabel, "   ");
+    ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
+    EXPECT_TRUE(supervisor.isServing()) << "a setting applied while stopped starts serving";
+    ASSERT_TRUE(waitUntil([&] { return !home.read("environ").isEmpty(); }));
+    EXPECT_FALSE(home.read("environ").contains("TARNIX_MACHINE_LABEL"));
+
+    QFile::remove(home.file("environ"));
+    UserDefaults().setText(Settings::Key::machineLabel, " Studio ");
+    ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
+    ASSERT_TRUE(waitUntil([&] { return !home.read("environ").isEmpty(); }));
+    EXPECT_TRUE(home.read("environ").contains(QByteArray("TARNIX_MACHINE_LABEL=Studio\0", 28)));
+    EXPECT_EQ(launches().size(), 2);
+    EXPECT_TRUE(calls().isEmpty());
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
+
+TEST_F(SystemdModeTest, RemovingTheUnitMakesTheNextStartLaunchAChild) {
+    install();
+    AgentSupervisor supervisor(fastOptions());
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_TRUE(launches().isEmpty());
+    QFile::remove(SystemdServiceManager::unitPath());
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return launches().size() == 1; }));
+    EXPECT_TRUE(supervisor.isServing());
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
+
+class LaunchdModeTest : public SupervisionFixture {
+protected:
+    LaunchdModeTest() {
+        ToolPaths tools = Paths::tools();
+        tools.launchctl =
+            home.script("tools/launchctl", "echo \"launchctl $*\" >> \"$HOME/tools.log\"\n"
+                                           "[ \"$1\" = print ] && cat \"$HOME/print\"\nexit 0\n");
+        tools.plistBuddy =
+            home.script("tools/PlistBuddy",
+                        "printf 'PlistBuddy' >> \"$HOME/tools.log\"\n"
+                        "for a in \"$@\"; do printf '|%s' \"$a\" >> \"$HOME/tools.log\"; done\n"
+                        "echo >> \"$HOME/tools.log\"\n");
+        Paths::setTools(tools);
+        plist = home.path() + "/Library/LaunchAgents/dev.tarnix.provider.plist";
+        service = "gui/" + QString::number(::getuid()) + "/dev.tarnix.provider";
+        domain = "gui/" + QString::number(::getuid());
+    }
+    void install() { home.write("Library/LaunchAgents/dev.tarnix.provider.plist", "<plist/>"); }
+    QStringList calls() const {
+        return QString::fromUtf8(home.read("tools.log")).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QString edit(const QString& command) const { return "PlistBuddy|-c|" + command + "|" + plist; }
+    QStringList bounce() const {
+        return {"launchctl bootout " + service, "launchctl bootstrap " + domain + " " + plist,
+                "launchctl enable " + service, "launchctl kickstart -k " + service};
+    }
+
+    const LaunchdServiceManager launchd;
+    QString plist, service, domain;
+};
+
+TEST_F(LaunchdModeTest, StartStopAndTheServingQuery) {
+    install();
+    EXPECT_TRUE(launchd.installed());
+    home.write("print", "gui/501/dev.tarnix.provider = {\n\tstate = running\n}\n");
+    EXPECT_TRUE(launchd.serving());
+    home.write("print", "Could not find service \"dev.tarnix.provider\" in domain\n");
+    EXPECT_FALSE(launchd.serving());
+    launchd.start();
+    launchd.stop();
+    EXPECT_EQ(
+        calls(),
+        (QStringList{"launchctl print " + service, "launchctl print " + service,
+                     "launchctl enable " + service, "launchctl bootstrap " + domain + " " + plist,
+                     "launchctl kickstart -k " + service, "launchctl bootout " + service}));
+}
+
+TEST_F(LaunchdModeTest, ApplyOperationsRunTheExactEdits) {
+    struct Case {
+        const char* name;
+        std::function<void(const ServiceManager&)> apply;
+        QStringList edits;
+    };
+    const QString env = ":EnvironmentVariables:";
+    const Case cases[] = {
+        {"schedule on",
+         [](const ServiceManager& s) { AgentSupervisor::applySchedule(true, 7, 19, s); },
+         {"Set " + env + "TARNIX_SERVE_START 7", "Add " + env + "TARNIX_SERVE_START string 7",
+          "Set " + env + "TARNIX_SERVE_END 19", "Add " + env + "TARNIX_SERVE_END string 19"}},
+        {"schedule off",
+         [](const ServiceManager& s) { AgentSupervisor::applySchedule(false, 7, 19, s); },
+         {"Delete " + env + "TARNIX_SERVE_START", "Delete " + env + "TARNIX_SERVE_END"}},
+        {"model schedules",
+         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(R"({"m":1})", s); },
+         {"Set " + env + R"(TARNIX_MODEL_SCHEDULES "{\"m\":1}")",
+          "Add " + env + R"(TARNIX_MODEL_SCHEDULES string "{\"m\":1}")"}},
+        {"no model schedules",
+         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(std::nullopt, s); },
+         {"Delete " + env + "TARNIX_MODEL_SCHEDULES"}},
+        {"network",
+         [](const ServiceManager& s) {
+             AgentSupervisor::applyNetworkConfig("https://c", "wss://a", s);
+         },
+         {"Set " + env + "TARNIX_CONSOLE \"https://c\"",
+          "Add " + env + "TARNIX_CONSOLE string \"https://c\"",
+          "Set " + env + "TARNIX_ADVISOR \"wss://a\"",
+          "Add " + env + "TARNIX_ADVISOR string \"wss://a\""}},
+        {"machine label with quotes and spaces",
+         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel(R"(My "Mac" \1)", s); },
+         {"Set " + env + R"(TARNIX_MACHINE_LABEL "My \"Mac\" \\1")",
+          "Add " + env + R"(TARNIX_MACHINE_LABEL string "My \"Mac\" \\1")"}},
+        {"empty machine label",
+         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel("", s); },
+         {"Delete " + env + "TARNIX_MACHINE_LABEL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(plist);
+        QFile::remove(home.file("tools.log"));
+        c.apply(launchd);
+        EXPECT_TRUE(calls().isEmpty()) << "no property list, no tool";
+        install();
+        c.apply(launchd);
+        QStringList expected;
+        for (const QString& command : c.edits)
+            expected.append(edit(command));
+        EXPECT_EQ(calls(), expected + bounce());
+    }
+}
+
+TEST_F(LaunchdModeTest, MissingLaunchctlIsLoggedAndReadsAsNotServing) {
+    install();
+    ToolPaths tools = Paths::tools();
+    tools.launchctl = home.file("tools/no-launchctl");
+    Paths::setTools(tools);
+    EXPECT_FALSE(launchd.serving());
+    launchd.bounce();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("tarnix: launchctl print " + service + " failed: "));
+}
+
+TEST_F(LaunchdModeTest, SupervisorInLaunchAgentModeNeverLaunchesAChild) {
+    install();
+    agent("exec sleep 60\n");
+    AgentSupervisor::Options options = fastOptions();
+    options.serviceManager = &launchd;
+    AgentSupervisor supervisor(options);
+    home.write("print", "state = running\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_TRUE(supervisor.isServing());
+    supervisor.stopSynchronously();
+    UserDefaults().setText(Settings::Key::machineLabel, " \t ");
+    ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
+    EXPECT_EQ(
+        calls(),
+        (QStringList{"launchctl enable " + service, "launchctl bootstrap " + domain + " " + plist,
+                     "launchctl kickstart -k " + service, "launchctl print " + service,
+                     edit("Delete :EnvironmentVariables:TARNIX_MACHINE_LABEL")} +
+         bounce()));
+    EXPECT_TRUE(launches().isEmpty());
+}
