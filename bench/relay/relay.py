@@ -54,6 +54,18 @@ def log_full(path, total):
         return False
 
 
+def kill_mentioning(text):
+    """Kills every process whose command line names `text` (a run's private folder)."""
+    for entry in pathlib.Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if text.encode() in (entry / "cmdline").read_bytes():
+                os.kill(int(entry.name), signal.SIGKILL)
+        except (FileNotFoundError, ProcessLookupError, PermissionError):
+            pass
+
+
 def supervisord_conf(tmp, stream, agent, log):
     other = "stdout" if stream == "stderr" else "stderr"
     conf = tmp / "supervisord.conf"
@@ -123,6 +135,8 @@ def run_once(peer, stream, total, build):
         finally:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
+            # supervisord gives its child a process group of its own.
+            kill_mentioning(str(tmp))
         return {"wall_s": (done - started) / 1e9, "cpu_s": cpu}
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
