@@ -1,15 +1,21 @@
 #include "core/ModelManager.h"
 
+#include "core/AgentSupervisor.h"
 #include "core/HourLabel.h"
+#include "core/LoadWatchHub.h"
 #include "core/Settings.h"
+#include "core/Text.h"
 #include "platform/MemorySize.h"
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 #include <limits>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -23,6 +29,241 @@ const QString agentReadyMarker = QStringLiteral("inference subprocess engine rea
 const QString agentFailedMarker = QStringLiteral("inference engine load failed");
 
 } // namespace
+
+// --- The list and the agent's model commands ---
+
+namespace {
+
+const QStringList listArguments = {QStringLiteral("agent"), QStringLiteral("models"),
+                                   QStringLiteral("list")};
+
+QStringList modelsCommand(const QString& verb, const QString& nsid) {
+    return {QStringLiteral("agent"), QStringLiteral("models"), verb, nsid};
+}
+
+QString listFailureText(int status) {
+    return QStringLiteral("`models list` failed (exit %1)").arg(status);
+}
+
+QString commandFailureText(int status) {
+    return QStringLiteral("command failed (exit %1)").arg(status);
+}
+
+QStringList trimmedPieces(const QStringList& pieces) {
+    QStringList out;
+    for (const QString& piece : pieces) {
+        const QString trimmed = Text::trimSpacesAndTabs(piece);
+        if (!trimmed.isEmpty()) out.append(trimmed);
+    }
+    return out;
+}
+
+void storeModels(const QStringList& models) {
+    UserDefaults().setText(Settings::Key::inferenceModels, models.join(QLatin1Char(',')));
+}
+
+// Starts the process and resumes the awaiting coroutine once it has finished, its output
+// drained, or failed to start. Resumption is queued so the process is never deleted inside its
+// own signal.
+class ProcessCompletion {
+public:
+    ProcessCompletion(QProcess& process, QString program, QStringList arguments)
+        : m_process(process)
+        , m_program(std::move(program))
+        , m_arguments(std::move(arguments)) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle) {
+        auto resumeOnce = [handle, fired = std::make_shared<bool>(false)] {
+            if (*fired) return;
+            *fired = true;
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+        };
+        QObject::connect(&m_process, &QProcess::finished, &m_process, resumeOnce);
+        QObject::connect(&m_process, &QProcess::errorOccurred, &m_process,
+                         [resumeOnce](QProcess::ProcessError error) {
+                             if (error == QProcess::FailedToStart) resumeOnce();
+                         });
+        m_process.start(m_program, m_arguments);
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    QProcess& m_process;
+    QString m_program;
+    QStringList m_arguments;
+};
+
+} // namespace
+
+ModelManager::ModelManager(AgentSupervisor* supervisor, ModelManagerPolicy policy, QObject* parent)
+    : QObject(parent)
+    , m_supervisor(supervisor)
+    , m_policy(policy) {}
+
+AgentSupervisor* ModelManager::supervisor() const { return m_supervisor; }
+
+bool ModelManager::appManaged() const {
+    return m_supervisor && !m_supervisor->launchAgentInstalled();
+}
+
+QStringList ModelManager::storedModels() {
+    return trimmedPieces(Settings().inferenceModels().split(QLatin1Char(','), Qt::SkipEmptyParts));
+}
+
+QCoro::Task<ModelManager::CommandResult> ModelManager::run(QStringList arguments) {
+    const auto binary = AgentSupervisor::locateBinary();
+    if (!binary) co_return CommandResult{-1, binaryNotFound};
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    co_await ProcessCompletion(process, *binary, std::move(arguments));
+    if (process.error() == QProcess::FailedToStart)
+        co_return CommandResult{-1, process.errorString()};
+    const QString output = Text::decodeUtf8(process.readAll()).value_or(QString());
+    co_return CommandResult{process.exitCode(), output};
+}
+
+QCoro::Task<> ModelManager::refresh() {
+    if (appManaged()) {
+        setModels(storedModels());
+        setError(std::nullopt);
+        co_return;
+    }
+    QPointer self(this);
+    const CommandResult result = co_await run(listArguments);
+    if (!self) co_return;
+    if (result.status != 0) {
+        setError(result.output.isEmpty() ? listFailureText(result.status) : result.output);
+        co_return;
+    }
+    setModels(trimmedPieces(Text::splitLines(result.output)));
+    setError(std::nullopt);
+}
+
+QCoro::Task<> ModelManager::add(QString nsid) {
+    if (appManaged()) {
+        co_await applyAppManaged(nsid, std::nullopt);
+    } else {
+        co_await mutate(modelsCommand(QStringLiteral("add"), nsid), nsid);
+    }
+}
+
+QCoro::Task<> ModelManager::remove(QString nsid) {
+    if (appManaged()) {
+        co_await applyAppManaged(std::nullopt, nsid);
+    } else {
+        co_await mutate(modelsCommand(QStringLiteral("remove"), nsid), std::nullopt);
+    }
+}
+
+QCoro::Task<> ModelManager::onboardingToggle(QString nsid) {
+    if (appManaged()) {
+        QStringList models = storedModels();
+        const qsizetype index = models.indexOf(nsid);
+        if (index >= 0)
+            models.removeAt(index);
+        else
+            models.append(nsid);
+        storeModels(models);
+        setModels(models);
+        co_return;
+    }
+    if (m_models.contains(nsid))
+        co_await remove(nsid);
+    else
+        co_await add(nsid);
+}
+
+QCoro::Task<> ModelManager::mutate(QStringList arguments, std::optional<QString> model) {
+    QPointer self(this);
+    setBusy(true);
+    setLoadStatus(std::nullopt);
+    const CommandResult result = co_await run(std::move(arguments));
+    if (!self) co_return;
+    std::optional<QString> failure;
+    if (result.status != 0)
+        failure = result.output.isEmpty() ? commandFailureText(result.status) : result.output;
+    else if (model)
+        setLoadStatus(classifyCliOutput(result.output, *model));
+    co_await refresh();
+    if (!self) co_return;
+    // After the listing, so that a failed command stays visible.
+    if (failure) setError(failure);
+    setBusy(false);
+}
+
+QCoro::Task<> ModelManager::applyAppManaged(std::optional<QString> adding,
+                                            std::optional<QString> removing) {
+    QPointer self(this);
+    setBusy(true);
+    setLoadStatus(std::nullopt);
+    QStringList models = storedModels();
+    if (adding && !models.contains(*adding)) models.append(*adding);
+    if (removing) models.removeAll(*removing);
+    storeModels(models);
+    // The agent reads the list only at launch; restart it even when nothing changed.
+    if (QPointer supervisor = m_supervisor) {
+        co_await supervisor->stop();
+        if (!self) co_return;
+        if (supervisor) co_await supervisor->start();
+        if (!self) co_return;
+    }
+    co_await refresh();
+    if (!self) co_return;
+    setBusy(false);
+    if (adding) watchLoad(*adding);
+}
+
+void ModelManager::watchLoad(const QString& nsid) {
+    if (!m_supervisor) return;
+    setLoadStatus(LoadStatus::pending(nsid));
+    LoadWatchHub* hub = LoadWatchHub::of(m_supervisor);
+    struct Watch {
+        int id = -1;
+        bool delivered = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    auto deliver = [self = QPointer(this), hub = QPointer(hub),
+                    watch](std::optional<LoadStatus> verdict) {
+        if (watch->delivered) return;
+        watch->delivered = true;
+        if (hub) hub->remove(watch->id);
+        if (self && verdict) self->setLoadStatus(verdict);
+    };
+    watch->id = hub->add([nsid, deliver](const QString& chunk) {
+        if (auto verdict = classifyAgentLine(chunk, nsid)) deliver(verdict);
+    });
+    // Tied to the hub, not to this manager, so that the listener leaves even when the manager
+    // has gone first.
+    QTimer::singleShot(m_policy.loadWatchTimeout, hub, [deliver] { deliver(std::nullopt); });
+}
+
+void ModelManager::setModels(QStringList value) {
+    m_models = std::move(value);
+    emit modelsChanged();
+    emit changed();
+}
+
+void ModelManager::setBusy(bool value) {
+    m_busy = value;
+    emit busyChanged();
+    emit changed();
+}
+
+void ModelManager::setError(std::optional<QString> value) {
+    m_error = std::move(value);
+    emit errorChanged();
+    emit changed();
+}
+
+void ModelManager::setLoadStatus(std::optional<LoadStatus> value) {
+    m_loadStatus = std::move(value);
+    emit loadStatusChanged();
+    emit changed();
+}
 
 // --- Load verdicts ---
 

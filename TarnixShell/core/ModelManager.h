@@ -1,15 +1,32 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
+#include <QCoroTask>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class AgentSupervisor;
+
+struct ModelManagerPolicy {
+    // How long a child-mode add waits for the agent to report the model's load.
+    std::chrono::milliseconds loadWatchTimeout{120000};
+};
+
 // The configured inference models and the rules around them: load verdicts, the catalog and
-// its memory fit, and per-model serving hours.
-class ModelManager {
+// its memory fit, and per-model serving hours. Main thread only; every assignment of a field
+// notifies, also when the value is unchanged, and `changed` follows each field's own signal.
+//
+// With a supervisor and no installed service (child mode) the application owns the list: it
+// lives in the `inferenceModels` setting and a change restarts the agent. Otherwise the agent
+// owns it and the manager runs the agent's `models list|add|remove`.
+class ModelManager : public QObject {
+    Q_OBJECT
 public:
     // What became of the last model added.
     struct LoadStatus {
@@ -50,6 +67,38 @@ public:
         // A row that does not fit is drawn dimmed and its note in orange.
         bool fits = true;
     };
+
+    // An agent command's exit status and its merged standard output and error.
+    struct CommandResult {
+        int status = 0;
+        QString output;
+        bool operator==(const CommandResult&) const = default;
+    };
+
+    static inline const QString binaryNotFound = QStringLiteral("Tarnix binary not found");
+
+    explicit ModelManager(AgentSupervisor* supervisor = nullptr, ModelManagerPolicy policy = {},
+                          QObject* parent = nullptr);
+
+    const QStringList& models() const { return m_models; }
+    // An add or remove is being applied; model controls stay disabled meanwhile.
+    bool busy() const { return m_busy; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<LoadStatus>& loadStatus() const { return m_loadStatus; }
+    AgentSupervisor* supervisor() const;
+
+    QCoro::Task<> refresh();
+    QCoro::Task<> add(QString nsid);
+    QCoro::Task<> remove(QString nsid);
+    // The wizard's pick: in child mode only the stored list changes, the agent starts later.
+    QCoro::Task<> onboardingToggle(QString nsid);
+
+    // The NSIDs stored in `inferenceModels`, in order, duplicates kept.
+    static QStringList storedModels();
+
+    // Runs the agent with these arguments in the application's own environment and waits for
+    // as long as it takes. Status -1 when the agent cannot be found or started.
+    static QCoro::Task<CommandResult> run(QStringList arguments);
 
     // --- Load verdicts ---
 
@@ -94,4 +143,31 @@ public:
     static std::optional<QString> modelSchedulesEnvJSON();
     // Compact JSON, "start" before "end" in every window.
     static QString encodeSchedules(const Schedules& schedules);
+
+signals:
+    void modelsChanged();
+    void busyChanged();
+    void errorChanged();
+    void loadStatusChanged();
+    void changed();
+
+private:
+    bool appManaged() const;
+    QCoro::Task<> mutate(QStringList arguments, std::optional<QString> model);
+    QCoro::Task<> applyAppManaged(std::optional<QString> adding, std::optional<QString> removing);
+    // Sets pending, then the first verdict the agent prints for the model; a timeout leaves
+    // pending standing.
+    void watchLoad(const QString& nsid);
+
+    void setModels(QStringList value);
+    void setBusy(bool value);
+    void setError(std::optional<QString> value);
+    void setLoadStatus(std::optional<LoadStatus> value);
+
+    QPointer<AgentSupervisor> m_supervisor;
+    ModelManagerPolicy m_policy;
+    QStringList m_models;
+    bool m_busy = false;
+    std::optional<QString> m_error;
+    std::optional<LoadStatus> m_loadStatus;
 };

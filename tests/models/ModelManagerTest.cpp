@@ -1,0 +1,333 @@
+#include "core/ModelManager.h"
+
+#include "core/AgentSupervisor.h"
+#include "core/Settings.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using LS = ModelManager::LoadStatus;
+const QString q7 = QStringLiteral("mlx-community/Qwen2.5-7B-Instruct-4bit");
+const QString q3 = QStringLiteral("mlx-community/Qwen2.5-3B-Instruct-4bit");
+
+// A stand-in agent: every call is appended to ~/calls; `agent models VERB` prints ~/VERB.out
+// on standard output and ~/VERB.err on standard error and exits with ~/VERB.status.
+const QByteArray standInAgent = R"sh(printf '%s\n' "$*" >> "$HOME/calls"
+verb="$3"
+[ -f "$HOME/$verb.out" ] && cat "$HOME/$verb.out"
+[ -f "$HOME/$verb.err" ] && cat "$HOME/$verb.err" >&2
+exit "$(cat "$HOME/$verb.status" 2>/dev/null || echo 0)"
+)sh";
+
+struct AgentHome : TempHome {
+    AgentHome() {
+        qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(script("bin/tarnix", standInAgent)));
+    }
+    void answer(const char* verb, const QByteArray& out, int status = 0) const {
+        write(QStringLiteral("%1.out").arg(verb), out);
+        write(QStringLiteral("%1.status").arg(verb), QByteArray::number(status));
+    }
+    QStringList calls() const {
+        return QString::fromUtf8(read(QStringLiteral("calls"))).split('\n', Qt::SkipEmptyParts);
+    }
+    void installService() const {
+        write(QStringLiteral(".config/systemd/user/dev.tarnix.provider.service"), "[Service]\n");
+    }
+};
+
+void storeModels(const QString& text) {
+    UserDefaults().setText(Settings::Key::inferenceModels, text);
+}
+
+QString storedText() {
+    return UserDefaults().text(Settings::Key::inferenceModels).value_or(QStringLiteral("<absent>"));
+}
+
+} // namespace
+
+TEST(ModelManagerList, StoredModelsParsing) {
+    TempHome home;
+    struct Case {
+        const char* name;
+        std::optional<QString> stored;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, {}},
+        {"empty", QString(), {}},
+        {"separators and blanks only", QStringLiteral(" , ,\t,,"), {}},
+        {"blanks and empty pieces", QStringLiteral(",, a/b ,\tc/d\t,,e "), {"a/b", "c/d", "e"}},
+        {"duplicates kept", QStringLiteral("a,b,a"), {"a", "b", "a"}},
+        {"line breaks are not trimmed", QStringLiteral("a\n, b"), {"a\n", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            storeModels(*c.stored);
+        else
+            UserDefaults().remove(Settings::Key::inferenceModels);
+        EXPECT_EQ(ModelManager::storedModels(), c.expected);
+    }
+}
+
+TEST(ModelManagerRun, MergesOutputAndPassesArgumentsAsTheyAre) {
+    TempHome home;
+    qputenv("TARNIX_PROVIDER_BIN",
+            QFile::encodeName(home.script(
+                "bin/tarnix", "echo out-1; echo err-1 >&2; printf '[%s]' \"$@\"; exit 3\n")));
+    const auto result = runTask(ModelManager::run({"agent", "models", "add", "a b;$(x)"}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 3);
+    EXPECT_EQ(result->output, QStringLiteral("out-1\nerr-1\n[agent][models][add][a b;$(x)]"));
+}
+
+TEST(ModelManagerRun, ReadsLongOutputToItsEnd) {
+    TempHome home;
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.script(
+                                       "bin/tarnix", "head -c 300000 /dev/zero | tr '\\0' x\n")));
+    const auto result = runTask(ModelManager::run({"agent", "models", "list"}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 0);
+    EXPECT_EQ(result->output.size(), 300000);
+}
+
+TEST(ModelManagerRun, FailuresAsStatusAndText) {
+    TempHome home;
+    auto run = [] { return runTask(ModelManager::run({"agent", "models", "list"})); };
+
+    auto result = run();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (ModelManager::CommandResult{-1, "Tarnix binary not found"}));
+
+    home.write("bin/plain", "not executable");
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.file("bin/plain")));
+    result = run();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (ModelManager::CommandResult{-1, "Tarnix binary not found"}));
+
+    // Executable, but the kernel cannot run it.
+    home.write("bin/broken", "#!/nonexistent/interpreter\n");
+    QFile::setPermissions(home.file("bin/broken"), QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.file("bin/broken")));
+    result = run();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, -1);
+    EXPECT_FALSE(result->output.isEmpty());
+
+    qputenv("TARNIX_PROVIDER_BIN",
+            QFile::encodeName(home.script("bin/tarnix", "printf 'ok\\377\\376'\n")));
+    result = run();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, (ModelManager::CommandResult{0, QString()}));
+
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.script("bin/tarnix", "kill -9 $$\n")));
+    result = run();
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->status, 0);
+}
+
+TEST(ModelManagerAgentCommands, ListingOutputParsing) {
+    AgentHome home;
+    ModelManager manager;
+    struct Case {
+        const char* name;
+        QByteArray output;
+        int status;
+        QStringList models;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        {"names with blanks and blank lines",
+         "\n  a/b \n\t\n c/d\t\n\n",
+         0,
+         {"a/b", "c/d"},
+         std::nullopt},
+        {"every line break",
+         "a\r\nb\x0b"
+         "c\x0c"
+         "d\re\xc2\x85"
+         "f\xe2\x80\xa8g\xe2\x80\xa9h",
+         0,
+         {"a", "b", "c", "d", "e", "f", "g", "h"},
+         std::nullopt},
+        {"duplicates kept", "a\na\n", 0, {"a", "a"}, std::nullopt},
+        {"failure keeps the list",
+         "",
+         2,
+         {"a", "a"},
+         QStringLiteral("`models list` failed (exit 2)")},
+        {"failure text verbatim",
+         " not signed in\n",
+         1,
+         {"a", "a"},
+         QStringLiteral(" not signed in\n")},
+        {"empty output clears the error", "", 0, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.answer("list", c.output, c.status);
+        ASSERT_TRUE(runTask(manager.refresh()));
+        EXPECT_EQ(manager.models(), c.models);
+        EXPECT_EQ(manager.error(), c.error);
+    }
+}
+
+TEST(ModelManagerAgentCommands, NoAgentAnywhere) {
+    TempHome home;
+    ModelManager manager;
+    ASSERT_TRUE(runTask(manager.refresh()));
+    EXPECT_EQ(manager.error(), QStringLiteral("Tarnix binary not found"));
+
+    ASSERT_TRUE(runTask(manager.add(q7)));
+    EXPECT_EQ(manager.error(), QStringLiteral("Tarnix binary not found"));
+    EXPECT_FALSE(manager.busy());
+    EXPECT_FALSE(manager.loadStatus());
+}
+
+TEST(ModelManagerAgentCommands, AddClassifiesTheOutputAndRelists) {
+    AgentHome home;
+    ModelManager manager;
+    home.answer("add", "pulling\n✓ " + q7.toUtf8() + " loaded\n");
+    home.answer("list", q7.toUtf8() + "\n");
+    QList<bool> busySeen;
+    QObject::connect(&manager, &ModelManager::busyChanged,
+                     [&] { busySeen.append(manager.busy()); });
+
+    ASSERT_TRUE(runTask(manager.add(q7)));
+    EXPECT_EQ(busySeen, QList<bool>({true, false}));
+    EXPECT_EQ(manager.loadStatus(), LS::loaded(q7));
+    EXPECT_EQ(manager.models(), QStringList{q7});
+    EXPECT_FALSE(manager.error());
+    EXPECT_EQ(home.calls(), QStringList({"agent models add " + q7, "agent models list"}));
+
+    // An add without any marker leaves no status.
+    home.answer("add", "added\n");
+    ASSERT_TRUE(runTask(manager.add(q3)));
+    EXPECT_FALSE(manager.loadStatus());
+}
+
+TEST(ModelManagerAgentCommands, FailedCommandTextSurvivesTheListing) {
+    AgentHome home;
+    ModelManager manager;
+    home.answer("list", "a\n");
+    struct Case {
+        const char* verb;
+        QByteArray output;
+        int status;
+        QString error;
+    };
+    const Case cases[] = {
+        {"add", "", 1, QStringLiteral("command failed (exit 1)")},
+        {"add", "✓ x loaded\nbut then broke\n", 4, QStringLiteral("✓ x loaded\nbut then broke\n")},
+        {"remove", "", 7, QStringLiteral("command failed (exit 7)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.verb);
+        home.answer(c.verb, c.output, c.status);
+        ASSERT_TRUE(runTask(QByteArray(c.verb) == "add" ? manager.add(QStringLiteral("x"))
+                                                        : manager.remove(QStringLiteral("x"))));
+        EXPECT_EQ(manager.error(), c.error);
+        EXPECT_EQ(manager.models(), QStringList{"a"});
+        EXPECT_FALSE(manager.loadStatus());
+        EXPECT_FALSE(manager.busy());
+    }
+    // The command's text wins over a failing listing too.
+    home.answer("list", "", 2);
+    home.answer("remove", "", 5);
+    ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
+    EXPECT_EQ(manager.error(), QStringLiteral("command failed (exit 5)"));
+}
+
+TEST(ModelManagerAgentCommands, ModeFollowsSupervisorAndService) {
+    AgentHome home;
+    home.answer("list", "from-agent\n");
+    storeModels(QStringLiteral("from-settings"));
+    AgentSupervisor supervisor;
+    ModelManager childMode(&supervisor);
+    ModelManager noSupervisor;
+
+    ASSERT_TRUE(runTask(childMode.refresh()));
+    EXPECT_EQ(childMode.models(), QStringList{"from-settings"});
+    ASSERT_TRUE(runTask(noSupervisor.refresh()));
+    EXPECT_EQ(noSupervisor.models(), QStringList{"from-agent"});
+
+    // The mode is decided afresh on every call.
+    home.installService();
+    ASSERT_TRUE(runTask(childMode.refresh()));
+    EXPECT_EQ(childMode.models(), QStringList{"from-agent"});
+    ASSERT_TRUE(runTask(noSupervisor.refresh()));
+    EXPECT_EQ(noSupervisor.models(), QStringList{"from-agent"});
+}
+
+TEST(ModelManagerAgentCommands, OnboardingToggleUsesThePublishedList) {
+    AgentHome home;
+    ModelManager manager;
+    home.answer("list", "a\n");
+    ASSERT_TRUE(runTask(manager.refresh()));
+    ASSERT_TRUE(runTask(manager.onboardingToggle(QStringLiteral("a"))));
+    ASSERT_TRUE(runTask(manager.onboardingToggle(QStringLiteral("b"))));
+    EXPECT_EQ(home.calls(),
+              QStringList({"agent models list", "agent models remove a", "agent models list",
+                           "agent models add b", "agent models list"}));
+}
+
+TEST(ModelManagerChildMode, AddAndRemoveEditTheStoredList) {
+    AgentHome home;
+    AgentSupervisor supervisor;
+    ModelManager manager(&supervisor);
+    storeModels(QStringLiteral(" a ,b,,a"));
+
+    ASSERT_TRUE(runTask(manager.add(QStringLiteral("c"))));
+    EXPECT_EQ(storedText(), QStringLiteral("a,b,a,c"));
+    EXPECT_EQ(manager.models(), QStringList({"a", "b", "a", "c"}));
+    EXPECT_FALSE(manager.busy());
+
+    ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
+    EXPECT_EQ(storedText(), QStringLiteral("b,c"));
+
+    storeModels(QStringLiteral("a"));
+    ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
+    EXPECT_EQ(storedText(), QString());
+    EXPECT_TRUE(manager.models().isEmpty());
+    EXPECT_TRUE(home.calls().isEmpty());
+}
+
+TEST(ModelManagerChildMode, AddingAStoredModelStillWatchesItsLoad) {
+    AgentHome home;
+    AgentSupervisor supervisor;
+    ModelManager manager(&supervisor);
+    storeModels(q7);
+    QList<std::optional<LS>> statuses;
+    QObject::connect(&manager, &ModelManager::loadStatusChanged,
+                     [&] { statuses.append(manager.loadStatus()); });
+
+    ASSERT_TRUE(runTask(manager.add(q7)));
+    EXPECT_EQ(storedText(), q7);
+    EXPECT_EQ(manager.loadStatus(), LS::pending(q7));
+    ASSERT_TRUE(supervisor.onLine);
+    supervisor.onLine("model " + q7 + " inference subprocess engine ready\n");
+    EXPECT_EQ(statuses, (QList<std::optional<LS>>{std::nullopt, LS::pending(q7), LS::loaded(q7)}));
+}
+
+TEST(ModelManagerChildMode, OnboardingToggleOnlyEditsTheStoredList) {
+    AgentHome home;
+    AgentSupervisor supervisor;
+    ModelManager manager(&supervisor);
+    storeModels(QStringLiteral("a,b,a"));
+    int busyChanges = 0;
+    QObject::connect(&manager, &ModelManager::busyChanged, [&] { ++busyChanges; });
+
+    ASSERT_TRUE(runTask(manager.onboardingToggle(QStringLiteral("a"))));
+    EXPECT_EQ(storedText(), QStringLiteral("b,a"));
+    EXPECT_EQ(manager.models(), QStringList({"b", "a"}));
+    ASSERT_TRUE(runTask(manager.onboardingToggle(QStringLiteral("c"))));
+    EXPECT_EQ(storedText(), QStringLiteral("b,a,c"));
+    EXPECT_EQ(busyChanges, 0);
+    EXPECT_FALSE(manager.loadStatus());
+    EXPECT_FALSE(supervisor.onLine);
+}
