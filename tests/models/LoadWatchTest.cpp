@@ -1,6 +1,7 @@
 #include "core/AgentSupervisor.h"
 #include "core/ModelManager.h"
 #include "core/Settings.h"
+#include "ModelsHome.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
@@ -38,8 +39,8 @@ ModelManagerPolicy watchFor(std::chrono::milliseconds timeout) {
 } // namespace
 
 TEST(LoadWatch, VerdictComesFromOneChunkAndTheEarlierHookComesBack) {
-    TempHome home;
-    AgentSupervisor supervisor;
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     EarlierHook earlier(supervisor);
     ModelManager manager(&supervisor, watchFor(10s));
 
@@ -57,8 +58,8 @@ TEST(LoadWatch, VerdictComesFromOneChunkAndTheEarlierHookComesBack) {
 }
 
 TEST(LoadWatch, FailedMarker) {
-    TempHome home;
-    AgentSupervisor supervisor;
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager manager(&supervisor, watchFor(10s));
     ASSERT_TRUE(runTask(manager.add(q7)));
     supervisor.onLine("model=" + q7 + failed);
@@ -67,8 +68,8 @@ TEST(LoadWatch, FailedMarker) {
 }
 
 TEST(LoadWatch, TimeoutLeavesPendingAndIgnoresLateVerdicts) {
-    TempHome home;
-    AgentSupervisor supervisor;
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     EarlierHook earlier(supervisor);
     ModelManager manager(&supervisor, watchFor(30ms));
     ASSERT_TRUE(runTask(manager.add(q7)));
@@ -80,8 +81,8 @@ TEST(LoadWatch, TimeoutLeavesPendingAndIgnoresLateVerdicts) {
 }
 
 TEST(LoadWatch, OverlappingWatchesEachKeepTheirVerdict) {
-    TempHome home;
-    AgentSupervisor supervisor;
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     EarlierHook earlier(supervisor);
     ModelManager first(&supervisor, watchFor(10s));
     ModelManager second(&supervisor, watchFor(10s));
@@ -102,8 +103,8 @@ TEST(LoadWatch, OverlappingWatchesEachKeepTheirVerdict) {
 }
 
 TEST(LoadWatch, OutlivesItsManager) {
-    TempHome home;
-    AgentSupervisor supervisor;
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     EarlierHook earlier(supervisor);
     {
         ModelManager manager(&supervisor, watchFor(30ms));

@@ -2,6 +2,7 @@
 
 #include "core/AgentSupervisor.h"
 #include "core/Settings.h"
+#include "ModelsHome.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
@@ -14,31 +15,6 @@ namespace {
 using LS = ModelManager::LoadStatus;
 const QString q7 = QStringLiteral("mlx-community/Qwen2.5-7B-Instruct-4bit");
 const QString q3 = QStringLiteral("mlx-community/Qwen2.5-3B-Instruct-4bit");
-
-// A stand-in agent: every call is appended to ~/calls; `agent models VERB` prints ~/VERB.out
-// on standard output and ~/VERB.err on standard error and exits with ~/VERB.status.
-const QByteArray standInAgent = R"sh(printf '%s\n' "$*" >> "$HOME/calls"
-verb="$3"
-[ -f "$HOME/$verb.out" ] && cat "$HOME/$verb.out"
-[ -f "$HOME/$verb.err" ] && cat "$HOME/$verb.err" >&2
-exit "$(cat "$HOME/$verb.status" 2>/dev/null || echo 0)"
-)sh";
-
-struct AgentHome : TempHome {
-    AgentHome() {
-        qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(script("bin/tarnix", standInAgent)));
-    }
-    void answer(const char* verb, const QByteArray& out, int status = 0) const {
-        write(QStringLiteral("%1.out").arg(verb), out);
-        write(QStringLiteral("%1.status").arg(verb), QByteArray::number(status));
-    }
-    QStringList calls() const {
-        return QString::fromUtf8(read(QStringLiteral("calls"))).split('\n', Qt::SkipEmptyParts);
-    }
-    void installService() const {
-        write(QStringLiteral(".config/systemd/user/dev.tarnix.provider.service"), "[Service]\n");
-    }
-};
 
 void storeModels(const QString& text) {
     UserDefaults().setText(Settings::Key::inferenceModels, text);
@@ -132,7 +108,7 @@ TEST(ModelManagerRun, FailuresAsStatusAndText) {
 }
 
 TEST(ModelManagerAgentCommands, ListingOutputParsing) {
-    AgentHome home;
+    ModelsHome home;
     ModelManager manager;
     struct Case {
         const char* name;
@@ -190,7 +166,7 @@ TEST(ModelManagerAgentCommands, NoAgentAnywhere) {
 }
 
 TEST(ModelManagerAgentCommands, AddClassifiesTheOutputAndRelists) {
-    AgentHome home;
+    ModelsHome home;
     ModelManager manager;
     home.answer("add", "pulling\n✓ " + q7.toUtf8() + " loaded\n");
     home.answer("list", q7.toUtf8() + "\n");
@@ -212,7 +188,7 @@ TEST(ModelManagerAgentCommands, AddClassifiesTheOutputAndRelists) {
 }
 
 TEST(ModelManagerAgentCommands, FailedCommandTextSurvivesTheListing) {
-    AgentHome home;
+    ModelsHome home;
     ModelManager manager;
     home.answer("list", "a\n");
     struct Case {
@@ -244,10 +220,10 @@ TEST(ModelManagerAgentCommands, FailedCommandTextSurvivesTheListing) {
 }
 
 TEST(ModelManagerAgentCommands, ModeFollowsSupervisorAndService) {
-    AgentHome home;
+    ModelsHome home;
     home.answer("list", "from-agent\n");
     storeModels(QStringLiteral("from-settings"));
-    AgentSupervisor supervisor;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager childMode(&supervisor);
     ModelManager noSupervisor;
 
@@ -265,7 +241,7 @@ TEST(ModelManagerAgentCommands, ModeFollowsSupervisorAndService) {
 }
 
 TEST(ModelManagerAgentCommands, OnboardingToggleUsesThePublishedList) {
-    AgentHome home;
+    ModelsHome home;
     ModelManager manager;
     home.answer("list", "a\n");
     ASSERT_TRUE(runTask(manager.refresh()));
@@ -276,47 +252,64 @@ TEST(ModelManagerAgentCommands, OnboardingToggleUsesThePublishedList) {
                            "agent models add b", "agent models list"}));
 }
 
-TEST(ModelManagerChildMode, AddAndRemoveEditTheStoredList) {
-    AgentHome home;
-    AgentSupervisor supervisor;
+TEST(ModelManagerChildMode, AddAndRemoveEditTheStoredListAndRestartTheAgent) {
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager manager(&supervisor);
     storeModels(QStringLiteral(" a ,b,,a"));
+    // Each restart must reach the stand-in's first line before the next one stops it.
+    auto launchedWith = [&](const QString& models) {
+        return waitUntil([&] { return home.serves().value(home.serves().size() - 1) == models; });
+    };
 
     ASSERT_TRUE(runTask(manager.add(QStringLiteral("c"))));
     EXPECT_EQ(storedText(), QStringLiteral("a,b,a,c"));
     EXPECT_EQ(manager.models(), QStringList({"a", "b", "a", "c"}));
     EXPECT_FALSE(manager.busy());
+    EXPECT_TRUE(launchedWith(QStringLiteral("models=a,b,a,c schedules=")));
 
     ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
     EXPECT_EQ(storedText(), QStringLiteral("b,c"));
+    EXPECT_TRUE(launchedWith(QStringLiteral("models=b,c schedules=")));
 
     storeModels(QStringLiteral("a"));
     ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
     EXPECT_EQ(storedText(), QString());
     EXPECT_TRUE(manager.models().isEmpty());
-    EXPECT_TRUE(home.calls().isEmpty());
+    EXPECT_TRUE(launchedWith(QStringLiteral("models= schedules=")));
+    EXPECT_EQ(home.serves().size(), 3);
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }
 
-TEST(ModelManagerChildMode, AddingAStoredModelStillWatchesItsLoad) {
-    AgentHome home;
-    AgentSupervisor supervisor;
+TEST(ModelManagerChildMode, AddingAStoredModelStillRestartsAndWatches) {
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager manager(&supervisor);
     storeModels(q7);
+    ModelManager::saveSchedules({{q7, ModelManager::Window{22, 6}}});
+    const QString launched =
+        "models=" + q7 + " schedules={\"" + q7 + "\":{\"start\":22,\"end\":6}}";
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return home.serves().size() == 1; }));
     QList<std::optional<LS>> statuses;
     QObject::connect(&manager, &ModelManager::loadStatusChanged,
                      [&] { statuses.append(manager.loadStatus()); });
 
     ASSERT_TRUE(runTask(manager.add(q7)));
     EXPECT_EQ(storedText(), q7);
+    // The stand-in writes its line soon after it starts.
+    EXPECT_TRUE(waitUntil([&] { return home.serves().size() == 2; }));
+    EXPECT_EQ(home.serves(), QStringList(2, launched));
     EXPECT_EQ(manager.loadStatus(), LS::pending(q7));
     ASSERT_TRUE(supervisor.onLine);
     supervisor.onLine("model " + q7 + " inference subprocess engine ready\n");
     EXPECT_EQ(statuses, (QList<std::optional<LS>>{std::nullopt, LS::pending(q7), LS::loaded(q7)}));
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }
 
 TEST(ModelManagerChildMode, OnboardingToggleOnlyEditsTheStoredList) {
-    AgentHome home;
-    AgentSupervisor supervisor;
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager manager(&supervisor);
     storeModels(QStringLiteral("a,b,a"));
     int busyChanges = 0;
