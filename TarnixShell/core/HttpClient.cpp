@@ -38,6 +38,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     response.body = reply->readAll();
     response.error = reply->errorString();
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
+    // A transfer cut short (connection closed before the announced length) carries a status
+    // line but not the whole body.
+    if (reply->error() > QNetworkReply::NoError &&
+        reply->error() < QNetworkReply::ContentAccessDenied)
+        response.received = false;
+    // A body that arrived in one piece skips the progress check above.
+    if (request.maxBodyBytes >= 0 && response.body.size() > request.maxBodyBytes)
+        response.received = false;
     reply->deleteLater();
     co_return response;
 }

@@ -23,7 +23,8 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    // An HTTP status line arrived; false for connection failures, time-outs and aborts.
+    // An HTTP status line and the whole body arrived; false for connection failures, time-outs,
+    // aborts and bodies cut short.
     bool received = false;
     int status = 0;
     QByteArray body;

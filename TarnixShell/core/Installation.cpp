@@ -1,0 +1,21 @@
+#include "core/Installation.h"
+
+#include "platform/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+QString Installation::location() {
+    return Paths::home() + QStringLiteral("/.local/opt/tarnix");
+}
+
+QString Installation::runningPrefix() {
+    const QDir bin(QCoreApplication::applicationDirPath());
+    if (bin.dirName() != QLatin1String("bin")) return {};
+    return QFileInfo(bin.absoluteFilePath(QStringLiteral(".."))).canonicalFilePath();
+}
+
+QString Installation::trustedKeysFolder(const QString& prefix) {
+    return prefix + QStringLiteral("/share/tarnix/trusted-keys");
+}

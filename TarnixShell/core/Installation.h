@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where the application is installed and where the running copy lives. An installation is a
+// prefix: bin/tarnix-shell, lib/tarnix/tarnix, share/tarnix/...
+class Installation {
+public:
+    // The one place updates go to, wherever the running copy lives.
+    static QString location();
+
+    // The prefix of the running copy: the folder above bin/ when the program runs from a bin
+    // folder; none (empty) otherwise, for example when run from a build directory.
+    static QString runningPrefix();
+
+    // Public keys whose signatures this installation accepts for updates.
+    static QString trustedKeysFolder(const QString& prefix);
+};

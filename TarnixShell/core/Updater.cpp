@@ -1,0 +1,253 @@
+#include "core/Updater.h"
+
+#include "core/ArchiveExtractor.h"
+#include "core/BundleManifest.h"
+#include "core/HttpClient.h"
+#include "core/Installation.h"
+#include "core/Settings.h"
+#include "core/SwapScript.h"
+
+#include <filesystem>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace {
+
+const QString policyPath = QStringLiteral("/agent/policy");
+const QString bundlePath = QStringLiteral("/agent/app");
+const QString workDirPrefix = QStringLiteral("tarnix-update-");
+const QString archiveName = QStringLiteral("tarnix.app.zip");
+const QString bundleName = QStringLiteral("tarnix.app");
+const QString stagingName = QStringLiteral(".staging");
+const QString scriptName = QStringLiteral("swap.sh");
+const QString requiredWord = QStringLiteral("required");
+const QString latestWord = QStringLiteral("latest");
+const QString missingVersion = QStringLiteral("0.0.0");
+
+QString dropLeadingV(const QString& text) {
+    return text.startsWith(QLatin1Char('v')) ? text.mid(1) : text;
+}
+
+// The whole piece as a signed decimal number; anything else counts as 0.
+qint64 component(const QString& piece) {
+    const qsizetype digitsFrom = (piece.startsWith('+') || piece.startsWith('-')) ? 1 : 0;
+    if (piece.size() == digitsFrom) return 0;
+    for (qsizetype i = digitsFrom; i < piece.size(); ++i)
+        if (piece[i] < QLatin1Char('0') || piece[i] > QLatin1Char('9')) return 0;
+    bool ok = false;
+    const qint64 value = piece.toLongLong(&ok, 10);
+    return ok ? value : 0;
+}
+
+QList<qint64> components(const QString& version) {
+    QList<qint64> numbers;
+    for (const QString& piece : dropLeadingV(version).split('.', Qt::SkipEmptyParts))
+        numbers.append(component(piece));
+    return numbers;
+}
+
+// Base and path are joined as plain text; only an absolute URL with a host is used.
+std::optional<QUrl> consoleUrl(const QString& base, const QString& path) {
+    const QUrl url(base + path);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    return url;
+}
+
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> createWorkDir(const QString& path) {
+    std::error_code error;
+    const auto native = std::filesystem::path(QFile::encodeName(path).toStdString());
+    std::filesystem::create_directories(native.parent_path(), error);
+    if (!error && !std::filesystem::create_directory(native, error) && !error)
+        error = std::make_error_code(std::errc::file_exists);
+    if (error) return QString::fromStdString(error.message());
+    std::filesystem::permissions(native, std::filesystem::perms::owner_all, error);
+    return std::nullopt;
+}
+
+// Unpacks into a fresh staging folder and moves the bundle up into the work directory.
+bool unpackBundle(const QString& archive, const QString& workDir) {
+    const QDir work(workDir);
+    const QString staging = work.filePath(stagingName);
+    if (!ArchiveExtractor::extract(archive, staging)) return false;
+    const QFileInfo bundle(QDir(staging).filePath(bundleName));
+    const bool moved = bundle.isDir() && !bundle.isSymLink() &&
+                       QDir().rename(bundle.filePath(), work.filePath(bundleName));
+    QDir(staging).removeRecursively();
+    return moved;
+}
+
+} // namespace
+
+std::optional<Updater::Policy> Updater::Policy::decode(const QByteArray& json) {
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject()) return std::nullopt;
+    const QJsonObject object = document.object();
+    const QJsonValue latest = object.value("latest");
+    const QJsonValue minSupported = object.value("minSupported");
+    const QJsonValue notice = object.value("notice");
+    if (!latest.isString() || !minSupported.isString()) return std::nullopt;
+    if (!notice.isUndefined() && !notice.isNull() && !notice.isString()) return std::nullopt;
+    Policy policy{latest.toString(), minSupported.toString(), std::nullopt};
+    if (notice.isString()) policy.notice = notice.toString();
+    return policy;
+}
+
+QString Updater::describe(UpdateError error, int httpStatus) {
+    switch (error) {
+    case UpdateError::download:
+        return QStringLiteral("download failed (HTTP %1)").arg(httpStatus);
+    case UpdateError::unzip:
+        return QStringLiteral("could not unzip the update");
+    case UpdateError::notSigned:
+        return QStringLiteral("the update isn't validly signed — refusing");
+    case UpdateError::notNotarized:
+        return QStringLiteral("the update isn't notarized — refusing");
+    case UpdateError::swapScript:
+        return QStringLiteral("could not launch the install helper");
+    }
+    return {};
+}
+
+Updater::Updater(UpdaterConfig config, QObject* parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_terminate(
+          [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }) {}
+
+QString Updater::currentVersion() {
+#ifdef TARNIX_VERSION
+    const QString version = QStringLiteral(TARNIX_VERSION);
+    if (!version.isEmpty()) return version;
+#endif
+    return missingVersion;
+}
+
+int Updater::compare(const QString& a, const QString& b) {
+    const QList<qint64> left = components(a);
+    const QList<qint64> right = components(b);
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        const qint64 x = i < left.size() ? left[i] : 0;
+        const qint64 y = i < right.size() ? right[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+void Updater::setStatus(const Status& status) {
+    m_status = status;
+    emit statusChanged();
+}
+
+void Updater::setNotice(const std::optional<QString>& notice) {
+    m_notice = notice;
+    emit noticeChanged();
+}
+
+UpdaterConfig Updater::resolved() const {
+    UpdaterConfig config = m_config;
+    if (config.runningVersion.isEmpty()) config.runningVersion = currentVersion();
+    if (config.workRoot.isEmpty()) config.workRoot = QDir::tempPath();
+    if (config.installLocation.isEmpty()) config.installLocation = Installation::location();
+    if (config.trustedKeysFolder.isEmpty())
+        config.trustedKeysFolder = Installation::trustedKeysFolder(Installation::runningPrefix());
+    if (config.processId == 0) config.processId = QCoreApplication::applicationPid();
+    return config;
+}
+
+QCoro::Task<> Updater::check(bool autoApplyRequired) {
+    QPointer self(this);
+    const UpdaterConfig config = resolved();
+    const auto url = consoleUrl(Settings().consoleBaseUrl(), policyPath);
+    if (!url) co_return;
+    HttpRequest request;
+    request.url = *url;
+    request.timeout = config.policyTimeout;
+    request.maxBodyBytes = config.maxPolicyBytes;
+    const HttpResponse response = co_await HttpClient::send(request);
+    if (!self || !response.received || response.status != 200) co_return;
+    const auto policy = Policy::decode(response.body);
+    if (!policy) co_return;
+
+    setNotice(policy->notice);
+    if (!policy->minSupported.isEmpty() &&
+        compare(config.runningVersion, policy->minSupported) == -1) {
+        setStatus(Status::required(policy->latest.isEmpty() ? requiredWord : policy->latest));
+        if (autoApplyRequired) co_await apply();
+        co_return;
+    }
+    if (policy->latest.isEmpty() || compare(config.runningVersion, policy->latest) >= 0)
+        setStatus(Status::upToDate());
+    else
+        setStatus(Status::available(policy->latest));
+}
+
+QCoro::Task<> Updater::apply() {
+    QPointer self(this);
+    const bool offered =
+        m_status.kind == Status::Kind::available || m_status.kind == Status::Kind::required;
+    setStatus(Status::updating(offered ? m_status.text : latestWord));
+    const auto failure =
+        co_await downloadVerifySwapRelaunch(Settings().consoleBaseUrl(), resolved());
+    if (!self) co_return;
+    if (failure) {
+        setStatus(Status::failed(failedPrefix + *failure));
+        co_return;
+    }
+    if (m_terminate) m_terminate();
+}
+
+QCoro::Task<std::optional<QString>> Updater::downloadVerifySwapRelaunch(QString consoleBase,
+                                                                        UpdaterConfig config) {
+    const QDir work(
+        QDir(config.workRoot)
+            .filePath(workDirPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    if (const auto error = createWorkDir(work.path())) co_return error;
+
+    const auto url = consoleUrl(consoleBase, bundlePath);
+    if (!url) co_return describe(UpdateError::download, 0);
+    HttpRequest request;
+    request.url = *url;
+    request.timeout = config.downloadStallTimeout;
+    request.maxBodyBytes = config.maxArchiveBytes;
+    const HttpResponse response = co_await HttpClient::send(request);
+    if (!response.received) co_return response.error;
+    if (response.status != 200) co_return describe(UpdateError::download, response.status);
+
+    const QString archive = work.filePath(archiveName);
+    QFile::remove(archive);
+    if (const auto error = writeFile(archive, response.body)) co_return error;
+
+    if (!unpackBundle(archive, work.path())) co_return describe(UpdateError::unzip);
+    const QString bundle = work.filePath(bundleName);
+    switch (BundleManifest::verify(bundle, BundleManifest::trustedKeys(config.trustedKeysFolder))) {
+    case BundleManifest::Verdict::notSigned:
+        co_return describe(UpdateError::notSigned);
+    case BundleManifest::Verdict::untrustedKey:
+        co_return describe(UpdateError::notNotarized);
+    case BundleManifest::Verdict::trusted:
+        break;
+    }
+
+    const QString script = work.filePath(scriptName);
+    const QString text =
+        SwapScript::text(config.processId, config.installLocation, bundle, work.path());
+    if (const auto error = writeFile(script, text.toUtf8())) co_return error;
+    if (!QProcess::startDetached(config.shell, {script}))
+        co_return describe(UpdateError::swapScript);
+    co_return std::nullopt;
+}

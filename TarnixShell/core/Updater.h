@@ -1,0 +1,95 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+// Every fixed duration, size and place the updater uses; tests shorten and redirect them.
+struct UpdaterConfig {
+    std::chrono::milliseconds policyTimeout{10000};
+    qint64 maxPolicyBytes = 64 * 1024;
+    std::chrono::milliseconds downloadStallTimeout{60000};
+    qint64 maxArchiveBytes = qint64(1) << 30;
+    // Empty means the value of the running process: its version, the system temporary folder,
+    // Installation::location(), the running prefix's trusted keys and its process id.
+    QString runningVersion;
+    QString workRoot;
+    QString installLocation;
+    QString trustedKeysFolder;
+    qint64 processId = 0;
+    QString shell = QStringLiteral("/bin/sh");
+};
+
+// Keeps the application current: fetches the console's update policy, publishes what it means
+// for the running version, and installs a verified new build on request (or at once when the
+// running version is no longer supported).
+class Updater : public QObject {
+    Q_OBJECT
+public:
+    struct Status {
+        enum class Kind { available, required, updating, failed, upToDate };
+        Kind kind = Kind::upToDate;
+        // The version for available, required and updating; the whole "Update failed: ..."
+        // message for failed; empty for upToDate.
+        QString text;
+
+        static Status available(const QString& version) { return {Kind::available, version}; }
+        static Status required(const QString& version) { return {Kind::required, version}; }
+        static Status updating(const QString& version) { return {Kind::updating, version}; }
+        static Status failed(const QString& message) { return {Kind::failed, message}; }
+        static Status upToDate() { return {}; }
+        friend bool operator==(const Status&, const Status&) = default;
+    };
+
+    struct Policy {
+        QString latest;
+        QString minSupported;
+        std::optional<QString> notice;
+
+        // latest and minSupported must be texts; notice a text, null or absent.
+        static std::optional<Policy> decode(const QByteArray& json);
+    };
+
+    enum class UpdateError { download, unzip, notSigned, notNotarized, swapScript };
+    static QString describe(UpdateError error, int httpStatus = 0);
+    static inline const QString failedPrefix = QStringLiteral("Update failed: ");
+
+    // Called after a new build has been staged and its install helper started: the application
+    // must quit so the helper can swap it in.
+    using TerminateRequest = std::function<void()>;
+
+    explicit Updater(UpdaterConfig config = {}, QObject* parent = nullptr);
+
+    const Status& status() const { return m_status; }
+    const std::optional<QString>& notice() const { return m_notice; }
+    void setTerminateRequest(TerminateRequest request) { m_terminate = std::move(request); }
+
+    QCoro::Task<> check(bool autoApplyRequired);
+    QCoro::Task<> apply();
+
+    // The project's version from the build; "0.0.0" when it is missing.
+    static QString currentVersion();
+    // -1, 0 or 1 as a is older than, equal to or newer than b.
+    static int compare(const QString& a, const QString& b);
+
+signals:
+    void statusChanged();
+    void noticeChanged();
+
+private:
+    void setStatus(const Status& status);
+    void setNotice(const std::optional<QString>& notice);
+    // The update steps; the failure's description when one fails.
+    static QCoro::Task<std::optional<QString>> downloadVerifySwapRelaunch(QString consoleBase,
+                                                                          UpdaterConfig config);
+    UpdaterConfig resolved() const;
+
+    UpdaterConfig m_config;
+    Status m_status;
+    std::optional<QString> m_notice;
+    TerminateRequest m_terminate;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/Ed25519.h"
+
+#include <QString>
+
+// Builds application bundles and their update archives for tests, with keys made at test time.
+namespace BundleFixture {
+
+// A fresh key pair per call.
+Ed25519::KeyPair newKey();
+
+// A small installation prefix: bin/tarnix-shell, lib/tarnix/tarnix, share/tarnix/notes.txt
+// and a link bin/shell -> tarnix-shell.
+void makeBundle(const QString& dir);
+
+void sign(const QString& dir, const Ed25519::KeyPair& key);
+
+// Zips `dir` as tarnix.app/ into `archive`.
+void pack(const QString& dir, const QString& archive);
+
+void writeFile(const QString& path, const QByteArray& content, bool executable = false);
+QByteArray readFile(const QString& path);
+
+// Every path below `root` (folders, files, links), relative and sorted.
+QStringList tree(const QString& root);
+
+} // namespace BundleFixture

@@ -1,0 +1,408 @@
+#include "core/Updater.h"
+
+#include "BundleFixture.h"
+#include "core/Settings.h"
+#include "core/SwapScript.h"
+#include "RunTask.h"
+#include "StubServer.h"
+#include "TempHome.h"
+#include "ZipWriter.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <QDir>
+#include <QFile>
+
+using namespace std::chrono_literals;
+using Status = Updater::Status;
+using UpdateError = Updater::UpdateError;
+using BundleFixture::readFile;
+using BundleFixture::tree;
+using BundleFixture::writeFile;
+
+namespace {
+
+constexpr qint64 fakePid = 4242;
+
+std::string describe(const Status& status) {
+    return std::to_string(static_cast<int>(status.kind)) + " " + status.text.toStdString();
+}
+
+// Members are public: the archive table's builders reach into the fixture.
+class UpdaterTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        UserDefaults().setText(Settings::Key::consoleBaseUrl, console.baseUrl());
+        config.runningVersion = QStringLiteral("1.3.9");
+        config.workRoot = home.file("tmp");
+        config.installLocation = home.file(".local/opt/tarnix");
+        config.trustedKeysFolder = home.file("keys");
+        config.processId = fakePid;
+        config.shell = home.script("fake-sh", "printf '%s' \"$1\" > \"$HOME/sh-args\"\n");
+        writeFile(home.file("keys/release.pem"), trusted.publicPem);
+    }
+
+    std::unique_ptr<Updater> makeUpdater() {
+        auto updater = std::make_unique<Updater>(config);
+        updater->setTerminateRequest([this] { ++terminations; });
+        QObject::connect(updater.get(), &Updater::statusChanged, updater.get(),
+                         [this, u = updater.get()] { statuses.push_back(u->status()); });
+        return updater;
+    }
+
+    void servePolicy(const QByteArray& json) { console.reply("/agent/policy", {200, json}); }
+
+    void serveArchive(const QString& zip) { console.reply("/agent/app", {200, readFile(zip)}); }
+
+    QString goodBundle(const QString& name, const Ed25519::KeyPair& key) {
+        const QString dir = home.file("build/" + name);
+        BundleFixture::makeBundle(dir);
+        BundleFixture::sign(dir, key);
+        return dir;
+    }
+
+    // Everything in the home except the updater's temporary folder.
+    QStringList outsideWork() {
+        QStringList paths = tree(home.path());
+        paths.removeIf([](const QString& path) {
+            return path.startsWith("tmp") || path == "sh-args" || path.startsWith(".config");
+        });
+        return paths;
+    }
+
+    QString onlyWorkDir() {
+        const QStringList entries =
+            QDir(config.workRoot).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(entries.size(), 1) << entries.join(' ').toStdString();
+        EXPECT_TRUE(entries.value(0).startsWith("tarnix-update-"));
+        return QDir(config.workRoot).filePath(entries.value(0));
+    }
+
+    TempHome home;
+    StubServer console;
+    Ed25519::KeyPair trusted = BundleFixture::newKey();
+    UpdaterConfig config;
+    int terminations = 0;
+    std::vector<Status> statuses;
+};
+
+TEST(UpdaterVersion, ComparesLikeReleaseNumbers) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1.2", "1.2.0", 0},
+        {"v1.2.0", "1.2", 0},
+        {"1.10", "1.9", 1},
+        {"1.9", "1.10", -1},
+        {"1.2.0-rc1", "1.2.0", 0},
+        {"1..2", "1.2", 0},
+        {"3-beta", "0", 0},
+        {"2.0", "1.9.9", 1},
+        {"", "0.0.0", 0},
+        {"vv1", "1", -1},
+        {"+2", "2", 0},
+        {"-1", "0", -1},
+        {"1.2.3.4", "1.2.3", 1},
+        {" 1", "1", -1},
+        {"99999999999999999999", "0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(Updater::compare(c.a, c.b), c.expected);
+        EXPECT_EQ(Updater::compare(c.b, c.a), -c.expected);
+    }
+}
+
+TEST(UpdaterVersion, RunningVersionComesFromTheBuild) {
+    EXPECT_EQ(Updater::currentVersion(), QStringLiteral(TARNIX_VERSION));
+    EXPECT_FALSE(Updater::currentVersion().isEmpty());
+}
+
+TEST_F(UpdaterTest, CheckPublishesWhatThePolicyMeans) {
+    struct Case {
+        const char* name;
+        const char* running;
+        QByteArray policy;
+        Status expected;
+        std::optional<QString> notice;
+    };
+    const Case cases[] = {
+        {"newer latest keeps its v", "1.3.9", R"({"latest":"v1.4.0","minSupported":"1.0"})",
+         Status::available("v1.4.0"), std::nullopt},
+        {"same version written shorter", "1.4", R"({"latest":"1.4.0","minSupported":""})",
+         Status::upToDate(), std::nullopt},
+        {"running is newer", "2.0", R"({"latest":"1.4.0","minSupported":"1.0"})",
+         Status::upToDate(), std::nullopt},
+        {"nothing published", "1.0", R"({"latest":"","minSupported":""})", Status::upToDate(),
+         std::nullopt},
+        {"below the minimum", "1.9.9", R"({"latest":"2.1","minSupported":"2.0"})",
+         Status::required("2.1"), std::nullopt},
+        {"below the minimum without latest", "1.0", R"({"latest":"","minSupported":"2.0"})",
+         Status::required("required"), std::nullopt},
+        {"missing version is 0.0.0", "0.0.0", R"({"latest":"0.0.1","minSupported":""})",
+         Status::available("0.0.1"), std::nullopt},
+        {"notice and other keys", "1.3.9",
+         R"({"latest":"1.3.9","minSupported":"","notice":"Maintenance at 2 AM","x":1})",
+         Status::upToDate(), QStringLiteral("Maintenance at 2 AM")},
+        {"null notice", "1.3.9", R"({"latest":"1.3.9","minSupported":"","notice":null})",
+         Status::upToDate(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.runningVersion = c.running;
+        auto updater = makeUpdater();
+        servePolicy(c.policy);
+        int noticeChanges = 0;
+        QObject::connect(updater.get(), &Updater::noticeChanged, [&] { ++noticeChanges; });
+        statuses.clear();
+        ASSERT_TRUE(runTask(updater->check(false), 5s));
+        EXPECT_EQ(updater->status(), c.expected) << describe(updater->status());
+        EXPECT_EQ(updater->notice(), c.notice);
+        // Observers hear every assignment, also of an unchanged value.
+        EXPECT_EQ(statuses.size(), 1u);
+        EXPECT_EQ(noticeChanges, 1);
+    }
+    for (const auto& request : console.requests())
+        EXPECT_EQ(request.path, "/agent/policy");
+}
+
+TEST_F(UpdaterTest, BadPolicyAnswersChangeNothing) {
+    auto updater = makeUpdater();
+    servePolicy(R"({"latest":"v1.4.0","minSupported":"","notice":"hello"})");
+    ASSERT_TRUE(runTask(updater->check(false), 5s));
+    ASSERT_EQ(updater->status(), Status::available("v1.4.0"));
+
+    struct Case {
+        const char* name;
+        StubServer::Reply reply;
+    };
+    const Case cases[] = {
+        {"503", {503, R"({"latest":"9.0","minSupported":"9.0","notice":"x"})"}},
+        {"201 is not 200", {201, R"({"latest":"9.0","minSupported":"","notice":"x"})"}},
+        {"latest is a number", {200, R"({"latest":9,"minSupported":"","notice":"x"})"}},
+        {"minSupported missing", {200, R"({"latest":"9.0","notice":"x"})"}},
+        {"notice is a number", {200, R"({"latest":"9.0","minSupported":"","notice":3})"}},
+        {"an array", {200, R"([{"latest":"9.0","minSupported":""}])"}},
+        {"not JSON", {200, "<html>maintenance</html>"}},
+        {"100 MB body", {200, {}, false, qint64(100) * 1024 * 1024}},
+        {"body cut short", {200, R"({"latest":"9.0","minSupported":"","notice":"x"})", true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.reply("/agent/policy", c.reply);
+        ASSERT_TRUE(runTask(updater->check(true), 10s));
+        EXPECT_EQ(updater->status(), Status::available("v1.4.0"));
+        EXPECT_EQ(updater->notice(), QStringLiteral("hello"));
+    }
+
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, "not a url");
+    const size_t before = console.requests().size();
+    ASSERT_TRUE(runTask(updater->check(true), 5s));
+    EXPECT_EQ(console.requests().size(), before);
+    EXPECT_EQ(updater->status(), Status::available("v1.4.0"));
+}
+
+TEST_F(UpdaterTest, RequiredUpdateStartsOnlyWhenAskedTo) {
+    config.runningVersion = "1.9.9";
+    servePolicy(R"({"latest":"2.1","minSupported":"2.0"})");
+    auto updater = makeUpdater();
+
+    ASSERT_TRUE(runTask(updater->check(false), 5s));
+    EXPECT_EQ(updater->status(), Status::required("2.1"));
+    EXPECT_TRUE(QDir(config.workRoot).isEmpty());
+
+    // The bundle endpoint has nothing (404): the started update fails with its status.
+    statuses.clear();
+    ASSERT_TRUE(runTask(updater->check(true), 5s));
+    const Status failed = Status::failed("Update failed: download failed (HTTP 404)");
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[1], Status::updating("2.1"));
+    EXPECT_EQ(statuses[2], failed);
+    EXPECT_EQ(terminations, 0);
+
+    // A later successful check overwrites the failure.
+    servePolicy(R"({"latest":"2.1","minSupported":""})");
+    ASSERT_TRUE(runTask(updater->check(true), 5s));
+    EXPECT_EQ(updater->status(), Status::available("2.1"));
+}
+
+TEST_F(UpdaterTest, ApplyWithoutAnOfferInstallsLatest) {
+    auto updater = makeUpdater();
+    console.reply("/agent/app", {500, "oops"});
+    ASSERT_TRUE(runTask(updater->apply(), 5s));
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0], Status::updating("latest"));
+    EXPECT_EQ(statuses[1], Status::failed("Update failed: download failed (HTTP 500)"));
+}
+
+TEST_F(UpdaterTest, RefusedArchivesFailWithTheirOwnTextAndWriteNothingOutside) {
+    using Build = std::function<void(UpdaterTest&, const QString& zip)>;
+    const auto signedThen = [](std::function<void(const QString& dir)> change) -> Build {
+        return [change](UpdaterTest& t, const QString& zip) {
+            const QString dir = t.goodBundle("signed", t.trusted);
+            change(dir);
+            BundleFixture::pack(dir, zip);
+        };
+    };
+    const auto bundleWith = [](std::function<void(ZipWriter&, UpdaterTest&)> extra) -> Build {
+        return [extra](UpdaterTest& t, const QString& zip) {
+            const QString dir = t.goodBundle("good", t.trusted);
+            ZipWriter writer(zip);
+            ASSERT_TRUE(writer.addTree(dir, "tarnix.app"));
+            extra(writer, t);
+            writer.close();
+        };
+    };
+    struct Case {
+        const char* name;
+        Build build;
+        UpdateError error;
+    };
+    const Case cases[] = {
+        {"not a zip", [](UpdaterTest&, const QString& zip) { writeFile(zip, "PK? no"); },
+         UpdateError::unzip},
+        {"truncated",
+         [](UpdaterTest& t, const QString& zip) {
+             BundleFixture::pack(t.goodBundle("cut", t.trusted), zip);
+             QFile file(zip);
+             ASSERT_TRUE(file.resize(file.size() / 2));
+         },
+         UpdateError::unzip},
+        {"dot-dot path",
+         bundleWith([](ZipWriter& w, UpdaterTest&) { w.addFile("../../../evil", "x"); }),
+         UpdateError::unzip},
+        {"absolute path",
+         bundleWith([](ZipWriter& w, UpdaterTest& t) { w.addFile(t.home.file("abs-evil"), "x"); }),
+         UpdateError::unzip},
+        {"link to /etc",
+         bundleWith([](ZipWriter& w, UpdaterTest&) { w.addSymlink("tarnix.app/etc", "/etc"); }),
+         UpdateError::unzip},
+        {"link climbing out",
+         bundleWith([](ZipWriter& w, UpdaterTest&) { w.addSymlink("tarnix.app/up", "../../.."); }),
+         UpdateError::unzip},
+        {"links that climb out together", bundleWith([](ZipWriter& w, UpdaterTest&) {
+             w.addSymlink("tarnix.app/self", ".");
+             w.addSymlink("tarnix.app/out", "self/../..");
+         }),
+         UpdateError::unzip},
+        {"no tarnix.app",
+         [](UpdaterTest& t, const QString& zip) {
+             ZipWriter writer(zip);
+             ASSERT_TRUE(writer.addTree(t.goodBundle("other", t.trusted), "other.app"));
+             writer.close();
+         },
+         UpdateError::unzip},
+        {"tarnix.app is a link",
+         [](UpdaterTest&, const QString& zip) {
+             ZipWriter writer(zip);
+             writer.addSymlink("tarnix.app", ".");
+             writer.close();
+         },
+         UpdateError::unzip},
+        {"unsigned",
+         [](UpdaterTest& t, const QString& zip) {
+             const QString dir = t.home.file("build/unsigned");
+             BundleFixture::makeBundle(dir);
+             BundleFixture::pack(dir, zip);
+         },
+         UpdateError::notSigned},
+        {"file changed after signing",
+         signedThen([](const QString& d) { writeFile(d + "/share/tarnix/notes.txt", "evil\n"); }),
+         UpdateError::notSigned},
+        {"extra file", signedThen([](const QString& d) { writeFile(d + "/bin/extra", "x"); }),
+         UpdateError::notSigned},
+        {"missing file",
+         signedThen([](const QString& d) { QFile::remove(d + "/lib/tarnix/tarnix"); }),
+         UpdateError::notSigned},
+        {"executable bit dropped", signedThen([](const QString& d) {
+             QFile::setPermissions(d + "/bin/tarnix-shell", QFile::ReadOwner | QFile::WriteOwner);
+         }),
+         UpdateError::notSigned},
+        {"link retargeted", signedThen([](const QString& d) {
+             QFile::remove(d + "/bin/shell");
+             QFile::link("../lib/tarnix/tarnix", d + "/bin/shell");
+         }),
+         UpdateError::notSigned},
+        {"signature garbled",
+         signedThen([](const QString& d) { writeFile(d + "/.signature/manifest.sig", "AAAA\n"); }),
+         UpdateError::notSigned},
+        {"manifest edited", signedThen([](const QString& d) {
+             const QString path = d + "/.signature/manifest.json";
+             writeFile(path,
+                       readFile(path).replace("\"executable\": true", "\"executable\": false"));
+         }),
+         UpdateError::notSigned},
+        {"untrusted key",
+         [](UpdaterTest& t, const QString& zip) {
+             BundleFixture::pack(t.goodBundle("stranger", BundleFixture::newKey()), zip);
+         },
+         UpdateError::notNotarized},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(config.workRoot).removeRecursively();
+        QDir(home.file("build")).removeRecursively();
+        const QString zip = home.file("build/update.zip");
+        QDir().mkpath(home.file("build"));
+        c.build(*this, zip);
+        serveArchive(zip);
+        const QStringList before = outsideWork();
+
+        auto updater = makeUpdater();
+        ASSERT_TRUE(runTask(updater->apply(), 10s));
+        EXPECT_EQ(updater->status(), Status::failed("Update failed: " + Updater::describe(c.error)))
+            << describe(updater->status());
+        EXPECT_EQ(outsideWork(), before);
+        EXPECT_FALSE(QFile::exists(home.file("abs-evil")));
+        EXPECT_FALSE(QFile::exists(home.file("sh-args")));
+        EXPECT_EQ(terminations, 0);
+
+        // The work directory keeps the archive; a refused extraction leaves nothing unpacked.
+        const QStringList work = tree(onlyWorkDir());
+        EXPECT_TRUE(work.contains("tarnix.app.zip"));
+        EXPECT_FALSE(work.contains("swap.sh"));
+        EXPECT_FALSE(work.contains(".staging"));
+        if (c.error == UpdateError::unzip) {
+            EXPECT_EQ(work, QStringList{"tarnix.app.zip"});
+        }
+    }
+}
+
+TEST_F(UpdaterTest, VerifiedBuildIsStagedAndTheHelperStarted) {
+    servePolicy(R"({"latest":"v1.4.0","minSupported":""})");
+    const QString zip = home.file("update.zip");
+    BundleFixture::pack(goodBundle("release", trusted), zip);
+    serveArchive(zip);
+    auto updater = makeUpdater();
+    ASSERT_TRUE(runTask(updater->check(false), 5s));
+    ASSERT_TRUE(runTask(updater->apply(), 10s));
+
+    EXPECT_EQ(updater->status(), Status::updating("v1.4.0"));
+    EXPECT_EQ(terminations, 1);
+    const QString work = onlyWorkDir();
+    const QString script = work + "/swap.sh";
+    EXPECT_EQ(QString::fromUtf8(readFile(script)),
+              SwapScript::text(fakePid, config.installLocation, work + "/tarnix.app", work));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file("sh-args")); }, 5s));
+    EXPECT_EQ(QString::fromUtf8(readFile(home.file("sh-args"))), script);
+    EXPECT_EQ(tree(work + "/tarnix.app"), tree(home.file("build/release")));
+    EXPECT_FALSE(QFile::exists(config.installLocation));
+}
+
+TEST_F(UpdaterTest, HelperThatCannotStartIsReported) {
+    const QString zip = home.file("update.zip");
+    BundleFixture::pack(goodBundle("release", trusted), zip);
+    serveArchive(zip);
+    config.shell = home.file("no-such-shell");
+    auto updater = makeUpdater();
+    ASSERT_TRUE(runTask(updater->apply(), 10s));
+    EXPECT_EQ(updater->status(),
+              Status::failed("Update failed: could not launch the install helper"));
+    EXPECT_EQ(terminations, 0);
+}
+
+} // namespace
