@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/ModelManager.h"
+#include "core/VenvBootstrapper.h"
+
+#include <chrono>
+#include <functional>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+struct ModelsViewPolicy {
+    // Schedule edits closer together than this are saved and applied once.
+    std::chrono::milliseconds scheduleDebounce{800};
+};
+
+// The Models tab as a presentation model: the configured models, the catalog with its memory
+// fit, the custom NSID field, per-model hours with their debounced save-and-apply, and the
+// one-time runtime setup. The manager's `busy` disables every model control, never the
+// runtime buttons.
+class ModelsView : public QObject {
+    Q_OBJECT
+public:
+    using Schedules = ModelManager::Schedules;
+    // Pushes the saved schedules to the agent (restart in child mode, service edit otherwise).
+    using ApplySchedules = std::function<QCoro::Task<>()>;
+
+    struct CatalogRow {
+        ModelManager::CatalogEntry entry;
+        bool recommended = false;
+        ModelManager::FitNote note;
+        double opacity = 1.0;
+        bool addEnabled = true;
+    };
+
+    struct RuntimeBanner {
+        enum class Kind { none, progress, failure, offer };
+        Kind kind = Kind::none;
+        QString text;
+        QString buttonTitle;
+    };
+
+    static inline const QString title = QStringLiteral("Models");
+    static inline const QString introText = QStringLiteral(
+        "Models this machine loads and advertises. Changes bounce the agent and re-publish your "
+        "provider record within seconds.");
+    static inline const QString formatText = QStringLiteral(
+        "Any MLX-format model works \u2014 not just the suggestions below. Tarnix runs MLX "
+        "weights (mlx-community/\u2026 or another repo with MLX 4-bit weights); stock PyTorch "
+        "repos won't load.");
+    static inline const QString noModelsText =
+        QStringLiteral("No models configured \u2014 the agent serves the stub engine only.");
+    static inline const QString scheduleIntroText = QStringLiteral(
+        "Give a model its own hours so it only loads (and uses RAM) part of the day. A model "
+        "with no schedule is always on while the agent serves.");
+    static inline const QString scheduleEmptyText =
+        QStringLiteral("Add a model above to schedule it.");
+    static inline const QString busyText = QStringLiteral("Applying\u2026 (bouncing the agent)");
+    static inline const QString customPlaceholder =
+        QStringLiteral("mlx-community/\u2026 (any MLX-format NSID)");
+    static inline const QString hubUrl = QStringLiteral("https://huggingface.co/mlx-community");
+    static inline const QString recommendedBadge = QStringLiteral("recommended");
+    static constexpr double unfitOpacity = 0.65;
+
+    ModelsView(ModelManager& manager, ApplySchedules applySchedules,
+               VenvBootstrapper* venv = nullptr, ModelsViewPolicy policy = {},
+               QObject* parent = nullptr);
+
+    ModelManager& manager() const { return m_manager; }
+    VenvBootstrapper& venv() const { return *m_venv; }
+
+    const QString& customNSID() const { return m_customNSID; }
+    void setCustomNSID(const QString& text);
+    bool customAddEnabled() const;
+
+    bool venvInstalled() const { return m_venvInstalled; }
+    const Schedules& schedules() const { return m_schedules; }
+    // The window a picker shows: the entry's, or 9 to 17 without one.
+    ModelManager::Window window(const QString& nsid) const;
+
+    bool modelControlsEnabled() const { return !m_manager.busy(); }
+    QList<CatalogRow> catalogRows() const;
+    // "⚠ " and the over-provisioning text, only while models are configured.
+    std::optional<QString> scheduleWarning() const;
+    RuntimeBanner runtimeBanner() const;
+    // "Browse MLX models at " with the hub's address shown without its scheme.
+    static QString hubLinkText();
+
+    // Each time the view is shown: reload the schedules and refresh the list.
+    void shown();
+    void addCustom();
+    void addFromCatalog(const QString& nsid);
+    void remove(const QString& nsid);
+    void setCustomHours(const QString& nsid, bool on);
+    void setHour(const QString& nsid, bool isStart, int hour);
+    void runBootstrap();
+
+signals:
+    void changed();
+
+private:
+    void scheduleChanged();
+    QCoro::Task<> saveAndApply(Schedules schedules);
+    QCoro::Task<> bootstrap();
+
+    ModelManager& m_manager;
+    ApplySchedules m_applySchedules;
+    VenvBootstrapper* m_venv;
+    ModelsViewPolicy m_policy;
+    QString m_customNSID;
+    bool m_venvInstalled;
+    Schedules m_schedules;
+    Schedules m_pendingSchedules;
+    QTimer m_scheduleTimer;
+};

@@ -1,0 +1,116 @@
+#include "core/ModelsView.h"
+
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString qwen = QStringLiteral("mlx-community/Qwen2.5-7B-Instruct-4bit");
+
+QCoro::Task<> countApply(int* applies) {
+    ++*applies;
+    co_return;
+}
+
+class ModelsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModelManager::setMemoryQuery([] { return std::optional<quint64>(16ULL << 30); });
+    }
+    void TearDown() override { ModelManager::setMemoryQuery({}); }
+
+    std::unique_ptr<ModelsView> makeView(std::chrono::milliseconds debounce = 100ms) {
+        return std::make_unique<ModelsView>(
+            manager, [this] { return countApply(&applies); }, nullptr, ModelsViewPolicy{debounce});
+    }
+
+    TempHome home;
+    ModelManager manager;
+    int applies = 0;
+};
+
+} // namespace
+
+TEST_F(ModelsViewTest, ABurstOfScheduleEditsSavesAndAppliesOnceWithTheLastValues) {
+    auto view = makeView(150ms);
+    view->setCustomHours(qwen, true);
+    EXPECT_EQ(view->window(qwen), (ModelManager::Window{9, 17}));
+    view->setHour(qwen, true, 22);
+    view->setHour(qwen, false, 6);
+    EXPECT_EQ(ModelManager::loadSchedules().size(), 0u) << "nothing saved during the burst";
+    EXPECT_EQ(applies, 0);
+    ASSERT_TRUE(waitUntil([&] { return applies == 1; }, 3s));
+    EXPECT_EQ(ModelManager::loadSchedules().at(qwen), (ModelManager::Window{22, 6}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(applies, 1);
+
+    view->setCustomHours(qwen, false);
+    ASSERT_TRUE(waitUntil([&] { return applies == 2; }, 3s));
+    EXPECT_TRUE(ModelManager::loadSchedules().empty());
+}
+
+TEST_F(ModelsViewTest, EqualHoursStayOnScreenButAreNotSaved) {
+    auto view = makeView(20ms);
+    view->setHour(qwen, true, 17);
+    EXPECT_EQ(view->window(qwen), (ModelManager::Window{17, 17}));
+    ASSERT_TRUE(waitUntil([&] { return applies == 1; }, 3s));
+    EXPECT_TRUE(ModelManager::loadSchedules().empty());
+}
+
+TEST_F(ModelsViewTest, TheCustomFieldTrimsSpacesAndTabsAndIsEnabledOnlyWithText) {
+    auto view = makeView();
+    EXPECT_FALSE(view->customAddEnabled());
+    view->setCustomNSID(QStringLiteral("   \t "));
+    EXPECT_FALSE(view->customAddEnabled());
+    view->addCustom();
+    EXPECT_EQ(view->customNSID(), QStringLiteral("   \t "));
+
+    view->setCustomNSID(qwen + "\t");
+    EXPECT_TRUE(view->customAddEnabled());
+    view->addCustom();
+    EXPECT_EQ(view->customNSID(), QString()) << "cleared before the add completes";
+}
+
+TEST_F(ModelsViewTest, CatalogRowsMarkTheRecommendedFitAndConfiguredEntries) {
+    auto view = makeView();
+    const auto rows = view->catalogRows();
+    ASSERT_FALSE(rows.isEmpty());
+    int recommended = 0;
+    for (const auto& row : rows) {
+        recommended += row.recommended;
+        EXPECT_EQ(row.opacity, row.note.fits ? 1.0 : 0.65);
+        EXPECT_TRUE(row.addEnabled);
+    }
+    EXPECT_EQ(recommended, 1);
+    EXPECT_EQ(ModelsView::hubLinkText(), QStringLiteral("huggingface.co/mlx-community"));
+}
+
+TEST_F(ModelsViewTest, NoModelsMeansNoScheduleWarning) {
+    auto view = makeView();
+    EXPECT_EQ(view->scheduleWarning(), std::nullopt);
+}
+
+TEST_F(ModelsViewTest, RuntimeBannerFollowsTheSetupAndVanishesOnceInstalled) {
+    auto view = makeView();
+    EXPECT_EQ(view->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::offer);
+    EXPECT_EQ(view->runtimeBanner().buttonTitle, QStringLiteral("Set up real-model runtime"));
+    view->venv().setState(VenvBootstrapper::State::running(QStringLiteral("Installing mlx")));
+    EXPECT_EQ(view->runtimeBanner().text,
+              QStringLiteral("Setting up the Python runtime\u2026 Installing mlx"));
+    view->venv().setState(
+        VenvBootstrapper::State::failed(QStringLiteral("Setup failed (exit 3).")));
+    EXPECT_EQ(view->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::failure);
+    EXPECT_EQ(view->runtimeBanner().buttonTitle, QStringLiteral("Retry runtime setup"));
+
+    home.write(".tarnix/python/bin/python", "#!/bin/sh\n");
+    QFile::setPermissions(home.file(".tarnix/python/bin/python"),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    auto installed = makeView();
+    installed->venv().setState(VenvBootstrapper::State::failed(QStringLiteral("x")));
+    EXPECT_EQ(installed->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::none);
+}
