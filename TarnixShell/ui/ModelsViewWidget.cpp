@@ -63,16 +63,35 @@ void ModelsViewWidget::showEvent(QShowEvent* event) {
     m_view.shown();
 }
 
+// Old parts go later, not now: the click or key that led here may still be running in them.
+QWidget* ModelsViewWidget::replace(QWidget* old, QWidget* fresh, int index) {
+    if (old) {
+        old->hide();
+        m_layout->removeWidget(old);
+        old->deleteLater();
+    }
+    m_layout->insertWidget(index, fresh);
+    return fresh;
+}
+
 void ModelsViewWidget::render() {
-    const bool fieldHadFocus = m_content && m_content->findChild<QLineEdit*>() &&
-                               m_content->findChild<QLineEdit*>()->hasFocus();
-    delete m_content;
-    m_content = new QWidget(this);
-    auto* column = new QVBoxLayout(m_content);
+    if (!m_custom) {
+        m_custom = customArea();
+        m_layout->addWidget(m_custom);
+        m_layout->addStretch();
+    }
+    m_top = replace(m_top, topPart(), 0);
+    m_bottom = replace(m_bottom, bottomPart(), 2);
+    if (m_field->text() != m_view.customNSID()) m_field->setText(m_view.customNSID());
+    m_customAdd->setEnabled(m_view.customAddEnabled());
+}
+
+QWidget* ModelsViewWidget::topPart() {
+    auto* part = new QWidget(this);
+    auto* column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-
-    auto* title = new QLabel(ModelsView::title, m_content);
+    auto* title = new QLabel(ModelsView::title, part);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
@@ -87,13 +106,18 @@ void ModelsViewWidget::render() {
     column->addWidget(activeBox());
     column->addWidget(scheduleBox());
     column->addWidget(catalogBox());
-    column->addWidget(customArea());
+    return part;
+}
 
+QWidget* ModelsViewWidget::bottomPart() {
+    auto* part = new QWidget(this);
+    auto* column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
     const ModelManager& manager = m_view.manager();
     if (manager.busy()) {
         auto* row = new QHBoxLayout();
         row->setSpacing(6);
-        row->addWidget(spinner(m_content));
+        row->addWidget(spinner(part));
         row->addWidget(FormStyle::label(ModelsView::busyText, FormStyle::Text::footnote));
         row->addStretch();
         column->addLayout(row);
@@ -105,15 +129,13 @@ void ModelsViewWidget::render() {
         column->addWidget(FormStyle::label(status->text(), failed ? FormStyle::Text::error
                                                                   : FormStyle::Text::footnote));
     }
-    column->addStretch();
-    m_layout->addWidget(m_content);
-    if (fieldHadFocus) m_content->findChild<QLineEdit*>()->setFocus();
+    return part;
 }
 
 QWidget* ModelsViewWidget::runtimeBanner() {
     const auto banner = m_view.runtimeBanner();
     if (banner.kind == ModelsView::RuntimeBanner::Kind::none) return nullptr;
-    auto* box = new QGroupBox(m_content);
+    auto* box = new QGroupBox();
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(8);
     if (banner.kind == ModelsView::RuntimeBanner::Kind::progress) {
@@ -135,7 +157,7 @@ QWidget* ModelsViewWidget::runtimeBanner() {
 }
 
 QWidget* ModelsViewWidget::activeBox() {
-    auto* box = new QGroupBox(QStringLiteral("Active"), m_content);
+    auto* box = new QGroupBox(QStringLiteral("Active"));
     auto* layout = new QVBoxLayout(box);
     const QStringList& models = m_view.manager().models();
     if (models.isEmpty())
@@ -157,7 +179,7 @@ QWidget* ModelsViewWidget::activeBox() {
 }
 
 QWidget* ModelsViewWidget::scheduleBox() {
-    auto* box = new QGroupBox(QStringLiteral("Per-model schedule"), m_content);
+    auto* box = new QGroupBox(QStringLiteral("Per-model schedule"));
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(8);
     layout->addWidget(FormStyle::label(ModelsView::scheduleIntroText, FormStyle::Text::footnote));
@@ -200,7 +222,7 @@ QWidget* ModelsViewWidget::scheduleBox() {
 }
 
 QWidget* ModelsViewWidget::catalogBox() {
-    auto* box = new QGroupBox(QStringLiteral("Add from catalog"), m_content);
+    auto* box = new QGroupBox(QStringLiteral("Add from catalog"));
     auto* layout = new QVBoxLayout(box);
     for (const auto& row : m_view.catalogRows()) {
         auto* rowWidget = new QWidget(box);
@@ -252,20 +274,19 @@ QWidget* ModelsViewWidget::catalogBox() {
 }
 
 QWidget* ModelsViewWidget::customArea() {
-    auto* area = new QWidget(m_content);
+    auto* area = new QWidget(this);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* row = new QHBoxLayout();
-    auto* field = new QLineEdit(m_view.customNSID(), area);
-    field->setPlaceholderText(ModelsView::customPlaceholder);
-    auto* add = new QPushButton(QStringLiteral("Add"), area);
-    add->setEnabled(m_view.customAddEnabled());
-    connect(field, &QLineEdit::textEdited, this,
+    m_field = new QLineEdit(m_view.customNSID(), area);
+    m_field->setPlaceholderText(ModelsView::customPlaceholder);
+    m_customAdd = new QPushButton(QStringLiteral("Add"), area);
+    connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_view.setCustomNSID(text); });
-    connect(add, &QPushButton::clicked, this, [this] { m_view.addCustom(); });
-    row->addWidget(field, 1);
-    row->addWidget(add);
+    connect(m_customAdd, &QPushButton::clicked, this, [this] { m_view.addCustom(); });
+    row->addWidget(m_field, 1);
+    row->addWidget(m_customAdd);
     layout->addLayout(row);
     auto* link = FormStyle::label(
         QStringLiteral("Browse MLX models at <a href=\"%1\">%2</a>. Find a model elsewhere? Look "

@@ -5,8 +5,8 @@
 class ModelsView;
 class QVBoxLayout;
 
-// Renders a ModelsView: re-built from the model whenever it or its manager changes. The
-// custom NSID field keeps its focus and text across re-renders.
+// Renders a ModelsView: the sections around the custom NSID field are rebuilt from the model
+// whenever it or its manager changes; the field itself lives on, so typing is never cut off.
 class ModelsViewWidget : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +24,15 @@ private:
     QWidget* customArea();
     QWidget* runtimeBanner();
 
+    QWidget* replace(QWidget* old, QWidget* fresh, int index);
+    QWidget* topPart();
+    QWidget* bottomPart();
+
     ModelsView& m_view;
     QVBoxLayout* m_layout;
-    QWidget* m_content = nullptr;
+    QWidget* m_top = nullptr;
+    QWidget* m_custom = nullptr;
+    QWidget* m_bottom = nullptr;
+    class QLineEdit* m_field = nullptr;
+    class QPushButton* m_customAdd = nullptr;
 };
