@@ -1,8 +1,11 @@
 #include "app/AgentCommands.h"
 
-// Until the model manager's runner lands, every command reports the missing agent.
+#include "core/ModelManager.h"
+
+// The menu's agent commands go through the model manager's one runner.
 AgentCommandRunner agentCommandRunner() {
-    return [](QStringList) -> QCoro::Task<AgentCommandResult> {
-        co_return AgentCommandResult{-1, QStringLiteral("Tarnix binary not found")};
+    return [](QStringList arguments) -> QCoro::Task<AgentCommandResult> {
+        const auto result = co_await ModelManager::run(std::move(arguments));
+        co_return AgentCommandResult{result.status, result.output};
     };
 }

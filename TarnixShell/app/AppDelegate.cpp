@@ -6,6 +6,7 @@
 #include "core/AgentSupervisor.h"
 #include "core/AppState.h"
 #include "core/MenuBarController.h"
+#include "core/ModelManager.h"
 #include "core/SessionStore.h"
 #include "core/Settings.h"
 #include "core/StatusPresenter.h"
@@ -14,18 +15,14 @@
 #include "platform/LoginItem.h"
 #include "platform/SystemLog.h"
 
-#include <algorithm>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 
-// Whether the stored model list names at least one model.
 bool modelsConfigured() {
-    const QStringList models = Settings().inferenceModels().split(u',');
-    return std::any_of(models.begin(), models.end(),
-                       [](const QString& model) { return !model.trimmed().isEmpty(); });
+    return !ModelManager::storedModels().isEmpty();
 }
 
 QCoro::Task<> runUninstall(QString) {

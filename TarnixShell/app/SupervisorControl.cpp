@@ -20,5 +20,11 @@ QCoro::Task<std::optional<QString>> SupervisorControl::sendBugReport(std::option
 }
 
 void SupervisorControl::setCrashLoopHandler(std::function<void(int)> handler) {
-    m_crashLoop = std::move(handler);
+    if (!handler) {
+        m_supervisor.onCrashLoop = nullptr;
+        return;
+    }
+    m_supervisor.onCrashLoop = [handler = std::move(handler)](qint64 count) {
+        handler(static_cast<int>(count));
+    };
 }

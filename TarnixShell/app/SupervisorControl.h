@@ -18,5 +18,4 @@ public:
 
 private:
     AgentSupervisor& m_supervisor;
-    std::function<void(int)> m_crashLoop;
 };

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/AppWindows.h"
 #include "core/TextPresenter.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/SingleInstance.h"
 #include "platform/StdinLines.h"
 #include "platform/TerminationSignals.h"
 #include "ui/TrayPresenter.h"
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Tarnix"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tarnix.dev"));
 
+    // A second launch brings the running copy's main window forward and leaves.
+    SingleInstance instance;
+    if (!instance.claim()) return 0;
+
     AppDelegate delegate;
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminateRequested, app.get(),
@@ -57,10 +63,21 @@ int main(int argc, char** argv) {
     LinuxActivationPolicy activation;
     QFile standardOutput;
     std::unique_ptr<StatusPresenter> presenter;
-    if (gui && QSystemTrayIcon::isSystemTrayAvailable())
-        presenter = std::make_unique<TrayPresenter>();
-    else
-        presenter = textPresenter(standardOutput);
+    std::unique_ptr<AppWindows> windows;
+    const bool tray = gui && QSystemTrayIcon::isSystemTrayAvailable();
+    if (gui) {
+        windows = std::make_unique<AppWindows>(delegate.state(), delegate.supervisor(),
+                                               delegate.updater(), activation);
+        auto trayPresenter = std::make_unique<TrayPresenter>();
+        windows->registerWith(*trayPresenter);
+        presenter = std::move(trayPresenter);
+        QObject::connect(&instance, &SingleInstance::activationRequested, windows.get(),
+                         &AppWindows::showMain);
+    }
+    if (!tray) presenter = textPresenter(standardOutput);
     delegate.applicationDidFinishLaunching(*presenter, activation);
+    if (windows) windows->connectMenu(*delegate.menu());
+    // A desktop without a tray host would leave an invisible icon: open the window instead.
+    if (gui && !tray) windows->showMain();
     return app->exec();
 }

@@ -1,0 +1,103 @@
+#include "app/AppWindows.h"
+
+#include "core/AgentSupervisor.h"
+#include "core/AppState.h"
+#include "core/MenuBarController.h"
+#include "core/ModelManager.h"
+#include "core/ModelsView.h"
+#include "core/PreferencesView.h"
+#include "ui/MainWindowController.h"
+#include "ui/ModelsViewWidget.h"
+#include "ui/TrayPresenter.h"
+#include "ui/WelcomeWindowController.h"
+#include "ui/WindowActivation.h"
+
+#include <QPointer>
+
+namespace {
+
+// A button of the main window starts the controller's own work, holding it weakly.
+template <typename Work>
+std::function<void()> weakly(std::shared_ptr<QPointer<MenuBarController>> menu, Work work) {
+    return [menu, work] {
+        if (*menu) work(**menu);
+    };
+}
+
+} // namespace
+
+AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSource& updater,
+                       ActivationPolicy& activation, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_supervisor(supervisor)
+    , m_activation(new WindowActivation(activation, this))
+    , m_models(new ModelManager(&supervisor, {}, this))
+    , m_preferences(new PreferencesView(
+          {[&supervisor] { return supervisor.applyMachineNameAndReconnect(); },
+           [&supervisor] { return supervisor.applyNetworkAndReconnect(); },
+           [&supervisor] { return supervisor.applyScheduleAndReconnect(); }},
+          Settings(), this)) {
+    const auto present = [activation = m_activation](QWidget* window) {
+        activation->present(window);
+    };
+    m_menu = std::make_shared<QPointer<MenuBarController>>();
+    const auto& menu = m_menu;
+    MainWindowController::Callbacks callbacks{
+        weakly(menu, [](MenuBarController& m) { m.openProfile(); }),
+        weakly(menu, [](MenuBarController& m) { m.showWelcome(); }),
+        weakly(menu, [](MenuBarController& m) { m.signOut(); }),
+        weakly(menu, [](MenuBarController& m) { m.sendBugReport(); }),
+        weakly(menu, [](MenuBarController& m) { m.checkUpdates(); }),
+        weakly(menu, [](MenuBarController& m) { m.installUpdate(); }),
+        weakly(menu, [](MenuBarController& m) { m.confirmUninstall(); }),
+    };
+    ModelManager* models = m_models;
+    AgentSupervisor* agent = &m_supervisor;
+    auto modelsTab = [models, agent]() -> QWidget* {
+        auto* view = new ModelsView(*models, [agent] { return agent->applyModelSchedulesAndReconnect(); });
+        auto* widget = new ModelsViewWidget(*view);
+        view->setParent(widget);
+        return widget;
+    };
+    m_main = std::make_unique<MainWindowController>(state, updater, *m_preferences, modelsTab,
+                                                    std::move(callbacks), QStringLiteral(TARNIX_VERSION),
+                                                    present);
+
+    auto sources = [this]() {
+        if (!m_wizardModels) m_wizardModels = new ModelManager(&m_supervisor, {}, this);
+        ModelManager* wizard = m_wizardModels;
+        AgentSupervisor* agent = &m_supervisor;
+        WelcomeView::Sources s;
+        s.models = [wizard] { return wizard->models(); };
+        s.modelsBusy = [wizard] { return wizard->busy(); };
+        s.modelsError = [wizard] { return wizard->error(); };
+        s.refreshModels = [wizard] { return wizard->refresh(); };
+        s.toggleModel = [wizard](QString nsid) { return wizard->onboardingToggle(nsid); };
+        s.startAgent = [agent] { return agent->start(); };
+        s.isServing = [agent] { return agent->isServing(); };
+        s.applyMachineName = [agent] { return agent->applyMachineNameAndReconnect(); };
+        s.observe = [wizard](std::function<void()> onChange) {
+            QObject::connect(wizard, &ModelManager::changed, wizard, onChange);
+        };
+        return s;
+    };
+    m_welcome = std::make_unique<WelcomeWindowController>(state, sources, present);
+    m_welcome->onOpenModels = [this] {
+        m_main->show();
+        m_main->selectTab(1);
+    };
+}
+
+AppWindows::~AppWindows() = default;
+
+void AppWindows::connectMenu(MenuBarController& menu) { *m_menu = &menu; }
+
+void AppWindows::registerWith(TrayPresenter& tray) {
+    tray.setWindowOpener(AppWindow::main, [this] { showMain(); });
+    tray.setWindowOpener(AppWindow::welcome, [this] { showWelcome(); });
+}
+
+void AppWindows::showMain() { m_main->show(); }
+
+void AppWindows::showWelcome() { m_welcome->show(); }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class ActivationPolicy;
+class AgentSupervisor;
+class AppState;
+class MainWindowController;
+class MenuBarController;
+class ModelManager;
+class ModelsView;
+class PreferencesView;
+class TrayPresenter;
+class UpdateSource;
+class WelcomeWindowController;
+class WindowActivation;
+
+// The application's two windows, the main window and the welcome wizard, built on first use
+// over the shared objects, with their actions routed to the menu-bar controller.
+class AppWindows : public QObject {
+    Q_OBJECT
+public:
+    AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSource& updater,
+               ActivationPolicy& activation, QObject* parent = nullptr);
+    ~AppWindows() override;
+
+    // Routes the main window's buttons to the controller's own actions.
+    void connectMenu(MenuBarController& menu);
+    void registerWith(TrayPresenter& tray);
+
+    void showMain();
+    void showWelcome();
+
+private:
+    AppState& m_state;
+    AgentSupervisor& m_supervisor;
+    WindowActivation* m_activation;
+    ModelManager* m_models;
+    PreferencesView* m_preferences;
+    std::unique_ptr<MainWindowController> m_main;
+    std::unique_ptr<WelcomeWindowController> m_welcome;
+    ModelManager* m_wizardModels = nullptr;
+    std::shared_ptr<QPointer<MenuBarController>> m_menu;
+};
