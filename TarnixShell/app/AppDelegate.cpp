@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/AgentCommands.h"
-#include "app/QuietUpdater.h"
 #include "app/SupervisorControl.h"
+#include "app/UpdaterSource.h"
 #include "core/AgentSupervisor.h"
 #include "core/AppState.h"
 #include "core/MenuBarController.h"
@@ -10,6 +10,7 @@
 #include "core/SessionStore.h"
 #include "core/Settings.h"
 #include "core/StatusPresenter.h"
+#include "core/Uninstaller.h"
 #include "core/UpdateSource.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItem.h"
@@ -25,14 +26,14 @@ bool modelsConfigured() {
     return !ModelManager::storedModels().isEmpty();
 }
 
-QCoro::Task<> runUninstall(QString) {
-    co_return;
+QCoro::Task<> runUninstall(QString console) {
+    co_await Uninstaller::run(std::move(console));
 }
 
 } // namespace
 
 AppDelegate::AppDelegate(QObject* parent)
-    : AppDelegate(std::make_unique<QuietUpdater>(), parent) {}
+    : AppDelegate(std::make_unique<UpdaterSource>(), parent) {}
 
 AppDelegate::AppDelegate(std::unique_ptr<UpdateSource> updater, QObject* parent)
     : QObject(parent)
@@ -55,7 +56,7 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
     MenuBarServices services;
     services.runAgentCommand = agentCommandRunner();
     services.runUninstall = runUninstall;
-    services.trashSelf = [] {};
+    services.trashSelf = [] { Uninstaller::trashSelf(); };
     services.modelsConfigured = modelsConfigured;
     m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
                                    std::move(services));

@@ -33,11 +33,11 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
     , m_supervisor(supervisor)
     , m_activation(new WindowActivation(activation, this))
     , m_models(new ModelManager(&supervisor, {}, this))
-    , m_preferences(new PreferencesView(
-          {[&supervisor] { return supervisor.applyMachineNameAndReconnect(); },
-           [&supervisor] { return supervisor.applyNetworkAndReconnect(); },
-           [&supervisor] { return supervisor.applyScheduleAndReconnect(); }},
-          Settings(), this)) {
+    , m_preferences(
+          new PreferencesView({[&supervisor] { return supervisor.applyMachineNameAndReconnect(); },
+                               [&supervisor] { return supervisor.applyNetworkAndReconnect(); },
+                               [&supervisor] { return supervisor.applyScheduleAndReconnect(); }},
+                              Settings(), this)) {
     const auto present = [activation = m_activation](QWidget* window) {
         activation->present(window);
     };
@@ -55,14 +55,15 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
     ModelManager* models = m_models;
     AgentSupervisor* agent = &m_supervisor;
     auto modelsTab = [models, agent]() -> QWidget* {
-        auto* view = new ModelsView(*models, [agent] { return agent->applyModelSchedulesAndReconnect(); });
+        auto* view =
+            new ModelsView(*models, [agent] { return agent->applyModelSchedulesAndReconnect(); });
         auto* widget = new ModelsViewWidget(*view);
         view->setParent(widget);
         return widget;
     };
     m_main = std::make_unique<MainWindowController>(state, updater, *m_preferences, modelsTab,
-                                                    std::move(callbacks), QStringLiteral(TARNIX_VERSION),
-                                                    present);
+                                                    std::move(callbacks),
+                                                    QStringLiteral(TARNIX_VERSION), present);
 
     auto sources = [this]() {
         if (!m_wizardModels) m_wizardModels = new ModelManager(&m_supervisor, {}, this);
@@ -91,13 +92,19 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
 
 AppWindows::~AppWindows() = default;
 
-void AppWindows::connectMenu(MenuBarController& menu) { *m_menu = &menu; }
+void AppWindows::connectMenu(MenuBarController& menu) {
+    *m_menu = &menu;
+}
 
 void AppWindows::registerWith(TrayPresenter& tray) {
     tray.setWindowOpener(AppWindow::main, [this] { showMain(); });
     tray.setWindowOpener(AppWindow::welcome, [this] { showWelcome(); });
 }
 
-void AppWindows::showMain() { m_main->show(); }
+void AppWindows::showMain() {
+    m_main->show();
+}
 
-void AppWindows::showWelcome() { m_welcome->show(); }
+void AppWindows::showWelcome() {
+    m_welcome->show();
+}
