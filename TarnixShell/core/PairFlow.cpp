@@ -1,5 +1,6 @@
 #include "core/PairFlow.h"
 
+#include "core/AgentSupervisor.h"
 #include "core/SessionStore.h"
 #include "core/Settings.h"
 #include "core/UriReference.h"
@@ -180,17 +181,6 @@ std::optional<PairPrompt> PairFlow::OutputBuffer::scan() {
     }
 }
 
-namespace {
-
-// Until the supervisor answers where the agent lives, the launch environment names it.
-std::optional<QString> agentBinary() {
-    const QString path = qEnvironmentVariable("TARNIX_PROVIDER_BIN");
-    if (path.isEmpty() || !QFileInfo(path).isExecutable() || !QFileInfo(path).isFile()) return {};
-    return path;
-}
-
-} // namespace
-
 QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
                                                    PromptCallback onPrompt) {
     auto process = std::make_unique<QProcess>();
@@ -223,7 +213,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
 }
 
 QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt) {
-    const auto bin = agentBinary();
+    const auto bin = AgentSupervisor::locateBinary();
     if (!bin) co_return PairError::binaryNotFound();
     const RunResult run = co_await runPair(*bin, Settings().consoleBaseUrl(), std::move(onPrompt));
     if (const auto* error = std::get_if<PairError>(&run)) co_return *error;
