@@ -14,9 +14,8 @@ bool SupervisorControl::isServing() const {
     return m_supervisor.isServing();
 }
 
-// Until the diagnostic report lands no bundle can be built, which the menu reports as such.
-QCoro::Task<std::optional<QString>> SupervisorControl::sendBugReport(std::optional<QString>) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<QString>> SupervisorControl::sendBugReport(std::optional<QString> note) {
+    return m_supervisor.sendBugReport(std::move(note));
 }
 
 void SupervisorControl::setCrashLoopHandler(std::function<void(int)> handler) {

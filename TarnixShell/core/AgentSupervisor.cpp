@@ -1,5 +1,6 @@
 #include "core/AgentSupervisor.h"
 
+#include "core/BugReport.h"
 #include "core/ModelManager.h"
 #include "core/Text.h"
 #include "core/Utf8ChunkDecoder.h"
@@ -121,6 +122,24 @@ bool AgentSupervisor::isServing() const {
 
 std::optional<QString> AgentSupervisor::locateBinary() {
     return locateBinary(Bundle::prefix());
+}
+
+namespace {
+
+BugReportConfig bugReportConfig() {
+    BugReportConfig config;
+    config.locateBinary = [] { return AgentSupervisor::locateBinary(); };
+    return config;
+}
+
+} // namespace
+
+std::optional<QString> AgentSupervisor::generateBugReportBundle() {
+    return BugReport::generateBugReportBundle(bugReportConfig());
+}
+
+QCoro::Task<std::optional<QString>> AgentSupervisor::sendBugReport(std::optional<QString> note) {
+    return BugReport::sendBugReport(std::move(note), bugReportConfig());
 }
 
 std::optional<QString> AgentSupervisor::locateBinary(const QString& bundleDir) {

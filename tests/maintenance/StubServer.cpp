@@ -54,6 +54,10 @@ StubServer::StubServer()
     m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
     // The socket already listens: requests queue until the loop below accepts them.
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() before the loop has marked itself running is ignored, and the loop would then
+    // never end: a test that sends nothing must still be able to destroy the server.
+    while (!m_server->is_running())
+        std::this_thread::yield();
 }
 
 StubServer::~StubServer() {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <QCoroTask>
+#include <QString>
+
+// Where the agent executable is, if anywhere.
+using BinaryLocator = std::function<std::optional<QString>()>;
+
+struct BugReportConfig {
+    BinaryLocator locateBinary;
+    // The diagnostic command blocks the caller, so it is bounded.
+    std::chrono::milliseconds diagTimeout{120000};
+    std::chrono::milliseconds uploadTimeout{30000};
+};
+
+// Diagnostic bug reports: the agent builds a gzip bundle on disk and the application uploads
+// it to the console with the owner's key.
+class BugReport {
+public:
+    static inline const QString fileUrlScheme = QStringLiteral("file://");
+
+    // Runs "agent diag" with only HOME in its environment; the path it prints, trimmed.
+    static std::optional<QString> generateBugReportBundle(const BugReportConfig& config);
+
+    // None when no bundle could be built; the bundle's absolute "file://" URL when it could not
+    // be uploaded; otherwise the console's ticket id. The bundle file is always kept.
+    static QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note,
+                                                             BugReportConfig config);
+};

@@ -1,0 +1,160 @@
+#include "core/BugReport.h"
+
+#include "BundleFixture.h"
+#include "platform/SystemLog.h"
+#include "RunTask.h"
+#include "StubServer.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QUrl>
+
+using namespace std::chrono_literals;
+using BundleFixture::writeFile;
+
+namespace {
+
+const QByteArray bundleBytes("\x1f\x8b\x08\x00 diagnostic bytes \x00\xff", 25);
+
+class BugReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SystemLog::setSink([this](const QString& line) { log.append(line); });
+        bundle = home.file("diag/report 1.bin");
+        writeFile(bundle, bundleBytes);
+        // The stand-in agent prints the bundle path with surrounding blanks and records what it
+        // was given.
+        agent = home.script("bin/tarnix", "echo \"$@\" > \"$HOME/agent-args\"\n"
+                                          "echo \"${LEAK:-none}\" > \"$HOME/agent-leak\"\n"
+                                          "echo noise >&2\n"
+                                          "printf '  %s\\n\\n' \"$HOME/diag/report 1.bin\"\n");
+        config.locateBinary = [this] { return std::optional(agent); };
+        qputenv("LEAK", "leaked");
+    }
+    void TearDown() override {
+        SystemLog::setSink({});
+        qunsetenv("LEAK");
+    }
+
+    void writeSession(const QString& extra) {
+        writeFile(
+            home.file(".tarnix/session.json"),
+            QStringLiteral(R"({"did":"did:plc:x","handle":"me.test"%1})").arg(extra).toUtf8());
+    }
+    void signIn() {
+        writeSession(QStringLiteral(R"(,"apiKey":"k-123","apiBase":"%1")").arg(console.baseUrl()));
+    }
+    QString fileUrl() const { return QUrl::fromLocalFile(bundle).toString(QUrl::FullyEncoded); }
+
+    TempHome home;
+    StubServer console;
+    QString bundle;
+    QString agent;
+    BugReportConfig config;
+    QStringList log;
+};
+
+TEST_F(BugReportTest, BundleComesFromTheAgentsDiagnosticCommand) {
+    EXPECT_EQ(BugReport::generateBugReportBundle(config), bundle);
+    EXPECT_EQ(home.read("agent-args"), "agent diag\n");
+    // The command's environment holds HOME and nothing of the application's own.
+    EXPECT_EQ(home.read("agent-leak"), "none\n");
+}
+
+TEST_F(BugReportTest, NoBundleMeansNoReport) {
+    struct Case {
+        const char* name;
+        BinaryLocator locate;
+        QByteArray agentBody;
+    };
+    const Case cases[] = {
+        {"no agent", [] { return std::optional<QString>(); }, {}},
+        {"only white space", {}, "printf ' \\n\\t\\n'\n"},
+        {"prints nothing", {}, "exit 0\n"},
+        {"fails", {}, "echo /tmp/x; exit 1\n"},
+        {"not UTF-8", {}, "printf '\\377\\376'\n"},
+    };
+    signIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.agentBody.isEmpty()) home.script("bin/tarnix", c.agentBody);
+        if (c.locate) config.locateBinary = c.locate;
+        const auto result = runTask(BugReport::sendBugReport(QStringLiteral("note"), config), 10s);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, std::nullopt);
+    }
+    EXPECT_TRUE(console.requests().empty());
+    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+}
+
+TEST_F(BugReportTest, AgentThatCannotStartIsLogged) {
+    config.locateBinary = [this] { return std::optional(home.file("bin/missing")); };
+    EXPECT_EQ(BugReport::generateBugReportBundle(config), std::nullopt);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("tarnix: diag bundle generation failed: "));
+}
+
+TEST_F(BugReportTest, UploadAnswersDecideTheResult) {
+    struct Case {
+        const char* name;
+        StubServer::Reply reply;
+        bool ticket;
+    };
+    const Case cases[] = {
+        {"201 with a ticket", {201, R"({"ticketId":"T-42"})"}, true},
+        {"200 without ticketId", {200, R"({"id":"T-42"})"}, false},
+        {"ticketId not a text", {200, R"({"ticketId":42})"}, false},
+        {"401", {401, R"({"error":"unauthorized"})"}, false},
+        {"500 with a ticket", {500, R"({"ticketId":"T-42"})"}, false},
+    };
+    signIn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.reply("/api/agent/bug-report", c.reply);
+        const auto result = runTask(BugReport::sendBugReport(std::nullopt, config), 10s);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, c.ticket ? QStringLiteral("T-42") : fileUrl());
+        EXPECT_TRUE(QFile::exists(bundle));
+    }
+    const auto requests = console.requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    const auto& first = requests.front();
+    EXPECT_EQ(first.method, "POST");
+    EXPECT_EQ(first.header("Authorization"), "Bearer k-123");
+    EXPECT_EQ(first.header("Content-Type"), "application/gzip");
+    EXPECT_EQ(first.body, bundleBytes);
+    EXPECT_FALSE(first.hasHeader("X-Tarnix-Note"));
+}
+
+TEST_F(BugReportTest, NoteIsSentOnlyWhenItHasText) {
+    signIn();
+    console.reply("/api/agent/bug-report", {201, R"({"ticketId":"T-1"})"});
+    for (const auto& note : {std::optional<QString>(""), std::optional<QString>("fans spin up")}) {
+        ASSERT_TRUE(runTask(BugReport::sendBugReport(note, config), 10s).has_value());
+    }
+    const auto requests = console.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(requests[0].hasHeader("X-Tarnix-Note"));
+    EXPECT_EQ(requests[1].header("X-Tarnix-Note"), "fans spin up");
+}
+
+TEST_F(BugReportTest, WithoutACompleteSessionTheBundleStaysLocal) {
+    const QString cases[] = {
+        QStringLiteral(R"(,"apiBase":"%1")").arg(console.baseUrl()),
+        QStringLiteral(R"(,"apiKey":"k-123")"),
+        QStringLiteral(R"(,"apiKey":"k-123","apiBase":"no host")"),
+    };
+    for (const QString& extra : cases) {
+        SCOPED_TRACE(extra.toStdString());
+        writeSession(extra);
+        const auto result = runTask(BugReport::sendBugReport(std::nullopt, config), 10s);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(*result, fileUrl());
+    }
+    QFile::remove(home.file(".tarnix/session.json"));
+    EXPECT_EQ(runTask(BugReport::sendBugReport(std::nullopt, config), 10s), fileUrl());
+    EXPECT_TRUE(console.requests().empty());
+}
+
+} // namespace
