@@ -1,5 +1,8 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <unistd.h>
@@ -13,8 +16,12 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent)
     , m_name(std::move(name)) {}
 
+// Named after the user and the home folder: a user has one home, and copies run in separate
+// temporary homes (tests, tools/run) stay separate.
 QString SingleInstance::defaultName() {
-    return QStringLiteral("tarnix-shell-%1").arg(::getuid());
+    const QByteArray home =
+        QCryptographicHash::hash(Paths::home().toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("tarnix-shell-%1-%2").arg(::getuid()).arg(QLatin1String(home.left(12)));
 }
 
 bool SingleInstance::askRunningCopy() const {

@@ -5,8 +5,9 @@
 
 class QLocalServer;
 
-// One running copy per user. The first launch claims a local socket named after the user;
-// a later launch finds it taken, asks the running copy to come forward, and should exit.
+// One running copy per user. The first launch claims a local socket named after the user and
+// their home folder; a later launch finds it taken, asks the running copy to come forward, and
+// should exit.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

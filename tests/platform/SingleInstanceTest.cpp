@@ -49,3 +49,13 @@ TEST(SingleInstance, AStaleSocketFromACrashedCopyDoesNotBlockTheNextLaunch) {
     SingleInstance after(name);
     EXPECT_FALSE(after.claim());
 }
+
+TEST(SingleInstance, EachHomeFolderHasItsOwnInstance) {
+    QString names[2];
+    for (QString& name : names) {
+        TempHome home;
+        name = SingleInstance::defaultName();
+        EXPECT_EQ(name, SingleInstance::defaultName());
+    }
+    EXPECT_NE(names[0], names[1]);
+}
