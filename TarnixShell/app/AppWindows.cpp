@@ -8,6 +8,7 @@
 #include "core/PreferencesView.h"
 #include "ui/MainWindowController.h"
 #include "ui/ModelsViewWidget.h"
+#include "ui/SettingsWindowController.h"
 #include "ui/TrayPresenter.h"
 #include "ui/WelcomeWindowController.h"
 #include "ui/WindowActivation.h"
@@ -64,6 +65,7 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
     m_main = std::make_unique<MainWindowController>(state, updater, *m_preferences, modelsTab,
                                                     std::move(callbacks),
                                                     QStringLiteral(TARNIX_VERSION), present);
+    m_settings = std::make_unique<SettingsWindowController>(*m_preferences, present);
 
     auto sources = [this]() {
         if (!m_wizardModels) m_wizardModels = new ModelManager(&m_supervisor, {}, this);
@@ -103,6 +105,10 @@ void AppWindows::registerWith(TrayPresenter& tray) {
 
 void AppWindows::showMain() {
     m_main->show();
+}
+
+void AppWindows::showSettings() {
+    m_settings->show();
 }
 
 void AppWindows::showWelcome() {

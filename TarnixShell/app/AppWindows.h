@@ -12,13 +12,14 @@ class MenuBarController;
 class ModelManager;
 class ModelsView;
 class PreferencesView;
+class SettingsWindowController;
 class TrayPresenter;
 class UpdateSource;
 class WelcomeWindowController;
 class WindowActivation;
 
-// The application's two windows, the main window and the welcome wizard, built on first use
-// over the shared objects, with their actions routed to the menu-bar controller.
+// The application's windows, the main window, the settings window and the welcome wizard, built on
+// first use over the shared objects, with their actions routed to the menu-bar controller.
 class AppWindows : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ public:
     void registerWith(TrayPresenter& tray);
 
     void showMain();
+    void showSettings();
     void showWelcome();
 
 private:
@@ -40,6 +42,7 @@ private:
     ModelManager* m_models;
     PreferencesView* m_preferences;
     std::unique_ptr<MainWindowController> m_main;
+    std::unique_ptr<SettingsWindowController> m_settings;
     std::unique_ptr<WelcomeWindowController> m_welcome;
     ModelManager* m_wizardModels = nullptr;
     std::shared_ptr<QPointer<MenuBarController>> m_menu;

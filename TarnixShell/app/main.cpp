@@ -49,9 +49,13 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Tarnix"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tarnix.dev"));
 
-    // A second launch brings the running copy's main window forward and leaves.
+    // A second launch brings the running copy's main window (or, with --settings, its
+    // settings window) forward and leaves.
+    const bool settingsAsked = QCoreApplication::arguments().contains(QStringLiteral("--settings"));
     SingleInstance instance;
-    if (!instance.claim()) return 0;
+    if (!instance.claim(settingsAsked ? SingleInstance::Request::openSettings
+                                      : SingleInstance::Request::activate))
+        return 0;
 
     AppDelegate delegate;
     TerminationSignals terminationSignals;
@@ -73,11 +77,14 @@ int main(int argc, char** argv) {
         presenter = std::move(trayPresenter);
         QObject::connect(&instance, &SingleInstance::activationRequested, windows.get(),
                          &AppWindows::showMain);
+        QObject::connect(&instance, &SingleInstance::settingsRequested, windows.get(),
+                         &AppWindows::showSettings);
     }
     if (!tray) presenter = textPresenter(standardOutput);
     delegate.applicationDidFinishLaunching(*presenter, activation);
     if (windows) windows->connectMenu(*delegate.menu());
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
+    if (gui && settingsAsked) windows->showSettings();
     return app->exec();
 }

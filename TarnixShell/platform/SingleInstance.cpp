@@ -9,6 +9,7 @@
 
 namespace {
 const QByteArray activateMessage("activate\n");
+const QByteArray settingsMessage("settings\n");
 constexpr int answerTimeoutMs = 1000;
 } // namespace
 
@@ -24,18 +25,18 @@ QString SingleInstance::defaultName() {
     return QStringLiteral("tarnix-shell-%1-%2").arg(::getuid()).arg(QLatin1String(home.left(12)));
 }
 
-bool SingleInstance::askRunningCopy() const {
+bool SingleInstance::askRunningCopy(Request request) const {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(answerTimeoutMs)) return false;
-    socket.write(activateMessage);
+    socket.write(request == Request::openSettings ? settingsMessage : activateMessage);
     socket.waitForBytesWritten(answerTimeoutMs);
     socket.disconnectFromServer();
     return true;
 }
 
-bool SingleInstance::claim() {
-    if (askRunningCopy()) return false;
+bool SingleInstance::claim(Request request) {
+    if (askRunningCopy(request)) return false;
     // Nobody answered: a socket left by a copy that crashed is stale and goes.
     QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
@@ -44,11 +45,18 @@ bool SingleInstance::claim() {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (client->readAll().contains("activate")) emit activationRequested();
+                handle(client->readAll());
                 client->disconnectFromServer();
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
     });
     return true;
+}
+
+void SingleInstance::handle(const QByteArray& message) {
+    if (message.contains(settingsMessage))
+        emit settingsRequested();
+    else if (message.contains(activateMessage))
+        emit activationRequested();
 }

@@ -26,9 +26,16 @@ TEST(SingleInstance, ASecondLaunchBringsTheFirstForwardAndBacksOff) {
     int activations = 0;
     QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
 
+    int settings = 0;
+    QObject::connect(&first, &SingleInstance::settingsRequested, [&] { ++settings; });
+
     SingleInstance second(name);
     EXPECT_FALSE(second.claim());
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+    SingleInstance third(name);
+    EXPECT_FALSE(third.claim(SingleInstance::Request::openSettings));
+    EXPECT_TRUE(waitUntil([&] { return settings == 1; }));
+    EXPECT_EQ(activations, 1);
 }
 
 TEST(SingleInstance, AStaleSocketFromACrashedCopyDoesNotBlockTheNextLaunch) {

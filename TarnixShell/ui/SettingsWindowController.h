@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class PreferencesView;
+class QWidget;
+
+// The standalone settings window: the same form as the main window's Settings tab, over the
+// same model, so an edit in one shows in the other. Built on first show, then reused.
+class SettingsWindowController : public QObject {
+    Q_OBJECT
+public:
+    // Shows a window in front; window activation keeps the task-bar presence in step.
+    using Presenter = std::function<void(QWidget*)>;
+
+    static inline const QString title = QStringLiteral("Tarnix Settings");
+    static constexpr int contentWidth = 540;
+
+    explicit SettingsWindowController(PreferencesView& preferences, Presenter presenter = {},
+                                      QObject* parent = nullptr);
+    ~SettingsWindowController() override;
+
+    void show();
+    QWidget* window() const { return m_window; }
+
+private:
+    void build();
+
+    PreferencesView& m_preferences;
+    Presenter m_presenter;
+    QPointer<QWidget> m_window;
+};
