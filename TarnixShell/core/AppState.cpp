@@ -1,6 +1,7 @@
 #include "core/AppState.h"
 
 #include "core/HttpClient.h"
+#include "core/JsonInteger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,20 +17,12 @@ struct StatusResponse {
     std::optional<QString> agentVersion;
 };
 
-// A JSON integer: a number with no fraction that fits a signed 64-bit integer.
+// An absent or null integer is fine; any other non-integer is not.
 bool readInteger(const QJsonObject& object, const QString& key, std::optional<qint64>& out) {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull()) return true;
-    if (!value.isDouble()) return false;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong) {
-        out = variant.toLongLong();
-        return true;
-    }
-    const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<qint64>(number))) return false;
-    out = static_cast<qint64>(number);
-    return true;
+    out = JsonInteger::read(value);
+    return out.has_value();
 }
 
 bool readText(const QJsonObject& object, const QString& key, std::optional<QString>& out) {
@@ -142,7 +135,8 @@ QCoro::Task<> AppState::refreshStatus() {
         store.setWholeNumber(Settings::Key::cachedCredits24h, *status->earned24h);
     }
     setBalanceCredits(status->balance);
-    if (status->balance) store.setWholeNumber(Settings::Key::cachedBalanceCredits, *status->balance);
+    if (status->balance)
+        store.setWholeNumber(Settings::Key::cachedBalanceCredits, *status->balance);
     if (status->trustLevel) {
         if (const auto level = trustLevelFromText(*status->trustLevel)) setTrustLevel(*level);
     }

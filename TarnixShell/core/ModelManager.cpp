@@ -2,13 +2,13 @@
 
 #include "core/AgentSupervisor.h"
 #include "core/HourLabel.h"
+#include "core/JsonInteger.h"
 #include "core/LoadWatchHub.h"
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "platform/MemorySize.h"
 
 #include <algorithm>
-#include <cmath>
 #include <coroutine>
 #include <limits>
 #include <QJsonArray>
@@ -103,7 +103,9 @@ ModelManager::ModelManager(AgentSupervisor* supervisor, ModelManagerPolicy polic
     , m_supervisor(supervisor)
     , m_policy(policy) {}
 
-AgentSupervisor* ModelManager::supervisor() const { return m_supervisor; }
+AgentSupervisor* ModelManager::supervisor() const {
+    return m_supervisor;
+}
 
 bool ModelManager::appManaged() const {
     return m_supervisor && !m_supervisor->launchAgentInstalled();
@@ -427,14 +429,13 @@ bool isHour(int value) {
     return value >= 0 && value <= 23;
 }
 
-// A JSON number that is a whole number in int range; anything else cannot be an hour.
+// A whole number in int range; anything else cannot be an hour.
 std::optional<int> wholeNumber(const QJsonValue& value) {
-    if (!value.isDouble()) return std::nullopt;
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max())
+    const auto number = JsonInteger::read(value);
+    if (!number || *number < std::numeric_limits<int>::min() ||
+        *number > std::numeric_limits<int>::max())
         return std::nullopt;
-    return static_cast<int>(number);
+    return static_cast<int>(*number);
 }
 
 std::optional<ModelManager::Schedules> decodeSchedules(const QByteArray& json) {

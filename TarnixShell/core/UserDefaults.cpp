@@ -1,8 +1,8 @@
 #include "core/UserDefaults.h"
 
+#include "core/JsonInteger.h"
 #include "platform/Paths.h"
 
-#include <cmath>
 #include <fcntl.h>
 #include <QDir>
 #include <QFile>
@@ -91,19 +91,6 @@ QJsonObject readDocumentUncached(const QString& path) {
     return parse(file.readAll());
 }
 
-std::optional<qint64> toWholeNumber(const QJsonValue& value) {
-    if (!value.isDouble()) return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong) return variant.toLongLong();
-    const double number = value.toDouble();
-    // 2^63 itself does not fit; every double below it that is whole does.
-    constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -limit ||
-        number >= limit)
-        return std::nullopt;
-    return static_cast<qint64>(number);
-}
-
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath)
@@ -124,7 +111,7 @@ std::optional<bool> UserDefaults::boolean(const QString& key) const {
 }
 
 std::optional<qint64> UserDefaults::wholeNumber(const QString& key) const {
-    return toWholeNumber(readDocument(m_path).value(key));
+    return JsonInteger::read(readDocument(m_path).value(key));
 }
 
 std::optional<QString> UserDefaults::text(const QString& key) const {

@@ -103,6 +103,7 @@ TEST_F(AppStateRefresh, FailedAnswersChangeNothing) {
         {"a JSON array", 200, "[1]", 0},
         {"balance as text", 200, R"({"earned24h": 1, "balance": "5"})", 0},
         {"earned24h with a fraction", 200, R"({"earned24h": 1.5})", 0},
+        {"earned24h beyond 64 bits", 200, R"({"earned24h": 1e300})", 0},
         {"agentVersion as number", 200, R"({"earned24h": 1, "agentVersion": 2})", 0},
         {"slower than the timeout", 200, R"({"earned24h": 1})", 1500},
     };
