@@ -33,13 +33,7 @@ MainWindowController::~MainWindowController() {
 
 void MainWindowController::show() {
     if (!m_window) build();
-    if (m_presenter) {
-        m_presenter(m_window);
-        return;
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowPresenter::present(m_window, m_presenter);
 }
 
 int MainWindowController::currentTab() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowPresenter.h"
+
 #include <functional>
 #include <QObject>
 #include <QPointer>
@@ -28,8 +30,7 @@ public:
     };
     // Builds the Models tab's content when the window is first built.
     using ModelsTabFactory = std::function<QWidget*()>;
-    // Shows a window in front; window activation keeps the task-bar presence in step.
-    using Presenter = std::function<void(QWidget*)>;
+    using Presenter = WindowPresenter::Function;
 
     static inline const QString title = QStringLiteral("Tarnix");
     static constexpr int contentWidth = 540;

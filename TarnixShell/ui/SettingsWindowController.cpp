@@ -21,13 +21,7 @@ SettingsWindowController::~SettingsWindowController() {
 
 void SettingsWindowController::show() {
     if (!m_window) build();
-    if (m_presenter) {
-        m_presenter(m_window);
-        return;
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowPresenter::present(m_window, m_presenter);
 }
 
 void SettingsWindowController::build() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/WindowPresenter.h"
+
 #include <functional>
 #include <QObject>
 #include <QPointer>
@@ -13,8 +15,7 @@ class QWidget;
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
-    // Shows a window in front; window activation keeps the task-bar presence in step.
-    using Presenter = std::function<void(QWidget*)>;
+    using Presenter = WindowPresenter::Function;
 
     static inline const QString title = QStringLiteral("Tarnix Settings");
     static constexpr int contentWidth = 540;

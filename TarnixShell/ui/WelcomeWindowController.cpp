@@ -289,13 +289,7 @@ QWidget* WelcomeWindowController::window() const {
 
 void WelcomeWindowController::show() {
     if (!m_window) build();
-    if (m_presenter) {
-        m_presenter(m_window);
-        return;
-    }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    WindowPresenter::present(m_window, m_presenter);
 }
 
 void WelcomeWindowController::build() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WelcomeView.h"
+#include "ui/WindowPresenter.h"
 
 #include <functional>
 #include <QObject>
@@ -25,8 +26,7 @@ class WelcomeWindowController : public QObject {
 public:
     // The wizard's own model manager and the supervisor, created when the window is built.
     using SourcesFactory = std::function<WelcomeView::Sources()>;
-    // Shows a window in front; window activation keeps the task-bar presence in step.
-    using Presenter = std::function<void(QWidget*)>;
+    using Presenter = WindowPresenter::Function;
 
     static constexpr int contentWidth = 520;
     static constexpr int contentHeight = 620;
