@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace BundleFixture {
 
@@ -57,6 +58,15 @@ QStringList tree(const QString& root) {
         paths.append(QDir(root).relativeFilePath(it.next()));
     paths.sort();
     return paths;
+}
+
+qint64 exitedProcessId() {
+    QProcess process;
+    qint64 pid = 0;
+    QObject::connect(&process, &QProcess::started, [&] { pid = process.processId(); });
+    process.start("/bin/true", {});
+    EXPECT_TRUE(process.waitForFinished(5000));
+    return pid;
 }
 
 } // namespace BundleFixture

@@ -22,6 +22,9 @@ void pack(const QString& dir, const QString& archive);
 void writeFile(const QString& path, const QByteArray& content, bool executable = false);
 QByteArray readFile(const QString& path);
 
+// The id of a process that has already exited, so a swap script's wait ends at once.
+qint64 exitedProcessId();
+
 // Every path below `root` (folders, files, links), relative and sorted.
 QStringList tree(const QString& root);
 

@@ -32,15 +32,6 @@ int tool(const QStringList& arguments) {
     return QProcess::execute(QStringLiteral(TARNIX_SIGN_BUNDLE), arguments);
 }
 
-qint64 exitedProcessId() {
-    QProcess process;
-    qint64 pid = 0;
-    QObject::connect(&process, &QProcess::started, [&] { pid = process.processId(); });
-    process.start("/bin/true", {});
-    EXPECT_TRUE(process.waitForFinished(5000));
-    return pid;
-}
-
 void signIn(const TempHome& home, const SimulatorConsole& console) {
     home.write(".tarnix/session.json",
                QJsonDocument(QJsonObject{{"did", "did:plc:sim"},
@@ -81,7 +72,7 @@ TEST(ConsoleRoundTrip, NewerSignedBuildIsOfferedInstalledAndRelaunched) {
     config.workRoot = home.file("tmp");
     config.installLocation = home.file(".local/opt/tarnix");
     config.trustedKeysFolder = home.file("keys");
-    config.processId = exitedProcessId();
+    config.processId = BundleFixture::exitedProcessId();
     config.shell = home.script("fake-sh", "exit 0\n");
     writeFile(config.installLocation + "/bin/tarnix-shell", "#!/bin/sh\nexit 0\n", true);
     Updater updater(config);

@@ -15,16 +15,6 @@ using BundleFixture::writeFile;
 
 namespace {
 
-// The id of a process that has already exited, so the script's wait ends at once.
-qint64 exitedProcessId() {
-    QProcess process;
-    qint64 pid = 0;
-    QObject::connect(&process, &QProcess::started, [&] { pid = process.processId(); });
-    process.start("/bin/true", {});
-    EXPECT_TRUE(process.waitForFinished(5000));
-    return pid;
-}
-
 int runScript(const TempHome& home, const QString& script) {
     QProcess sh;
     sh.setWorkingDirectory(home.path());
@@ -59,7 +49,9 @@ TEST(SwapScript, SwapsHostilePathsWithoutRunningThem) {
         writeFile(newApp + "/bin/tarnix-shell",
                   "#!/bin/sh\ntouch \"$(dirname \"$0\")/../relaunched\"\n", true);
         const QString script = work + "/swap.sh";
-        writeFile(script, SwapScript::text(exitedProcessId(), install, newApp, work).toUtf8());
+        writeFile(
+            script,
+            SwapScript::text(BundleFixture::exitedProcessId(), install, newApp, work).toUtf8());
 
         EXPECT_EQ(runScript(home, script), 0);
         EXPECT_TRUE(waitUntil([&] { return QFile::exists(install + "/relaunched"); }, 5s));
@@ -78,8 +70,9 @@ TEST(SwapScript, FailedCopyKeepsTheInstalledVersion) {
     writeFile(install + "/bin/tarnix-shell",
               "#!/bin/sh\ntouch \"$(dirname \"$0\")/../relaunched\"\n", true);
     const QString work = home.file("work");
-    writeFile(work + "/swap.sh",
-              SwapScript::text(exitedProcessId(), install, work + "/missing.app", work).toUtf8());
+    writeFile(work + "/swap.sh", SwapScript::text(BundleFixture::exitedProcessId(), install,
+                                                  work + "/missing.app", work)
+                                     .toUtf8());
 
     runScript(home, work + "/swap.sh");
     // The old installation is still there and is started again.
