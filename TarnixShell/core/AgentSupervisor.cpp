@@ -9,7 +9,9 @@
 #include "platform/SystemLog.h"
 #include "platform/ToolRunner.h"
 
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -48,6 +50,13 @@ std::optional<QString> executable(const QString& path) {
 
 bool running(const QProcess* process) {
     return process && process->state() != QProcess::NotRunning;
+}
+
+// What one channel holds. read(size) hands over the pipe read's own buffer when it holds all
+// of it, where readAll() copies it into a new one.
+QByteArray takeAvailable(QProcess* process, QProcess::ProcessChannel channel) {
+    process->setReadChannel(channel);
+    return process->read(process->bytesAvailable());
 }
 
 struct ChildStreams {
@@ -202,14 +211,14 @@ void AgentSupervisor::spawnChild() {
 
     auto streams = std::make_shared<ChildStreams>();
     connect(process, &QProcess::readyReadStandardOutput, this, [this, process, streams] {
-        const auto text = streams->out.decode(process->readAllStandardOutput());
+        const auto text = streams->out.decode(takeAvailable(process, QProcess::StandardOutput));
         if (text && !text->isEmpty() && onLine) onLine(*text);
     });
     connect(process, &QProcess::readyReadStandardError, this, [process, streams] {
-        const auto text = streams->err.decode(process->readAllStandardError());
-        if (!text || text->isEmpty()) return;
-        SystemLog::log("tarnix agent: %@", *text);
-        appendAgentStderr(text->toUtf8());
+        const auto bytes = streams->err.complete(takeAvailable(process, QProcess::StandardError));
+        if (!bytes || bytes->isEmpty()) return;
+        SystemLog::relay("tarnix agent: ", *bytes);
+        appendAgentStderr(*bytes);
     });
     connect(process, &QProcess::finished, this,
             [this, process](int status, QProcess::ExitStatus) { handleExit(process, status); });
@@ -295,11 +304,29 @@ QList<qint32> AgentSupervisor::strayAgentIds(const QByteArray& pgrepOutput) {
     return ids;
 }
 
+// Opened, appended and closed per chunk, so a log the owner moved or removed is started
+// afresh. The folder is only made when the file cannot be opened: the common path is three
+// system calls where QDir and QFile took eight.
 void AgentSupervisor::appendAgentStderr(const QByteArray& bytes) {
     const QString dir = Paths::stateDir() + QStringLiteral("/logs");
-    QDir().mkpath(dir);
-    QFile file(dir + QStringLiteral("/agent-stderr.log"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) file.write(bytes);
+    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/agent-stderr.log"));
+    const auto open = [&] {
+        return ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    };
+    int fd = open();
+    if (fd < 0 && errno == ENOENT) {
+        QDir().mkpath(dir);
+        fd = open();
+    }
+    if (fd < 0) return;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written =
+            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += written;
+    }
+    ::close(fd);
 }
 
 void AgentSupervisor::applySchedule(bool limited, int startHour, int endHour,

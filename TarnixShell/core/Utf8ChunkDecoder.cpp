@@ -1,6 +1,6 @@
 #include "core/Utf8ChunkDecoder.h"
 
-#include "core/Text.h"
+#include <QStringDecoder>
 
 namespace {
 
@@ -30,12 +30,36 @@ qsizetype unfinishedTail(const QByteArray& bytes) {
 
 } // namespace
 
-std::optional<QString> Utf8ChunkDecoder::decode(const QByteArray& chunk) {
+QByteArray Utf8ChunkDecoder::joinPending(const QByteArray& chunk) {
     QByteArray bytes = m_pending + chunk;
     const qsizetype cut = unfinishedTail(bytes);
     m_pending = bytes.mid(cut);
     bytes.truncate(cut);
-    auto text = Text::decodeUtf8(bytes);
-    if (!text) m_pending.clear();
-    return text;
+    return bytes;
+}
+
+std::optional<QByteArray> Utf8ChunkDecoder::complete(const QByteArray& chunk) {
+    QByteArray bytes = joinPending(chunk);
+    if (!bytes.isValidUtf8()) {
+        m_pending.clear();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<QString> Utf8ChunkDecoder::decode(const QByteArray& chunk) {
+    const QByteArray bytes = joinPending(chunk);
+    if (bytes.isEmpty()) return QString();
+    // A consumer still holding the last text keeps it; only an unshared buffer is reused.
+    if (!m_text.isDetached()) m_text = QString();
+    m_text.resize(bytes.size()); // never more UTF-16 units than UTF-8 bytes
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QChar* end = decoder.appendToBuffer(m_text.data(), bytes);
+    if (decoder.hasError()) {
+        m_pending.clear();
+        return std::nullopt;
+    }
+    m_text.truncate(end - m_text.constData());
+    return m_text;
 }

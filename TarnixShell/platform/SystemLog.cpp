@@ -1,13 +1,26 @@
 #include "platform/SystemLog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <QMutex>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <sys/un.h>
 #include <syslog.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-QMutex sinkMutex;
+const QByteArray defaultSocketPath = QByteArrayLiteral("/dev/log");
+
+QMutex logMutex;
 SystemLog::Sink currentSink;
+QByteArray socketPath = defaultSocketPath;
+int socketFd = -1;
+int socketType = SOCK_DGRAM;
 
 QString render(QChar conversion, int precision, const QVariant& value) {
     switch (conversion.unicode()) {
@@ -18,6 +31,96 @@ QString render(QChar conversion, int precision, const QVariant& value) {
     default:
         return value.toString();
     }
+}
+
+// What syslog() puts in front of a message, "<13>Dec 15 09:05:03 tarnix-shell: ", with the
+// month in English whatever the locale.
+QByteArray syslogHeader() {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[40];
+    std::snprintf(text, sizeof text, "<%d>%s %2d %02d:%02d:%02d ", LOG_USER | LOG_NOTICE,
+                  months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return QByteArray(text) + program_invocation_short_name + ": ";
+}
+
+void closeSocket() {
+    if (socketFd >= 0) ::close(socketFd);
+    socketFd = -1;
+}
+
+// Like syslog(), tries again at each line while no log daemon listens.
+bool connectSocket() {
+    if (socketFd >= 0) return true;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(socketPath.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, socketPath.constData(), static_cast<size_t>(socketPath.size()));
+    // A log daemon listening on a stream socket refuses a datagram one with EPROTOTYPE.
+    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            socketFd = fd;
+            socketType = type;
+            return true;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EPROTOTYPE) return false;
+    }
+    return false;
+}
+
+iovec part(QByteArrayView bytes) {
+    return {const_cast<char*>(bytes.data()), static_cast<size_t>(bytes.size())};
+}
+
+// One datagram per line, as syslog() sends it, without running the text through printf.
+void sendToSyslog(std::vector<iovec> parts) {
+    if (!connectSocket()) return;
+    const QByteArray header = syslogHeader();
+    parts.insert(parts.begin(), part(header));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0 && !connectSocket()) return;
+        std::vector<iovec> message = parts;
+        if (socketType == SOCK_STREAM) message.push_back(part(QByteArrayView("", 1)));
+        msghdr datagram{};
+        datagram.msg_iov = message.data();
+        datagram.msg_iovlen = message.size();
+        if (::sendmsg(socketFd, &datagram, MSG_NOSIGNAL) >= 0) return;
+        // Only a daemon that went away or restarted is worth connecting to again.
+        if (errno != ECONNREFUSED && errno != ENOTCONN && errno != EPIPE) return;
+        closeSocket();
+    }
+}
+
+void writeAll(int fd, std::vector<iovec> parts) {
+    size_t index = 0;
+    while (index < parts.size()) {
+        const ssize_t written =
+            ::writev(fd, parts.data() + index, static_cast<int>(parts.size() - index));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        auto left = static_cast<size_t>(written);
+        while (index < parts.size() && left >= parts[index].iov_len)
+            left -= parts[index++].iov_len;
+        if (index < parts.size()) {
+            parts[index].iov_base = static_cast<char*>(parts[index].iov_base) + left;
+            parts[index].iov_len -= left;
+        }
+    }
+}
+
+void emitLine(std::vector<iovec> parts) {
+    sendToSyslog(parts);
+    parts.push_back(part("\n"));
+    writeAll(STDERR_FILENO, std::move(parts));
 }
 
 } // namespace
@@ -57,19 +160,31 @@ QString SystemLog::formatLine(const char* format, const QVariantList& args) {
 }
 
 void SystemLog::write(const QString& line) {
-    {
-        QMutexLocker lock(&sinkMutex);
-        if (currentSink) {
-            currentSink(line);
-            return;
-        }
+    QMutexLocker lock(&logMutex);
+    if (currentSink) {
+        currentSink(line);
+        return;
     }
     const QByteArray bytes = line.toUtf8();
-    syslog(LOG_NOTICE, "%s", bytes.constData());
-    std::fprintf(stderr, "%s\n", bytes.constData());
+    emitLine({part(bytes)});
+}
+
+void SystemLog::relay(const char* prefix, QByteArrayView utf8) {
+    QMutexLocker lock(&logMutex);
+    if (currentSink) {
+        currentSink(QString::fromUtf8(prefix) + QString::fromUtf8(utf8));
+        return;
+    }
+    emitLine({part(prefix), part(utf8)});
 }
 
 void SystemLog::setSink(Sink sink) {
-    QMutexLocker lock(&sinkMutex);
+    QMutexLocker lock(&logMutex);
     currentSink = std::move(sink);
+}
+
+void SystemLog::setSocketPath(const QByteArray& path) {
+    QMutexLocker lock(&logMutex);
+    closeSocket();
+    socketPath = path.isEmpty() ? defaultSocketPath : path;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <type_traits>
@@ -28,6 +29,14 @@ public:
     static QString formatLine(const char* format, const QVariantList& args);
     static void write(const QString& line);
 
+    // A child's output as the line `prefix` + `utf8`, the same line log(prefix "%@", text)
+    // writes, but passed on as it came: an agent chunk runs to 64 KiB, and formatting it
+    // cost more than reading and storing it.
+    static void relay(const char* prefix, QByteArrayView utf8);
+
     // Tests capture lines here; an empty sink restores syslog and standard error.
     static void setSink(Sink sink);
+
+    // Tests point syslog at a socket of their own; an empty path restores /dev/log.
+    static void setSocketPath(const QByteArray& path);
 };

@@ -1,6 +1,17 @@
 #include "platform/SystemLog.h"
 
+#include "TempHome.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QRegularExpression>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 TEST(SystemLog, FormatsThePlaceholdersInOrder) {
     EXPECT_EQ(SystemLog::formatLine("tarnix agent: unexpected exit (#%d); respawning in %.0fs",
@@ -22,4 +33,124 @@ TEST(SystemLog, SendsLinesToTheSinkWithArgumentsOfAnyKind) {
     SystemLog::setSink({});
     EXPECT_EQ(lines, QStringList({"tarnix: launchctl print gui/501 failed: no tool",
                                   "tarnix agent exited with -9"}));
+}
+
+namespace {
+
+// A log daemon of the test's own: a datagram socket below the test's home.
+class LogDaemon {
+public:
+    explicit LogDaemon(const QByteArray& path)
+        : m_path(path) {
+        ::unlink(path.constData());
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~LogDaemon() {
+        if (m_fd >= 0) ::close(m_fd);
+        ::unlink(m_path.constData());
+    }
+    bool listening() const { return m_fd >= 0; }
+
+    // Every datagram waiting, each one whole.
+    QList<QByteArray> received() const {
+        QList<QByteArray> datagrams;
+        QByteArray buffer(1 << 20, '\0');
+        for (;;) {
+            const ssize_t size = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (size < 0) return datagrams;
+            datagrams << buffer.first(size);
+        }
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+// The test's standard error goes to a file until this goes.
+class CapturedStderr {
+public:
+    explicit CapturedStderr(const QString& file) {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int fd = ::open(QFile::encodeName(file).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStderr() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+
+private:
+    int m_saved = -1;
+};
+
+QByteArray payload(const QByteArray& datagram) {
+    static const QRegularExpression header(
+        QStringLiteral("^<13>[A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [^ :]+: "));
+    const auto match =
+        header.match(QString::fromLatin1(datagram.first(std::min<qsizetype>(64, datagram.size()))));
+    return match.hasMatch() ? datagram.mid(match.capturedLength())
+                            : QByteArray("no header: ") + datagram.left(64);
+}
+
+} // namespace
+
+TEST(SystemLog, SendsEveryLineWholeToSyslogAndStandardError) {
+    TempHome home;
+    LogDaemon daemon(QFile::encodeName(home.file("log.sock")));
+    ASSERT_TRUE(daemon.listening());
+    SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
+    // 64 KiB of agent output, several lines, placeholders that must stay text, UTF-8.
+    QByteArray chunk;
+    while (chunk.size() < (64 << 10) - 40)
+        chunk += "engine: 100% of %s %d %@ loaded \xe2\x9c\x93\n";
+    {
+        CapturedStderr captured(home.file("stderr"));
+        SystemLog::relay("tarnix agent: ", chunk);
+        SystemLog::log("tarnix agent exited with %d", 3);
+    }
+    const QList<QByteArray> datagrams = daemon.received();
+    SystemLog::setSocketPath({});
+
+    ASSERT_EQ(datagrams.size(), 2);
+    EXPECT_EQ(payload(datagrams[0]), "tarnix agent: " + chunk);
+    EXPECT_EQ(payload(datagrams[1]), "tarnix agent exited with 3");
+    EXPECT_EQ(home.read("stderr"), "tarnix agent: " + chunk + "\ntarnix agent exited with 3\n");
+}
+
+TEST(SystemLog, ConnectsAgainWhenTheLogDaemonRestarts) {
+    TempHome home;
+    const QByteArray path = QFile::encodeName(home.file("log.sock"));
+    CapturedStderr quiet(home.file("stderr"));
+    {
+        LogDaemon first(path);
+        SystemLog::setSocketPath(path);
+        SystemLog::log("tarnix: one");
+        ASSERT_EQ(first.received().size(), 1);
+    }
+    LogDaemon second(path);
+    SystemLog::log("tarnix: two");
+    const QList<QByteArray> datagrams = second.received();
+    SystemLog::setSocketPath({});
+    ASSERT_EQ(datagrams.size(), 1);
+    EXPECT_EQ(payload(datagrams[0]), "tarnix: two");
+}
+
+TEST(SystemLog, RelaysChildOutputToTheSinkAsOneLine) {
+    QStringList lines;
+    SystemLog::setSink([&](const QString& line) { lines << line; });
+    SystemLog::relay("tarnix agent: ", "caf\xc3\xa9 100%d\n");
+    SystemLog::setSink({});
+    EXPECT_EQ(lines, QStringList({QStringLiteral("tarnix agent: caf\u00e9 100%d\n")}));
 }

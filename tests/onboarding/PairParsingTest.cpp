@@ -213,3 +213,30 @@ TEST(Utf8ChunkDecoder, JoinsCharactersCutByAChunkAndDropsInvalidChunks) {
     EXPECT_FALSE(decoder.decode("xy").has_value()) << "a cut character never completed";
     EXPECT_EQ(decoder.decode("clean"), QStringLiteral("clean"));
 }
+
+TEST(Utf8ChunkDecoder, CompleteKeepsTheBytesDecodeWouldTurnIntoText) {
+    const QList<QByteArray> chunks = {
+        "ok \xe2\x9c",    "\x93 done", "bad \xed\xa0\x80 surrogate", "next \xc0\x80", "\xf0\x9f",
+        "\x98\x80 smile", ""};
+    Utf8ChunkDecoder texts;
+    Utf8ChunkDecoder bytes;
+    for (const QByteArray& chunk : chunks) {
+        SCOPED_TRACE(chunk.toStdString());
+        const auto text = texts.decode(chunk);
+        const auto raw = bytes.complete(chunk);
+        ASSERT_EQ(text.has_value(), raw.has_value());
+        if (text) {
+            EXPECT_EQ(text->toUtf8(), *raw);
+        }
+    }
+}
+
+TEST(Utf8ChunkDecoder, TextAConsumerKeptSurvivesTheNextChunk) {
+    Utf8ChunkDecoder decoder;
+    const QString first = *decoder.decode("first chunk");
+    const QString second = *decoder.decode("two");
+    const QString third = *decoder.decode("a longer third chunk");
+    EXPECT_EQ(first, QStringLiteral("first chunk"));
+    EXPECT_EQ(second, QStringLiteral("two"));
+    EXPECT_EQ(third, QStringLiteral("a longer third chunk"));
+}
