@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
+#include "core/MirroredPresenter.h"
 #include "core/TextPresenter.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/SingleInstance.h"
@@ -22,6 +23,10 @@ bool hasDisplay() {
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
            qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
+
+// With a tray, the menu is also written to standard output when asked for, so a terminal or
+// a script can follow it.
+const QString printMenuOption = QStringLiteral("--print-menu");
 
 // The menu as text, chosen by numbers typed on standard input.
 std::unique_ptr<TextPresenter> textPresenter(QFile& out) {
@@ -80,8 +85,16 @@ int main(int argc, char** argv) {
         QObject::connect(&instance, &SingleInstance::settingsRequested, windows.get(),
                          &AppWindows::showSettings);
     }
-    if (!tray) presenter = textPresenter(standardOutput);
-    delegate.applicationDidFinishLaunching(*presenter, activation);
+    std::unique_ptr<TextPresenter> printedMenu;
+    std::unique_ptr<MirroredPresenter> mirrored;
+    if (!tray) {
+        presenter = textPresenter(standardOutput);
+    } else if (QCoreApplication::arguments().contains(printMenuOption)) {
+        standardOutput.open(stdout, QIODevice::WriteOnly);
+        printedMenu = std::make_unique<TextPresenter>(standardOutput);
+        mirrored = std::make_unique<MirroredPresenter>(*presenter, *printedMenu);
+    }
+    delegate.applicationDidFinishLaunching(mirrored ? *mirrored : *presenter, activation);
     if (windows) windows->connectMenu(*delegate.menu());
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
