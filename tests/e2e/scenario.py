@@ -1,0 +1,441 @@
+#!/usr/bin/env python3
+"""The whole product as a user meets it: the installed application on a virtual display with
+a tray host, the simulated console and agent, and a real browser that approves the sign-in.
+
+    scenario.py --build BUILD_DIR [--artifacts DIR]
+
+Runs in a PID namespace of its own where one is allowed, so the application's reaping of
+stray agents sees only this run's processes, and everything ends with the scenario. Exits 0
+when every step passed, 1 at the first failed step, 77 when a tool it needs is missing.
+Screenshots, the application's output and every log land in the artifacts folder."""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from browser import Browser, chromium_path  # noqa: E402
+from harness import (SKIP, AppOutput, Console, Display, Failure, Processes,  # noqa: E402
+                     agent_ids, exit_with, log, require, wait_for)
+
+TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert")
+XDG_OPEN = "/usr/bin/xdg-open"  # where the application opens links with
+OVERALL_LIMIT = 540  # seconds; CTest's own time-out is above it
+HANDLE = "e2e.test"
+MODEL = "mlx-community/Qwen2.5-0.5B-Instruct-4bit"
+
+GREEN = (0x34, 0xC7, 0x59)
+RED = (0xFF, 0x3B, 0x30)
+WIZARD_BUTTON = (161, 128, 114)  # the brand accent of the wizard's buttons
+
+# Texts of the status menu, as the application prints them.
+SIGN_IN = "Sign in with ATProto…"
+START = "Start serving"
+PAUSE = "Pause serving"
+RESUME = "Resume serving"
+SERVING = "● Serving"
+STOPPED_FROM_CONSOLE = "⏸ Stopped from the console"
+NOT_RECEIVING = "⚠ Not receiving jobs — this machine stopped responding"
+CRASHING = "⚠ The agent keeps crashing ("
+BUG_REPORT = "Send bug report…"
+EARNINGS = "Earnings (24h): "
+
+
+def in_own_pid_namespace(argv):
+    """Runs this script again as the first process of a new PID namespace, when allowed."""
+    if os.environ.get("TARNIX_E2E_IN_NAMESPACE") or not shutil.which("unshare"):
+        return None
+    probe = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
+                           capture_output=True, timeout=20)
+    if probe.returncode != 0:
+        log("no PID namespace allowed here: the run is not isolated from other agents")
+        return None
+    env = dict(os.environ, TARNIX_E2E_IN_NAMESPACE="1")
+    return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+                           sys.executable, *argv], env=env).returncode
+
+
+class Scenario:
+    def __init__(self, build, artifacts, work):
+        self.build = build
+        self.artifacts = artifacts
+        self.work = work
+        self.logs = os.path.join(work, "logs")
+        os.makedirs(self.logs)
+        self.processes = Processes(self.logs)
+        self.shots = 0
+
+    # --- set-up -------------------------------------------------------------------------
+
+    def install(self):
+        """The install layout tools/run gives: the application in bin/, the agent in
+        lib/tarnix/. The agent is a small wrapper around the simulated one that sets lively
+        demo timings and can be told to crash at start."""
+        prefix = os.path.join(self.work, "prefix")
+        os.makedirs(os.path.join(prefix, "bin"))
+        os.makedirs(os.path.join(prefix, "lib", "tarnix"))
+        self.app = os.path.join(prefix, "bin", "tarnix-shell")
+        source = os.path.join(self.build, "TarnixShell", "app", "tarnix-shell")
+        try:
+            os.link(source, self.app)
+        except OSError:
+            shutil.copy2(source, self.app)
+        self.crash_flag = os.path.join(self.work, "agent-crashes")
+        agent = os.path.join(prefix, "lib", "tarnix", "tarnix")
+        with open(agent, "w") as f:
+            f.write("#!/bin/sh\n"
+                    f"[ -e '{self.crash_flag}' ] && exit 3\n"
+                    "export TARNIX_SIM_PROVISION_MS=500 TARNIX_SIM_JOB_INTERVAL_MS=1000 "
+                    "TARNIX_SIM_POLL_MS=500\n"
+                    f"exec '{os.path.join(self.build, 'simulator', 'agent', 'tarnix')}' \"$@\"\n")
+        os.chmod(agent, 0o755)
+
+    def make_home(self):
+        """A fresh home whose settings point at the console, with a model chosen, and a
+        browser stand-in that notes each link the application opens."""
+        self.home = os.path.join(self.work, "home")
+        config = os.path.join(self.home, ".config")
+        data = os.path.join(self.home, ".local", "share")
+        os.makedirs(os.path.join(config, "tarnix"))
+        os.makedirs(os.path.join(data, "applications"))
+        runtime = os.path.join(self.work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        self.advisor = self.console.base.replace("http:", "ws:") + "/v1/agent"
+        with open(os.path.join(config, "tarnix", "TarnixShell.json"), "w") as f:
+            json.dump({"consoleBaseUrl": self.console.base, "advisorUrl": self.advisor,
+                       "inferenceModels": MODEL}, f)
+        self.opened = os.path.join(self.work, "opened-urls")
+        opener = os.path.join(self.work, "open-url")
+        with open(opener, "w") as f:
+            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{self.opened}'\n")
+        os.chmod(opener, 0o755)
+        with open(os.path.join(data, "applications", "tarnix-e2e-browser.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Browser stand-in\n"
+                    f"Exec={opener} %u\n")
+        with open(os.path.join(config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\nx-scheme-handler/http=tarnix-e2e-browser.desktop\n"
+                    "x-scheme-handler/https=tarnix-e2e-browser.desktop\n")
+        env = {k: v for k, v in self.display.env.items()
+               if not k.startswith(("TARNIX_", "XDG_", "QT_", "ASAN_", "LSAN_"))}
+        env.update(HOME=self.home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data,
+                   XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                   BROWSER=opener, LANG="C.UTF-8",
+                   ASAN_OPTIONS="detect_leaks=0:abort_on_error=0")
+        self.app_env = env
+
+    def start_app(self):
+        self.app_process = self.processes.start(
+            "tarnix-shell", [self.app, "--print-menu"], env=self.app_env,
+            stdout=subprocess.PIPE)
+        self.out = AppOutput(self.app_process.stdout, os.path.join(self.logs, "app-output.txt"))
+
+    # --- what the screen and the menu show -----------------------------------------------
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.artifacts, f"{self.shots:02d}-{name}.png")
+        return self.display.screenshot(path)
+
+    def icon(self):
+        return wait_for("the tray icon docked in the tray host",
+                        lambda: self.display.tray_icon("Tarnix"), 30)
+
+    def icon_pixels(self, image, colour):
+        _, _, x, y, w, h, _ = self.icon()
+        return image.count((x, y, w, h), colour)
+
+    def wait_menu(self, what, predicate, timeout=30):
+        return wait_for(f"the menu to show {what}", lambda: predicate(self.out.menu()), timeout)
+
+    def wait_line(self, text, timeout=30):
+        return self.wait_menu(repr(text), lambda menu: any(
+            line == text or line.startswith(text) for line in menu), timeout)
+
+    def wait_icon(self, state, timeout=30):
+        wait_for(f"the icon state {state}", lambda: self.out.icon() == state, timeout)
+
+    def open_menu(self):
+        _, _, x, y, w, h, _ = self.icon()
+        self.display.click(x + w // 2, y + h // 2, button=3)
+        return wait_for("the tray menu to open",
+                        lambda: self.display.popup("Tarnix", not_named=("Welcome to Tarnix",)),
+                        10)
+
+    def close_menu(self):
+        self.display.keys("Escape")
+        wait_for("the tray menu to close",
+                 lambda: not self.display.popup("Tarnix", not_named=("Welcome to Tarnix",)), 10)
+
+    def choose(self, text, shot=None):
+        """Opens the tray menu from its icon and chooses the item with the keyboard: the
+        printed menu tells how many enabled items come before it."""
+        number = wait_for(f"the menu item {text!r}", lambda: self.out.action_number(text), 30)
+        self.open_menu()
+        if shot:
+            self.shot(shot)
+        self.display.keys(*(["Down"] * number), "Return")
+        log(f"chose {text!r} from the tray menu")
+
+    def menu_shot(self, name):
+        self.open_menu()
+        image = self.shot(name)
+        self.close_menu()
+        return image
+
+    # --- the steps ------------------------------------------------------------------------
+
+    def first_run(self):
+        self.icon()
+        wizard = wait_for("the welcome wizard", lambda: [
+            w for w in self.display.windows("Tarnix") if w[1] == "Welcome to Tarnix"], 30)[0]
+        self.wizard = wizard
+        self.wait_line("Welcome to Tarnix")
+        self.wait_line(f"[1] {SIGN_IN}")
+        self.wait_icon("plain")
+        time.sleep(1)  # the wizard paints after it maps
+        image = self.shot("welcome-wizard")
+        require(self.icon_pixels(image, GREEN) + self.icon_pixels(image, RED) == 0,
+                "the icon shows a status dot before sign-in")
+        require(os.path.exists(os.path.join(self.home, ".config", "autostart",
+                                            "tarnix-shell.desktop")),
+                "no autostart entry after the first launch")
+
+    def sign_in(self):
+        _, _, x, y, w, h, _ = self.wizard
+        image = self.display.screenshot(os.path.join(self.logs, "wizard.png"))
+        button = image.widest_run((x, y, w, h), WIZARD_BUTTON, min_length=100)
+        require(button, "no 'Sign in with ATProto' button in the wizard")
+        bx, by, bw, bh = button
+        self.display.click(bx + bw // 2, by + bh // 2)
+        log("clicked 'Sign in with ATProto' in the wizard")
+
+        def approval_link():
+            try:
+                with open(self.opened) as f:
+                    links = [line.strip() for line in f if "/devices/new?code=" in line]
+            except OSError:
+                return None
+            return links[-1] if links else None
+
+        link = wait_for("the approval page to be opened in the browser", approval_link, 30)
+        require(link.startswith(self.console.base + "/devices/new?code="),
+                f"the approval link {link} is not the console's")
+        code = link.rsplit("=", 1)[1]
+        require(code in self.console.call("GET", "/control/pending")["codes"],
+                "the console does not wait for the code the browser shows")
+
+        browser = Browser(self.processes, os.path.join(self.work, "chromium-profile"),
+                          self.display.env)
+        browser.attach()
+        browser.open(link)
+        require(code in browser.text(), "the approval page does not show the code")
+        browser.type_into("#handle", HANDLE)
+        browser.screenshot(os.path.join(self.artifacts, "approval-page.png"))
+        browser.click("#approve")
+        wait_for("the browser's approval to be answered",
+                 lambda: "approve" in browser.text().lower() and code not in
+                 self.console.call("GET", "/control/pending")["codes"], 20)
+        log("approved in the browser")
+
+        session_path = os.path.join(self.home, ".tarnix", "session.json")
+
+        def session():
+            try:
+                with open(session_path) as f:
+                    return json.load(f)
+            except (OSError, ValueError):
+                return None
+
+        stored = wait_for("the session file", session, 30)
+        require(stored.get("handle") == HANDLE, f"the session names {stored.get('handle')}")
+        self.wait_line(f"Signed in as {HANDLE}")
+        time.sleep(1)
+        self.shot("wizard-signed-in")
+
+    def start_serving(self):
+        if self.out.action_number(START) is not None:
+            self.choose(START, shot="menu-signed-in")
+        self.wait_line(SERVING, 60)
+        self.wait_icon("serving", 60)
+        wait_for("an agent serving", lambda: agent_ids(self.advisor), 20)
+
+        def earned():
+            line = next((l for l in self.out.menu() if l.startswith(EARNINGS)), "")
+            return any(c in "123456789" for c in line[len(EARNINGS):])
+
+        wait_for("earnings in the menu", earned, 90)
+        image = self.menu_shot("tray-menu-serving")
+        require(self.icon_pixels(image, GREEN) >= 3, "the serving icon has no green dot")
+        require(self.icon_pixels(image, RED) == 0, "the serving icon shows red")
+
+    def pause_and_resume_from_menu(self):
+        self.choose(PAUSE)
+        self.wait_menu(f"the item {RESUME!r}", lambda menu: any(
+            line.endswith(f"] {RESUME}") for line in menu), 30)
+        self.wait_icon("paused")
+        wait_for("the console's switch to be paused",
+                 lambda: json.dumps(self.console.state()).find('"paused"') >= 0, 20)
+        image = self.menu_shot("tray-menu-paused")
+        require(self.icon_pixels(image, GREEN) == 0, "the paused icon still shows green")
+        self.choose(RESUME)
+        self.wait_line(SERVING, 30)
+        self.wait_icon("serving")
+
+    def pause_from_console(self):
+        # The application reads the console's switch with its earnings, every 30 s.
+        self.console.call("POST", "/control/serve", {"state": "paused"})
+        self.wait_line(STOPPED_FROM_CONSOLE, 45)
+        self.wait_icon("paused")
+        self.console.call("POST", "/control/serve", {"state": "serving"})
+        self.wait_line(SERVING, 45)
+        self.wait_icon("serving", 45)
+
+    def bad_standing(self):
+        self.console.call("POST", "/control/standing",
+                          {"badStanding": True, "reason": "job-idle-timeout"})
+        self.wait_line(NOT_RECEIVING, 30)
+        self.wait_icon("alert")
+        image = self.menu_shot("tray-menu-bad-standing")
+        require(self.icon_pixels(image, RED) >= 3, "the bad-standing icon has no red dot")
+        self.console.call("POST", "/control/standing", {"badStanding": False})
+        self.wait_menu("the standing cleared",
+                       lambda menu: menu and NOT_RECEIVING not in menu, 30)
+        self.wait_icon("serving")
+
+    def crash_loop(self):
+        with open(self.crash_flag, "w"):
+            pass
+        for pid in agent_ids(self.advisor):
+            os.kill(pid, signal.SIGKILL)
+        log("killed the agent; every restart now crashes at once")
+        self.wait_line(CRASHING, 60)
+        self.wait_menu(f"the item {BUG_REPORT!r}",
+                       lambda menu: any(line.endswith(f"] {BUG_REPORT}") for line in menu), 5)
+        self.menu_shot("tray-menu-crash-loop")
+        with open(os.path.join(self.logs, "tarnix-shell.err"), errors="replace") as f:
+            errors = f.read()
+        require("tarnix agent exited with 9" in errors, "the kill is not in the application's log")
+        require("unexpected exit (#3)" in errors, "the third quick exit is not in the log")
+        os.remove(self.crash_flag)
+        wait_for("the agent back after its backoff", lambda: agent_ids(self.advisor), 60)
+        self.wait_line(SERVING, 30)
+
+    def quit(self):
+        self.choose("Quit Tarnix")
+        try:
+            self.app_process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the application did not quit from its menu")
+        wait_for("the agent to stop with the application", lambda: not agent_ids(self.advisor),
+                 10)
+
+    def logs_are_clean(self):
+        """No sanitizer report in the application's log, and the session's key nowhere in
+        what it wrote."""
+        with open(os.path.join(self.home, ".tarnix", "session.json")) as f:
+            key = json.load(f)["apiKey"]
+        for name in ("tarnix-shell.err", "app-output.txt"):
+            with open(os.path.join(self.logs, name), errors="replace") as f:
+                text = f.read()
+            for fault in ("ERROR: AddressSanitizer", "runtime error:"):
+                require(fault not in text, f"{name} holds a sanitizer report ({fault})")
+            require(key not in text, f"{name} holds the session's API key")
+
+    def run(self):
+        self.install()
+        self.console = Console(self.processes,
+                               os.path.join(self.build, "simulator", "console", "tarnix-console"),
+                               self.logs)
+        self.display = Display(self.processes, self.logs)
+        self.make_home()
+        self.start_app()
+        steps = [("first run shows the welcome wizard", self.first_run),
+                 ("sign in, approved in the browser", self.sign_in),
+                 ("start serving: green icon and earnings", self.start_serving),
+                 ("pause and resume from the menu", self.pause_and_resume_from_menu),
+                 ("pause from the console", self.pause_from_console),
+                 ("bad standing", self.bad_standing),
+                 ("a crash loop with its notice", self.crash_loop),
+                 ("quit from the menu", self.quit),
+                 ("the application's logs", self.logs_are_clean)]
+        for name, step in steps:
+            started = time.monotonic()
+            log(f"step: {name}")
+            step()
+            log(f"step passed in {time.monotonic() - started:.1f} s: {name}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--artifacts")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    artifacts = os.path.abspath(args.artifacts or os.path.join(build, "e2e-artifacts"))
+
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if not chromium_path():
+        missing.append("chromium")
+    if not os.access(XDG_OPEN, os.X_OK):
+        missing.append("xdg-open")
+    for program in ("TarnixShell/app/tarnix-shell", "simulator/agent/tarnix",
+                    "simulator/console/tarnix-console"):
+        if not os.access(os.path.join(build, program), os.X_OK):
+            missing.append(program)
+    if missing:
+        print(f"skipped: missing {', '.join(missing)} (tools/setup installs the tools)")
+        exit_with(SKIP)
+
+    code = in_own_pid_namespace(sys.argv)
+    if code is not None:
+        exit_with(code)
+
+    def stop(signum, _frame):
+        raise Failure(f"stopped by signal {signum}")
+
+    def overall(_signum, _frame):
+        raise Failure(f"the scenario took longer than {OVERALL_LIMIT} s")
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGALRM, overall)
+    signal.alarm(OVERALL_LIMIT)
+
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    work = tempfile.mkdtemp(prefix="tarnix-e2e.")
+    scenario = Scenario(build, artifacts, work)
+    started = time.monotonic()
+    code = 1
+    try:
+        scenario.run()
+        code = 0
+        log(f"the scenario passed in {time.monotonic() - started:.0f} s")
+    except Failure as failure:
+        log(f"FAILED: {failure}")
+        try:
+            scenario.shot("failure")
+        except Exception:  # the display may be what failed
+            pass
+        menu = scenario.out.menu() if hasattr(scenario, "out") else []
+        if menu:
+            log("last menu printed:\n  " + "\n  ".join(menu))
+    finally:
+        signal.alarm(0)
+        scenario.processes.stop_all()
+        shutil.copytree(scenario.logs, os.path.join(artifacts, "logs"), dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns("*.png"))
+        shutil.rmtree(work, ignore_errors=True)
+        log(f"screenshots and logs in {artifacts}")
+    exit_with(code)
+
+
+if __name__ == "__main__":
+    main()
