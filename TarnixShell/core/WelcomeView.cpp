@@ -226,9 +226,12 @@ void WelcomeView::signIn() {
 
 QCoro::Task<> WelcomeView::signInTask() {
     QPointer self(this);
-    const PairFlow::Result result = co_await PairFlow::signIn([self](const PairPrompt& prompt) {
+    // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary
+    // twice, and the second release of the weak pointer frees its count early.
+    PairFlow::PromptCallback onPrompt = [self](const PairPrompt& prompt) {
         if (self) self->setPairPrompt(prompt);
-    });
+    };
+    const PairFlow::Result result = co_await PairFlow::signIn(std::move(onPrompt));
     if (!self) co_return;
     if (const auto* error = std::get_if<PairError>(&result)) {
         setPairError(Texts::pairError);

@@ -463,3 +463,25 @@ TEST_F(WelcomeViewTest, ModelManagerChangesReachTheWindow) {
     notify();
     EXPECT_EQ(renders, 1) << "a callback outliving the view does nothing";
 }
+
+// The sign-in keeps a weak pointer to the view; finishing it must leave other weak pointers
+// to the view intact, so the change callback still knows when the view is gone.
+TEST_F(WelcomeViewTest, ChangeCallbackOutlivesTheViewAfterASignIn) {
+    const QString agent = home.script(QStringLiteral("bin/tarnix"),
+                                      "echo 'Open <http://console.test:8/devices/new?code=W-1>'\n"
+                                      "exit 1\n");
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(agent));
+    std::function<void()> notify;
+    WelcomeView::Sources sources = fake.sources();
+    sources.observe = [&](std::function<void()> onChange) { notify = std::move(onChange); };
+    int renders = 0;
+    {
+        WelcomeView view(state, sources, {}, {}, WelcomePolicy{},
+                         home.file(QStringLiteral("no.sh")));
+        view.signIn();
+        ASSERT_TRUE(waitUntil([&] { return !view.signingIn(); }));
+        QObject::connect(&view, &WelcomeView::changed, &view, [&] { ++renders; });
+    }
+    notify();
+    EXPECT_EQ(renders, 0);
+}
