@@ -222,11 +222,13 @@ class Image:
         return hits
 
     def widest_run(self, region, colour, min_length, tolerance=8):
-        """The bounding box (x, y, w, h) of the horizontal runs of colour at least
-        min_length long: finds a button by its fill."""
+        """The bounding box (x, y, w, h) of the topmost block of rows holding a horizontal run
+        of colour at least min_length long: finds a button by its fill."""
         x0, y0, w, h = region
         box = None
         for y in range(max(0, y0), min(self.height, y0 + h)):
+            if box is not None and box[3] < y - 1:
+                break
             run_start = None
             for x in range(max(0, x0), min(self.width, x0 + w) + 1):
                 inside = x < min(self.width, x0 + w) and all(

@@ -25,6 +25,7 @@ from browser import Browser, chromium_path  # noqa: E402
 from harness import (SKIP, AppOutput, Console, Display, Failure, Processes,  # noqa: E402
                      agent_ids, exit_with, log, require, wait_for)
 
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert")
 XDG_OPEN = "/usr/bin/xdg-open"  # where the application opens links with
 OVERALL_LIMIT = 540  # seconds; CTest's own time-out is above it
@@ -87,6 +88,9 @@ class Scenario:
             os.link(source, self.app)
         except OSError:
             shutil.copy2(source, self.app)
+        scripts = os.path.join(prefix, "share", "tarnix", "scripts")
+        os.makedirs(scripts)
+        shutil.copy2(os.path.join(SOURCE, "scripts", "bootstrap-python-venv.sh"), scripts)
         self.crash_flag = os.path.join(self.work, "agent-crashes")
         agent = os.path.join(prefix, "lib", "tarnix", "tarnix")
         with open(agent, "w") as f:
@@ -99,7 +103,8 @@ class Scenario:
 
     def make_home(self):
         """A fresh home whose settings point at the console, with a model chosen, and a
-        browser stand-in that notes each link the application opens."""
+        browser stand-in that notes each link the application opens. The Python runtime is
+        installed without packages: there is no package index here."""
         self.home = os.path.join(self.work, "home")
         config = os.path.join(self.home, ".config")
         data = os.path.join(self.home, ".local", "share")
@@ -126,7 +131,7 @@ class Scenario:
                if not k.startswith(("TARNIX_", "XDG_", "QT_", "ASAN_", "LSAN_"))}
         env.update(HOME=self.home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data,
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                   BROWSER=opener, LANG="C.UTF-8",
+                   BROWSER=opener, LANG="C.UTF-8", TARNIX_PYTHON_PACKAGES="",
                    ASAN_OPTIONS="detect_leaks=0:abort_on_error=0")
         self.app_env = env
 
@@ -162,11 +167,16 @@ class Scenario:
         wait_for(f"the icon state {state}", lambda: self.out.icon() == state, timeout)
 
     def open_menu(self):
-        _, _, x, y, w, h, _ = self.icon()
-        self.display.click(x + w // 2, y + h // 2, button=3)
-        return wait_for("the tray menu to open",
-                        lambda: self.display.popup("Tarnix", not_named=("Welcome to Tarnix",)),
-                        10)
+        # A click that lands while the menu is being replaced opens nothing: click again.
+        for _ in range(3):
+            _, _, x, y, w, h, _ = self.icon()
+            self.display.click(x + w // 2, y + h // 2, button=3)
+            try:
+                return wait_for("the tray menu to open", lambda: self.display.popup(
+                    "Tarnix", not_named=("Welcome to Tarnix",)), 4)
+            except Failure:
+                self.display.keys("Escape")
+        raise Failure("the tray menu did not open from its icon")
 
     def close_menu(self):
         self.display.keys("Escape")
@@ -193,9 +203,7 @@ class Scenario:
 
     def first_run(self):
         self.icon()
-        wizard = wait_for("the welcome wizard", lambda: [
-            w for w in self.display.windows("Tarnix") if w[1] == "Welcome to Tarnix"], 30)[0]
-        self.wizard = wizard
+        self.wizard_window()
         self.wait_line("Welcome to Tarnix")
         self.wait_line(f"[1] {SIGN_IN}")
         self.wait_icon("plain")
@@ -207,12 +215,20 @@ class Scenario:
                                             "tarnix-shell.desktop")),
                 "no autostart entry after the first launch")
 
-    def sign_in(self):
-        _, _, x, y, w, h, _ = self.wizard
+    def wizard_window(self):
+        return wait_for("the welcome wizard", lambda: next((
+            w for w in self.display.windows("Tarnix") if w[1] == "Welcome to Tarnix"), None), 30)
+
+    def sign_in_button(self):
+        """The wizard's sign-in button, found by its fill: the first wide button."""
+        _, _, x, y, w, h, _ = self.wizard_window()
         image = self.display.screenshot(os.path.join(self.logs, "wizard.png"))
-        button = image.widest_run((x, y, w, h), WIZARD_BUTTON, min_length=100)
-        require(button, "no 'Sign in with ATProto' button in the wizard")
-        bx, by, bw, bh = button
+        return image.widest_run((x, y, w, h), WIZARD_BUTTON, min_length=100)
+
+    def sign_in(self):
+        # The window is placed and painted a moment after it maps: look again until then.
+        bx, by, bw, bh = wait_for("the 'Sign in with ATProto' button in the wizard",
+                                  self.sign_in_button, 20)
         self.display.click(bx + bw // 2, by + bh // 2)
         log("clicked 'Sign in with ATProto' in the wizard")
 
@@ -256,6 +272,9 @@ class Scenario:
         stored = wait_for("the session file", session, 30)
         require(stored.get("handle") == HANDLE, f"the session names {stored.get('handle')}")
         self.wait_line(f"Signed in as {HANDLE}")
+        # Signed in with a model chosen, the wizard installs the runtime by itself.
+        wait_for("the Python runtime", lambda: os.access(
+            os.path.join(self.home, ".tarnix", "python", "bin", "python"), os.X_OK), 120)
         time.sleep(1)
         self.shot("wizard-signed-in")
 
