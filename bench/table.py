@@ -117,8 +117,10 @@ def relay(results):
                          f"CPU {cpu / floor['cpu_s']:.2f}× floor, {cpu / peer['cpu_s']:.2f}× supervisord")
             if name == "app":
                 target = "< supervisord; ≤ 1.3× floor"
-                verdict = met(wall < peer["wall_s"] and cpu < peer["cpu_s"]
-                              and wall <= 1.3 * floor["wall_s"])
+                beats = wall < peer["wall_s"] and cpu < peer["cpu_s"]
+                verdict = (f"supervisord: {met(beats)}; floor: "
+                           f"wall {met(wall <= 1.3 * floor['wall_s'])}, "
+                           f"CPU {met(cpu <= 1.3 * floor['cpu_s'])}")
             row(f"relay {stream}", f"{mib:g} MiB via {name}",
                 f"wall {wall * 1e3:.0f} ms, CPU {cpu * 1e3:.0f} ms", ratio, target, verdict)
 
@@ -138,10 +140,19 @@ def desktop(results):
     for variant in ("headless", "tray"):
         idle = figures.get(f"idle/{variant}")
         if idle:
-            row("idle", f"RSS after {data['idle_seconds']:g} s, {variant}",
-                f"{idle['rss_mib']:.1f} MiB", "", "< 35 MB", met(idle["rss_mib"] * 1.048576 < 35))
-            row("idle", f"CPU over {data['idle_seconds']:g} s, {variant}",
-                f"{idle['cpu_percent']:.3f} % of a core", "", "< 0.1 %", met(idle["cpu_percent"] < 0.1))
+            parts = ""
+            if "rss_anon_mib" in idle:
+                parts = (f" ({idle['rss_anon_mib']:.1f} anonymous, {idle['rss_file_mib']:.1f} "
+                         f"file-backed; PSS {idle['pss_mib']:.1f})")
+            row("idle", f"RSS after {data['idle_seconds']:g} s serving, {variant}",
+                f"{idle['rss_mib']:.1f} MiB{parts}", "", "< 35 MB",
+                met(idle["rss_mib"] * 1.048576 < 35))
+            agent = ""
+            if "agent_cpu_percent" in idle:
+                agent = f" (the agent itself: {idle['agent_cpu_percent']:.3f} %)"
+            row("idle", f"CPU over {data['idle_seconds']:g} s serving, {variant}",
+                f"{idle['cpu_percent']:.3f} % of a core{agent}", "", "< 0.1 %",
+                met(idle["cpu_percent"] < 0.1))
 
 
 def main():
