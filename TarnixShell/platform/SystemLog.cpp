@@ -1,9 +1,11 @@
 #include "platform/SystemLog.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <QMutex>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -21,6 +23,8 @@ SystemLog::Sink currentSink;
 QByteArray socketPath = defaultSocketPath;
 int socketFd = -1;
 int socketType = SOCK_DGRAM;
+std::chrono::milliseconds retryAfter = SystemLog::defaultConnectRetry;
+std::optional<std::chrono::steady_clock::time_point> lastFailedConnect;
 
 QString render(QChar conversion, int precision, const QVariant& value) {
     switch (conversion.unicode()) {
@@ -52,9 +56,7 @@ void closeSocket() {
     socketFd = -1;
 }
 
-// Like syslog(), tries again at each line while no log daemon listens.
-bool connectSocket() {
-    if (socketFd >= 0) return true;
+bool tryConnect() {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (static_cast<size_t>(socketPath.size()) >= sizeof address.sun_path) return false;
@@ -72,6 +74,20 @@ bool connectSocket() {
         ::close(fd);
         if (error != EPROTOTYPE) return false;
     }
+    return false;
+}
+
+// Without a log daemon, a connect attempt before every line took an eighth of the time spent
+// relaying a chunk: after a failed attempt the next one waits a while.
+bool connectSocket() {
+    if (socketFd >= 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastFailedConnect && now - *lastFailedConnect < retryAfter) return false;
+    if (tryConnect()) {
+        lastFailedConnect.reset();
+        return true;
+    }
+    lastFailedConnect = now;
     return false;
 }
 
@@ -183,8 +199,10 @@ void SystemLog::setSink(Sink sink) {
     currentSink = std::move(sink);
 }
 
-void SystemLog::setSocketPath(const QByteArray& path) {
+void SystemLog::setSocketPath(const QByteArray& path, std::chrono::milliseconds connectRetry) {
     QMutexLocker lock(&logMutex);
     closeSocket();
+    lastFailedConnect.reset();
+    retryAfter = connectRetry;
     socketPath = path.isEmpty() ? defaultSocketPath : path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <QByteArrayView>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     // Tests capture lines here; an empty sink restores syslog and standard error.
     static void setSink(Sink sink);
 
+    // How long lines go only to standard error after syslog could not be reached.
+    static constexpr std::chrono::milliseconds defaultConnectRetry{1000};
+
     // Tests point syslog at a socket of their own; an empty path restores /dev/log.
-    static void setSocketPath(const QByteArray& path);
+    static void setSocketPath(const QByteArray& path,
+                              std::chrono::milliseconds connectRetry = defaultConnectRetry);
 };

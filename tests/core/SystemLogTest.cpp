@@ -147,6 +147,33 @@ TEST(SystemLog, ConnectsAgainWhenTheLogDaemonRestarts) {
     EXPECT_EQ(payload(datagrams[0]), "tarnix: two");
 }
 
+TEST(SystemLog, ReachesADaemonThatStartsLaterOnceTheRetryWaitIsOver) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds retry;
+        qsizetype delivered;
+    };
+    const Case cases[] = {{"no wait", 0ms, 1}, {"within the wait", 3600s, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QByteArray path = QFile::encodeName(home.file("log.sock"));
+        CapturedStderr quiet(home.file("stderr"));
+        SystemLog::setSocketPath(path, c.retry);
+        SystemLog::log("tarnix: before the daemon");
+        LogDaemon daemon(path);
+        SystemLog::log("tarnix: after it started");
+        const QList<QByteArray> datagrams = daemon.received();
+        SystemLog::setSocketPath({});
+        ASSERT_EQ(datagrams.size(), c.delivered);
+        if (c.delivered) {
+            EXPECT_EQ(payload(datagrams[0]), "tarnix: after it started");
+        }
+        EXPECT_EQ(home.read("stderr"), "tarnix: before the daemon\ntarnix: after it started\n");
+    }
+}
+
 TEST(SystemLog, RelaysChildOutputToTheSinkAsOneLine) {
     QStringList lines;
     SystemLog::setSink([&](const QString& line) { lines << line; });
