@@ -346,6 +346,26 @@ class Scenario:
         wait_for("the agent back after its backoff", lambda: agent_ids(self.advisor), 60)
         self.wait_line(SERVING, 30)
 
+    def bug_report(self):
+        """The crash loop's notice offers a bug report: it is uploaded to the console and its
+        result shown in an alert."""
+        self.choose(BUG_REPORT)
+        reports = wait_for("the bug report at the console", lambda: self.console.call(
+            "GET", "/control/bug-reports")["reports"], 60)
+        require(len(reports) == 1 and reports[0]["size"] > 0
+                and reports[0]["contentType"] == "application/gzip",
+                f"the console got {reports}")
+        alert = wait_for("the bug report's alert", lambda: self.display.popup(
+            "Tarnix", not_named=("Welcome to Tarnix",)), 20)
+        time.sleep(0.5)
+        self.shot("bug-report-sent")
+        self.display.run("xdotool", "windowfocus", "--sync", str(int(alert[0], 16)))
+        self.display.keys("Return")
+        wait_for("the alert to close", lambda: not self.display.popup(
+            "Tarnix", not_named=("Welcome to Tarnix",)), 10)
+        require(not any(line.startswith(CRASHING) for line in self.out.menu()),
+                "the crash notice stays after the report was sent")
+
     def quit(self):
         self.choose("Quit Tarnix")
         try:
@@ -382,6 +402,7 @@ class Scenario:
                  ("pause from the console", self.pause_from_console),
                  ("bad standing", self.bad_standing),
                  ("a crash loop with its notice", self.crash_loop),
+                 ("a bug report from the notice", self.bug_report),
                  ("quit from the menu", self.quit),
                  ("the application's logs", self.logs_are_clean)]
         for name, step in steps:
