@@ -245,6 +245,24 @@ class Image:
         return None if box is None else (box[0], box[1], box[2] - box[0], box[3] - box[1] + 1)
 
 
+def button_rows(image, region, outline, min_fraction=0.6, tolerance=4):
+    """The rows in region crossed by a long line of the buttons' outline colour: the top and
+    bottom edges of full-width buttons, in order."""
+    x0, y0, w, h = region
+    rows = []
+    for y in range(max(0, y0), min(image.height, y0 + h)):
+        longest = run = 0
+        for x in range(max(0, x0), min(image.width, x0 + w)):
+            if all(abs(a - b) <= tolerance for a, b in zip(image.pixel(x, y), outline)):
+                run += 1
+                longest = max(longest, run)
+            else:
+                run = 0
+        if longest >= min_fraction * w:
+            rows.append(y)
+    return rows
+
+
 class AppOutput:
     """The application's standard output: the printed menu and icon, read as they come."""
 

@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
 from harness import (SKIP, AppOutput, Console, Display, Failure, Processes,  # noqa: E402
-                     agent_ids, exit_with, log, require, wait_for)
+                     agent_ids, button_rows, exit_with, log, require, wait_for)
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert")
@@ -35,6 +35,7 @@ MODEL = "mlx-community/Qwen2.5-0.5B-Instruct-4bit"
 GREEN = (0x34, 0xC7, 0x59)
 RED = (0xFF, 0x3B, 0x30)
 WIZARD_BUTTON = (161, 128, 114)  # the brand accent of the wizard's buttons
+BUTTON_OUTLINE = (171, 171, 171)  # the edge of a plain push button
 
 # Texts of the status menu, as the application prints them.
 SIGN_IN = "Sign in with ATProto…"
@@ -271,6 +272,7 @@ class Scenario:
 
         stored = wait_for("the session file", session, 30)
         require(stored.get("handle") == HANDLE, f"the session names {stored.get('handle')}")
+        self.api_key = stored["apiKey"]
         self.wait_line(f"Signed in as {HANDLE}")
         # Signed in with a model chosen, the wizard installs the runtime by itself.
         wait_for("the Python runtime", lambda: os.access(
@@ -366,6 +368,32 @@ class Scenario:
         require(not any(line.startswith(CRASHING) for line in self.out.menu()),
                 "the crash notice stays after the report was sent")
 
+    def main_window(self):
+        return next((w for w in self.display.windows("Tarnix") if w[6] <= 5 and w[4] > 300
+                     and w[1] not in ("Welcome to Tarnix", "")), None)
+
+    def sign_out(self):
+        """From the main window's Status tab, whose last button is "Sign out"."""
+        self.choose("Open Tarnix…")
+        wait_for("the main window", self.main_window, 20)
+
+        def last_button():
+            _, _, x, y, w, h, _ = self.main_window()
+            image = self.display.screenshot(os.path.join(self.logs, "main-window.png"))
+            edges = button_rows(image, (x, y, w, h), BUTTON_OUTLINE)
+            # Each button is two edges: the last pair is the last button.
+            return (x + w // 2, (edges[-2] + edges[-1]) // 2) if len(edges) >= 6 else None
+
+        centre = wait_for("the Status tab's buttons", last_button, 20)
+        self.shot("main-window")
+        self.display.click(*centre)
+        log("clicked 'Sign out' in the main window")
+        wait_for("the session to be cleared", lambda: not os.path.exists(
+            os.path.join(self.home, ".tarnix", "session.json")), 20)
+        wait_for("the agent to stop", lambda: not agent_ids(self.advisor), 20)
+        wait_for(f"the menu item {SIGN_IN!r}", lambda: self.out.action_number(SIGN_IN), 30)
+        self.wait_icon("plain")
+
     def quit(self):
         self.choose("Quit Tarnix")
         try:
@@ -378,8 +406,7 @@ class Scenario:
     def logs_are_clean(self):
         """No sanitizer report in the application's log, and the session's key nowhere in
         what it wrote."""
-        with open(os.path.join(self.home, ".tarnix", "session.json")) as f:
-            key = json.load(f)["apiKey"]
+        key = self.api_key
         for name in ("tarnix-shell.err", "app-output.txt"):
             with open(os.path.join(self.logs, name), errors="replace") as f:
                 text = f.read()
@@ -403,6 +430,7 @@ class Scenario:
                  ("bad standing", self.bad_standing),
                  ("a crash loop with its notice", self.crash_loop),
                  ("a bug report from the notice", self.bug_report),
+                 ("sign out from the main window", self.sign_out),
                  ("quit from the menu", self.quit),
                  ("the application's logs", self.logs_are_clean)]
         for name, step in steps:
