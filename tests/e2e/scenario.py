@@ -479,6 +479,14 @@ def main():
     shutil.rmtree(artifacts, ignore_errors=True)
     os.makedirs(artifacts)
     work = tempfile.mkdtemp(prefix="tarnix-e2e.")
+    # The tools (display, tray host, browser) get a home of their own too: Chromium, for one,
+    # writes below the home whatever its profile folder is.
+    tools_home = os.path.join(work, "tools-home")
+    os.makedirs(tools_home)
+    os.environ.update(HOME=tools_home, XDG_CONFIG_HOME=os.path.join(tools_home, ".config"),
+                      XDG_DATA_HOME=os.path.join(tools_home, ".local", "share"),
+                      XDG_CACHE_HOME=os.path.join(tools_home, ".cache"))
+    os.environ.pop("XDG_RUNTIME_DIR", None)
     scenario = Scenario(build, artifacts, work)
     started = time.monotonic()
     code = 1
