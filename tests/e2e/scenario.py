@@ -10,6 +10,8 @@ when every step passed, 1 at the first failed step, 77 when a tool it needs is m
 Screenshots, the application's output and every log land in the artifacts folder."""
 
 import argparse
+import base64
+import hashlib
 import json
 import os
 import shutil
@@ -18,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -30,6 +33,8 @@ TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert")
 XDG_OPEN = "/usr/bin/xdg-open"  # where the application opens links with
 OVERALL_LIMIT = 540  # seconds; CTest's own time-out is above it
 HANDLE = "e2e.test"
+PROBE_PACKAGE = "tarnix-e2e-probe"  # the one package of the wheel folder
+PROBE_MODULE = "tarnix_e2e_probe"
 MODEL = "mlx-community/Qwen2.5-0.5B-Instruct-4bit"
 
 GREEN = (0x34, 0xC7, 0x59)
@@ -105,7 +110,7 @@ class Scenario:
     def make_home(self):
         """A fresh home whose settings point at the console, with a model chosen, and a
         browser stand-in that notes each link the application opens. The Python runtime is
-        installed without packages: there is no package index here."""
+        installed from a wheel folder: there is no package index here."""
         self.home = os.path.join(self.work, "home")
         config = os.path.join(self.home, ".config")
         data = os.path.join(self.home, ".local", "share")
@@ -132,9 +137,33 @@ class Scenario:
                if not k.startswith(("TARNIX_", "XDG_", "QT_", "ASAN_", "LSAN_"))}
         env.update(HOME=self.home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data,
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                   BROWSER=opener, LANG="C.UTF-8", TARNIX_PYTHON_PACKAGES="",
+                   BROWSER=opener, LANG="C.UTF-8", TARNIX_PYTHON_PACKAGES=PROBE_PACKAGE,
+                   TARNIX_WHEELHOUSE=self.wheelhouse,
                    ASAN_OPTIONS="detect_leaks=0:abort_on_error=0")
         self.app_env = env
+
+    def make_wheelhouse(self):
+        """A folder holding one small wheel: the runtime installs from it, as it would from a
+        folder of inference wheels on a machine without the package index."""
+        self.wheelhouse = os.path.join(self.work, "wheelhouse")
+        os.makedirs(self.wheelhouse)
+        info = f"{PROBE_MODULE}-1.0.dist-info"
+        files = {
+            f"{PROBE_MODULE}/__init__.py": b'VALUE = "installed from the wheel folder"\n',
+            f"{info}/METADATA": f"Metadata-Version: 2.1\nName: {PROBE_PACKAGE}\n"
+                                f"Version: 1.0\n".encode(),
+            f"{info}/WHEEL": b"Wheel-Version: 1.0\nGenerator: tarnix-e2e\n"
+                             b"Root-Is-Purelib: true\nTag: py3-none-any\n",
+        }
+        record = ""
+        for name, data in files.items():
+            digest = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=")
+            record += f"{name},sha256={digest.decode()},{len(data)}\n"
+        files[f"{info}/RECORD"] = (record + f"{info}/RECORD,,\n").encode()
+        wheel = os.path.join(self.wheelhouse, f"{PROBE_MODULE}-1.0-py3-none-any.whl")
+        with zipfile.ZipFile(wheel, "w") as archive:
+            for name, data in files.items():
+                archive.writestr(name, data)
 
     def start_app(self):
         self.app_process = self.processes.start(
@@ -216,6 +245,10 @@ class Scenario:
                                             "tarnix-shell.desktop")),
                 "no autostart entry after the first launch")
 
+    def logged(self, text):
+        with open(os.path.join(self.logs, "tarnix-shell.err"), errors="replace") as f:
+            return text in f.read()
+
     def wizard_window(self):
         return wait_for("the welcome wizard", lambda: next((
             w for w in self.display.windows("Tarnix") if w[1] == "Welcome to Tarnix"), None), 30)
@@ -275,8 +308,14 @@ class Scenario:
         self.api_key = stored["apiKey"]
         self.wait_line(f"Signed in as {HANDLE}")
         # Signed in with a model chosen, the wizard installs the runtime by itself.
-        wait_for("the Python runtime", lambda: os.access(
-            os.path.join(self.home, ".tarnix", "python", "bin", "python"), os.X_OK), 120)
+        # bin/python shows for a moment while the environment is created: wait for the end.
+        python = os.path.join(self.home, ".tarnix", "python", "bin", "python")
+        wait_for("the Python runtime", lambda: self.logged("==> Python runtime ready"), 120)
+        require(os.access(python, os.X_OK), "the runtime is ready without bin/python")
+        probe = subprocess.run([python, "-c", f"import {PROBE_MODULE}; print({PROBE_MODULE}.VALUE)"],
+                               capture_output=True, text=True, timeout=30)
+        require(probe.stdout.strip() == "installed from the wheel folder",
+                f"the runtime lacks the wheel folder's package: {probe.stderr.strip()}")
         time.sleep(1)
         self.shot("wizard-signed-in")
 
@@ -340,10 +379,8 @@ class Scenario:
         self.wait_menu(f"the item {BUG_REPORT!r}",
                        lambda menu: any(line.endswith(f"] {BUG_REPORT}") for line in menu), 5)
         self.menu_shot("tray-menu-crash-loop")
-        with open(os.path.join(self.logs, "tarnix-shell.err"), errors="replace") as f:
-            errors = f.read()
-        require("tarnix agent exited with 9" in errors, "the kill is not in the application's log")
-        require("unexpected exit (#3)" in errors, "the third quick exit is not in the log")
+        require(self.logged("tarnix agent exited with 9"), "the kill is not in the application's log")
+        require(self.logged("unexpected exit (#3)"), "the third quick exit is not in the log")
         os.remove(self.crash_flag)
         wait_for("the agent back after its backoff", lambda: agent_ids(self.advisor), 60)
         self.wait_line(SERVING, 30)
@@ -420,10 +457,12 @@ class Scenario:
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
         self.display = Display(self.processes, self.logs)
+        self.make_wheelhouse()
         self.make_home()
         self.start_app()
         steps = [("first run shows the welcome wizard", self.first_run),
-                 ("sign in, approved in the browser", self.sign_in),
+                 ("sign in, approved in the browser; the runtime from a wheel folder",
+                  self.sign_in),
                  ("start serving: green icon and earnings", self.start_serving),
                  ("pause and resume from the menu", self.pause_and_resume_from_menu),
                  ("pause from the console", self.pause_from_console),
