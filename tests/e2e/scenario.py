@@ -29,7 +29,7 @@ from harness import (SKIP, AppOutput, Console, Display, Failure, Processes,  # n
                      agent_ids, button_rows, exit_with, log, require, wait_for)
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert")
+TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert", "curl")
 XDG_OPEN = "/usr/bin/xdg-open"  # where the application opens links with
 OVERALL_LIMIT = 540  # seconds; CTest's own time-out is above it
 HANDLE = "e2e.test"
@@ -85,7 +85,7 @@ class Scenario:
         """The install layout tools/run gives: the application in bin/, the agent in
         lib/tarnix/. The agent is a small wrapper around the simulated one that sets lively
         demo timings and can be told to crash at start."""
-        prefix = os.path.join(self.work, "prefix")
+        self.prefix = prefix = os.path.join(self.work, "prefix")
         os.makedirs(os.path.join(prefix, "bin"))
         os.makedirs(os.path.join(prefix, "lib", "tarnix"))
         self.app = os.path.join(prefix, "bin", "tarnix-shell")
@@ -134,7 +134,7 @@ class Scenario:
             f.write("[Default Applications]\nx-scheme-handler/http=tarnix-e2e-browser.desktop\n"
                     "x-scheme-handler/https=tarnix-e2e-browser.desktop\n")
         env = {k: v for k, v in self.display.env.items()
-               if not k.startswith(("TARNIX_", "XDG_", "QT_", "ASAN_", "LSAN_"))}
+               if not k.startswith(("TARNIX_", "XDG_", "QT_", "ASAN_", "LSAN_", "PIP_"))}
         env.update(HOME=self.home, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data,
                    XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
                    BROWSER=opener, LANG="C.UTF-8", TARNIX_PYTHON_PACKAGES=PROBE_PACKAGE,
@@ -165,11 +165,11 @@ class Scenario:
             for name, data in files.items():
                 archive.writestr(name, data)
 
-    def start_app(self):
+    def start_app(self, name="tarnix-shell"):
         self.app_process = self.processes.start(
-            "tarnix-shell", [self.app, "--print-menu"], env=self.app_env,
-            stdout=subprocess.PIPE)
-        self.out = AppOutput(self.app_process.stdout, os.path.join(self.logs, "app-output.txt"))
+            name, [self.app, "--print-menu"], env=self.app_env, stdout=subprocess.PIPE)
+        self.out = AppOutput(self.app_process.stdout,
+                             os.path.join(self.logs, f"{name}-output.txt"))
 
     # --- what the screen and the menu show -----------------------------------------------
 
@@ -440,11 +440,65 @@ class Scenario:
         wait_for("the agent to stop with the application", lambda: not agent_ids(self.advisor),
                  10)
 
+    def apps_running(self):
+        """Process ids of application copies, with the program each runs."""
+        found = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    exe = os.readlink(f"/proc/{entry}/exe")
+                except OSError:
+                    continue
+                if exe.endswith("/bin/tarnix-shell") and exe.startswith(self.work):
+                    found.append((int(entry), exe))
+        return found
+
+    def update(self):
+        """The console offers this build, signed with a demo key the installation trusts: the
+        menu offers it, installing it quits the application and starts the new copy from
+        ~/.local/opt/tarnix."""
+        offer = subprocess.run(
+            [os.path.join(SOURCE, "tools", "demo-update"),
+             os.path.join(self.build, "simulator", "signer", "tarnix-sign-bundle"), self.prefix,
+             self.console.base, os.path.join(self.work, "update-keys")],
+            capture_output=True, text=True, timeout=180)
+        require(offer.returncode == 0, f"tools/demo-update failed: {offer.stderr.strip()}")
+        # Signed in again by hand, as tools/run does: the update is offered to an account.
+        key = base64.urlsafe_b64encode(os.urandom(24)).decode().rstrip("=")
+        account = {"did": "did:plc:e2e", "handle": HANDLE, "apiKey": key}
+        self.console.call("POST", "/control/account", account)
+        os.makedirs(os.path.join(self.home, ".tarnix"), exist_ok=True)
+        with open(os.path.join(self.home, ".tarnix", "session.json"), "w") as f:
+            json.dump(dict(account, apiBase=self.console.base), f)
+        os.chmod(os.path.join(self.home, ".tarnix", "session.json"), 0o600)
+        self.start_app("tarnix-shell-again")
+        self.icon()
+        # The application looks for updates at launch.
+        item = wait_for("an update in the menu", lambda: next((
+            line.split("] ", 1)[1] for line in self.out.menu()
+            if "] Update to " in line), None), 60)
+        self.menu_shot("tray-menu-update")
+        self.choose(item)
+        try:
+            self.app_process.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            raise Failure("the application did not quit to install the update")
+        installed = os.path.join(self.home, ".local", "opt", "tarnix")
+        new = wait_for("the updated application to start", lambda: [
+            pid for pid, exe in self.apps_running() if exe.startswith(installed)], 60)
+        require(os.path.exists(os.path.join(installed, ".signature", "manifest.json")),
+                "the installed copy has no signature")
+        self.icon()
+        self.shot("updated-application")
+        os.kill(new[0], signal.SIGTERM)
+        wait_for("the updated application to quit", lambda: not self.apps_running(), 30)
+        wait_for("its agent to stop", lambda: not agent_ids(self.advisor), 10)
+
     def logs_are_clean(self):
         """No sanitizer report in the application's log, and the session's key nowhere in
         what it wrote."""
         key = self.api_key
-        for name in ("tarnix-shell.err", "app-output.txt"):
+        for name in sorted(n for n in os.listdir(self.logs) if n.startswith("tarnix-shell")):
             with open(os.path.join(self.logs, name), errors="replace") as f:
                 text = f.read()
             for fault in ("ERROR: AddressSanitizer", "runtime error:"):
@@ -471,6 +525,7 @@ class Scenario:
                  ("a bug report from the notice", self.bug_report),
                  ("sign out from the main window", self.sign_out),
                  ("quit from the menu", self.quit),
+                 ("an update offered and installed", self.update),
                  ("the application's logs", self.logs_are_clean)]
         for name, step in steps:
             started = time.monotonic()
