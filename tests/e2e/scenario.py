@@ -320,8 +320,7 @@ class Scenario:
         self.shot("wizard-signed-in")
 
     def start_serving(self):
-        if self.out.action_number(START) is not None:
-            self.choose(START, shot="menu-signed-in")
+        self.choose(START, shot="menu-signed-in")
         self.wait_line(SERVING, 60)
         self.wait_icon("serving", 60)
         wait_for("an agent serving", lambda: agent_ids(self.advisor), 20)
@@ -341,12 +340,14 @@ class Scenario:
             line.endswith(f"] {RESUME}") for line in menu), 30)
         self.wait_icon("paused")
         wait_for("the console's switch to be paused",
-                 lambda: json.dumps(self.console.state()).find('"paused"') >= 0, 20)
+                 lambda: self.console.state()["serve"]["state"] == "paused", 20)
         image = self.menu_shot("tray-menu-paused")
         require(self.icon_pixels(image, GREEN) == 0, "the paused icon still shows green")
         self.choose(RESUME)
         self.wait_line(SERVING, 30)
         self.wait_icon("serving")
+        wait_for("the console's switch to be serving",
+                 lambda: self.console.state()["serve"]["state"] == "serving", 20)
 
     def pause_from_console(self):
         # The application reads the console's switch with its earnings, every 30 s.
