@@ -4,7 +4,6 @@
 #include "TempHome.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <tarnix_enclave.h>
 #include <vector>
 
@@ -47,11 +46,3 @@ void sign(benchmark::State& state) {
 BENCHMARK(sign)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

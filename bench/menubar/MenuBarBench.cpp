@@ -14,7 +14,6 @@
 #include "TempHome.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -151,11 +150,3 @@ void scheduleState(benchmark::State& state) {
 BENCHMARK(scheduleState)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

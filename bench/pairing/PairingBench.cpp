@@ -3,7 +3,6 @@
 #include "core/PairFlow.h"
 
 #include <benchmark/benchmark.h>
-#include <QCoreApplication>
 
 namespace {
 
@@ -45,11 +44,3 @@ BENCHMARK(scanBeforeLink)
     ->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
