@@ -22,6 +22,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from procstat import cpu_seconds  # noqa: E402
+
 import xtray
 
 API_KEY = "bench-key"
@@ -51,17 +54,6 @@ def children(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass
     return found
-
-
-def cpu_seconds(pid):
-    """Time on a CPU of every live thread, to the nanosecond (clock ticks are 10 ms)."""
-    total = 0
-    for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
-        try:
-            total += int((task / "schedstat").read_text().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total / 1e9
 
 
 def private_env(home, display):

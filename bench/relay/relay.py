@@ -18,16 +18,8 @@ import sys
 import tempfile
 import time
 
-def cpu_seconds(pid):
-    """Time on a CPU of every live thread of the process, to the nanosecond."""
-    total = 0
-    for task in pathlib.Path(f"/proc/{pid}/task").iterdir():
-        try:
-            total += int((task / "schedstat").read_text().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total / 1e9
-
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from procstat import cpu_seconds  # noqa: E402
 
 def wait_for(predicate, timeout, step=0.0005):
     deadline = time.monotonic() + timeout
