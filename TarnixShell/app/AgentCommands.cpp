@@ -1,6 +1,6 @@
 #include "app/AgentCommands.h"
 
-#include "core/ModelManager.h"
+#include "core/models/ModelManager.h"
 
 // The menu's agent commands go through the model manager's one runner.
 AgentCommandRunner agentCommandRunner() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AgentCommandRunner.h"
+#include "core/supervision/AgentCommandRunner.h"
 
 // The agent-command runner the menu uses: the model manager's one runner.
 AgentCommandRunner agentCommandRunner();

@@ -1,6 +1,6 @@
 #include "app/SupervisorControl.h"
 
-#include "core/AgentSupervisor.h"
+#include "core/supervision/AgentSupervisor.h"
 
 QCoro::Task<> SupervisorControl::start() {
     return m_supervisor.start();

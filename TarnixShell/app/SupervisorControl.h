@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AgentControl.h"
+#include "core/supervision/AgentControl.h"
 
 class AgentSupervisor;
 

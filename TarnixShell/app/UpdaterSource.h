@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Updater.h"
-#include "core/UpdateSource.h"
+#include "core/maintenance/Updater.h"
+#include "core/maintenance/UpdateSource.h"
 
 // The updater as the menu, the About tab and the launch handler see it.
 class UpdaterSource final : public UpdateSource {

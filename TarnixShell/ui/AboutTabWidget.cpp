@@ -1,8 +1,8 @@
 #include "ui/AboutTabWidget.h"
 
-#include "core/AboutTab.h"
-#include "core/UpdateControl.h"
-#include "core/UpdateSource.h"
+#include "core/maintenance/UpdateSource.h"
+#include "core/windows/AboutTab.h"
+#include "core/windows/UpdateControl.h"
 #include "ui/FormStyle.h"
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StatusIcon.h"
+#include "core/menubar/StatusIcon.h"
 
 #include <optional>
 #include <QColor>

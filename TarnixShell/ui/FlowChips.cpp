@@ -1,6 +1,6 @@
 #include "ui/FlowChips.h"
 
-#include "core/WelcomeView.h"
+#include "core/onboarding/WelcomeView.h"
 #include "ui/FormStyle.h"
 
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "ui/ModelsViewWidget.h"
 
-#include "core/HourLabel.h"
-#include "core/ModelsView.h"
+#include "core/base/HourLabel.h"
+#include "core/windows/ModelsView.h"
 #include "ui/Brand.h"
 #include "ui/FormStyle.h"
 

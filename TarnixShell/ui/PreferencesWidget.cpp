@@ -1,7 +1,7 @@
 #include "ui/PreferencesWidget.h"
 
-#include "core/HourLabel.h"
-#include "core/PreferencesView.h"
+#include "core/base/HourLabel.h"
+#include "core/windows/PreferencesView.h"
 #include "ui/FormStyle.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "ui/StatusTabWidget.h"
 
-#include "core/AppState.h"
-#include "core/StatusRows.h"
-#include "core/StatusTab.h"
+#include "core/account/AppState.h"
+#include "core/windows/StatusRows.h"
+#include "core/windows/StatusTab.h"
 #include "ui/FormStyle.h"
 
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "ui/TrayPresenter.h"
 
-#include "core/StatusIcon.h"
+#include "core/menubar/StatusIcon.h"
 #include "platform/SystemLog.h"
 #include "ui/BrandMark.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StatusPresenter.h"
+#include "core/menubar/StatusPresenter.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "ui/WelcomeWindowController.h"
 
-#include "core/AppState.h"
+#include "core/account/AppState.h"
 #include "ui/Brand.h"
 #include "ui/BrandMark.h"
 #include "ui/FlowChips.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/WelcomeView.h"
+#include "core/onboarding/WelcomeView.h"
 #include "ui/WindowPresenter.h"
 
 #include <functional>

@@ -3,13 +3,13 @@
 // reached (not paused, standing good, last serve long ago, nothing to update) and nothing
 // changing, which is the common beat; a menu rebuild is measured through the signal that
 // triggers it.
-#include "core/AgentControl.h"
-#include "core/AppState.h"
-#include "core/MenuBarController.h"
-#include "core/ServingStatus.h"
-#include "core/StateFiles.h"
-#include "core/StatusPresenter.h"
-#include "core/UpdateSource.h"
+#include "core/account/AppState.h"
+#include "core/base/StateFiles.h"
+#include "core/maintenance/UpdateSource.h"
+#include "core/menubar/MenuBarController.h"
+#include "core/menubar/ServingStatus.h"
+#include "core/menubar/StatusPresenter.h"
+#include "core/supervision/AgentControl.h"
 #include "ManualClock.h"
 #include "TempHome.h"
 

@@ -1,6 +1,6 @@
 // Output that arrives before the approval link, in chunks of various sizes: the scan resumes
 // where it stopped, so the cost per byte must not depend on the chunk size or the total.
-#include "core/PairFlow.h"
+#include "core/onboarding/PairFlow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // with TARNIX_PROVIDER_BIN naming the generating child. Standard error goes to the supervisor's
 // log; standard output goes to an onLine consumer that counts what it is handed and notes the
 // wall-clock time (ns since the epoch) in --done-file once --bytes have arrived.
-#include "core/AgentSupervisor.h"
+#include "core/supervision/AgentSupervisor.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The settings store goes to the file on every call: a read stats it (and parses when it
 // changed), a write locks, re-reads, writes a temporary file and renames it into place.
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "TempHome.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 //                                                      an installation's share/tarnix/trusted-keys)
 //   tarnix-sign-bundle sign PRIVATE.pem BUNDLE_DIR     writes BUNDLE_DIR/.signature/
 //   tarnix-sign-bundle pack BUNDLE_DIR ARCHIVE.zip     zips the bundle as tarnix.app/
-#include "core/BundleManifest.h"
-#include "core/Ed25519.h"
+#include "core/maintenance/BundleManifest.h"
+#include "core/maintenance/Ed25519.h"
 #include "ZipWriter.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/AppState.h"
+#include "core/account/AppState.h"
 
 #include "LoopbackHttpServer.h"
 #include "RunTask.h"

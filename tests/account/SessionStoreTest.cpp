@@ -1,4 +1,4 @@
-#include "core/SessionStore.h"
+#include "core/account/SessionStore.h"
 
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "core/StateFiles.h"
+#include "core/base/StateFiles.h"
 
 #include "ManualClock.h"
 #include "TempHome.h"

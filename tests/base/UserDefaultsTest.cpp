@@ -1,6 +1,6 @@
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
-#include "core/Settings.h"
+#include "core/base/Settings.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

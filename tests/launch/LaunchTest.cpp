@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
-#include "core/AppState.h"
-#include "core/MenuBarController.h"
+#include "core/account/AppState.h"
+#include "core/menubar/MenuBarController.h"
 #include "FakeUpdater.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItem.h"

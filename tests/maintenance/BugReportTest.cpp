@@ -1,4 +1,4 @@
-#include "core/BugReport.h"
+#include "core/maintenance/BugReport.h"
 
 #include "BundleFixture.h"
 #include "platform/SystemLog.h"

@@ -1,6 +1,6 @@
 #include "BundleFixture.h"
 
-#include "core/BundleManifest.h"
+#include "core/maintenance/BundleManifest.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ed25519.h"
+#include "core/maintenance/Ed25519.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/SwapScript.h"
+#include "core/maintenance/SwapScript.h"
 
 #include "BundleFixture.h"
 #include "RunTask.h"

@@ -1,4 +1,4 @@
-#include "core/Uninstaller.h"
+#include "core/maintenance/Uninstaller.h"
 
 #include "BundleFixture.h"
 #include "platform/SystemLog.h"

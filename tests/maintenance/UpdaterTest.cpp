@@ -1,8 +1,8 @@
-#include "core/Updater.h"
+#include "core/maintenance/Updater.h"
 
 #include "BundleFixture.h"
-#include "core/Settings.h"
-#include "core/SwapScript.h"
+#include "core/base/Settings.h"
+#include "core/maintenance/SwapScript.h"
 #include "RunTask.h"
 #include "StubServer.h"
 #include "TempHome.h"

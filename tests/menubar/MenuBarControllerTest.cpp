@@ -1,4 +1,4 @@
-#include "core/ServingStatus.h"
+#include "core/menubar/ServingStatus.h"
 #include "MenuBarFixture.h"
 #include "platform/SystemLog.h"
 #include "RunTask.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AgedFile.h"
-#include "core/AgentControl.h"
-#include "core/AppState.h"
-#include "core/MenuBarController.h"
+#include "core/account/AppState.h"
+#include "core/menubar/MenuBarController.h"
+#include "core/supervision/AgentControl.h"
 #include "FakeUpdater.h"
 #include "ManualClock.h"
 #include "QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/MirroredPresenter.h"
+#include "core/menubar/MirroredPresenter.h"
 
 #include "RecordingPresenter.h"
 #include "RunTask.h"

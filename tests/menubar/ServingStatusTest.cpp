@@ -1,8 +1,8 @@
-#include "core/ServingStatus.h"
+#include "core/menubar/ServingStatus.h"
 
 #include "AgedFile.h"
-#include "core/HourLabel.h"
-#include "core/StateFiles.h"
+#include "core/base/HourLabel.h"
+#include "core/base/StateFiles.h"
 #include "ManualClock.h"
 #include "TempHome.h"
 

@@ -1,4 +1,4 @@
-#include "core/ModelManager.h"
+#include "core/models/ModelManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/HourLabel.h"
-#include "core/ModelManager.h"
+#include "core/base/HourLabel.h"
+#include "core/models/ModelManager.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

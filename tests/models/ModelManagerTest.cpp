@@ -1,7 +1,7 @@
-#include "core/ModelManager.h"
+#include "core/models/ModelManager.h"
 
-#include "core/AgentSupervisor.h"
-#include "core/Settings.h"
+#include "core/base/Settings.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "ModelsHome.h"
 #include "RunTask.h"
 #include "TempHome.h"

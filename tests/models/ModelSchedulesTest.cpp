@@ -1,5 +1,5 @@
-#include "core/ModelManager.h"
-#include "core/Settings.h"
+#include "core/base/Settings.h"
+#include "core/models/ModelManager.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

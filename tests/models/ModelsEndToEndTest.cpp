@@ -1,6 +1,6 @@
-#include "core/AgentSupervisor.h"
-#include "core/ModelManager.h"
-#include "core/Settings.h"
+#include "core/base/Settings.h"
+#include "core/models/ModelManager.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "ModelsHome.h"
 #include "RunTask.h"
 

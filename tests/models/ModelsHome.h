@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AgentSupervisor.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "platform/Paths.h"
 #include "TempHome.h"
 

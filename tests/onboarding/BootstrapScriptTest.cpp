@@ -1,4 +1,4 @@
-#include "core/VenvBootstrapper.h"
+#include "core/onboarding/VenvBootstrapper.h"
 #include "RunTask.h"
 #include "TempHome.h"
 

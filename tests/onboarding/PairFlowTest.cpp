@@ -1,6 +1,6 @@
-#include "core/PairFlow.h"
+#include "core/onboarding/PairFlow.h"
 
-#include "core/Settings.h"
+#include "core/base/Settings.h"
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 #include "RunTask.h"

@@ -1,6 +1,6 @@
-#include "core/PairFlow.h"
-#include "core/UriReference.h"
-#include "core/Utf8ChunkDecoder.h"
+#include "core/base/UriReference.h"
+#include "core/base/Utf8ChunkDecoder.h"
+#include "core/onboarding/PairFlow.h"
 
 #include <gtest/gtest.h>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "core/AppState.h"
-#include "core/WelcomeView.h"
+#include "core/account/AppState.h"
+#include "core/onboarding/WelcomeView.h"
 #include "platform/UrlOpener.h"
 #include "RunTask.h"
 #include "SimulatorConsole.h"

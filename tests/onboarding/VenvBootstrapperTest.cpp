@@ -1,4 +1,4 @@
-#include "core/VenvBootstrapper.h"
+#include "core/onboarding/VenvBootstrapper.h"
 
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"

@@ -1,7 +1,7 @@
-#include "core/WelcomeView.h"
+#include "core/onboarding/WelcomeView.h"
 
-#include "core/AppState.h"
-#include "core/ModelManager.h"
+#include "core/account/AppState.h"
+#include "core/models/ModelManager.h"
 #include "platform/HostName.h"
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"

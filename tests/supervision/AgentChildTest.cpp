@@ -1,4 +1,4 @@
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 #include "SupervisionFixture.h"
 
 #include <map>

@@ -1,5 +1,5 @@
-#include "core/ModelManager.h"
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
+#include "core/models/ModelManager.h"
 #include "platform/LaunchdServiceManager.h"
 #include "platform/SystemdDropIn.h"
 #include "platform/SystemdServiceManager.h"

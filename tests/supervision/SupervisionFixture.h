@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AgentSupervisor.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "ManualClock.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"

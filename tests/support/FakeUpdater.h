@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UpdateSource.h"
+#include "core/maintenance/UpdateSource.h"
 
 #include <QList>
 

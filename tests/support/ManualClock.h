@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "core/base/Clock.h"
 
 // A clock that stands still until the test moves it.
 class ManualClock final : public Clock {

@@ -1,6 +1,6 @@
 #include "ui/ModelsViewWidget.h"
 
-#include "core/ModelsView.h"
+#include "core/windows/ModelsView.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>

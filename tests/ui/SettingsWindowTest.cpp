@@ -1,5 +1,5 @@
-#include "core/PreferencesView.h"
-#include "core/Settings.h"
+#include "core/base/Settings.h"
+#include "core/windows/PreferencesView.h"
 #include "TempHome.h"
 #include "ui/PreferencesWidget.h"
 #include "ui/SettingsWindowController.h"

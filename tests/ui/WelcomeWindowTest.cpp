@@ -1,5 +1,5 @@
-#include "core/AppState.h"
-#include "core/Settings.h"
+#include "core/account/AppState.h"
+#include "core/base/Settings.h"
 #include "RunTask.h"
 #include "TempHome.h"
 #include "ui/FlowChips.h"

@@ -1,4 +1,4 @@
-#include "core/ModelsView.h"
+#include "core/windows/ModelsView.h"
 
 #include "RunTask.h"
 #include "TempHome.h"

@@ -1,4 +1,4 @@
-#include "core/PreferencesView.h"
+#include "core/windows/PreferencesView.h"
 
 #include "RunTask.h"
 #include "TempHome.h"

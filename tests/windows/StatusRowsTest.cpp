@@ -1,4 +1,4 @@
-#include "core/StatusRows.h"
+#include "core/windows/StatusRows.h"
 
 #include "ManualClock.h"
 #include "TempHome.h"

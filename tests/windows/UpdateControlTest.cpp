@@ -1,6 +1,6 @@
-#include "core/UpdateControl.h"
+#include "core/windows/UpdateControl.h"
 
-#include "core/AboutTab.h"
+#include "core/windows/AboutTab.h"
 
 #include <gtest/gtest.h>
 

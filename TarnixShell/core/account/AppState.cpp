@@ -1,7 +1,7 @@
-#include "core/AppState.h"
+#include "core/account/AppState.h"
 
-#include "core/HttpClient.h"
-#include "core/JsonInteger.h"
+#include "core/base/HttpClient.h"
+#include "core/base/JsonInteger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "core/PersistedSession.h"
-#include "core/Settings.h"
-#include "core/TrustLevel.h"
-
-#include <QCoroTask>
-#include <QDateTime>
-#include <QObject>
+#include "core/account/PersistedSession.h"
+#include "core/account/TrustLevel.h"
+#include "core/base/Settings.h"
 
 #include <chrono>
 #include <optional>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
 
 struct AppStatePolicy {
     std::chrono::milliseconds statusTimeout{10000};

@@ -1,4 +1,4 @@
-#include "core/PersistedSession.h"
+#include "core/account/PersistedSession.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "core/SessionStore.h"
+#include "core/account/SessionStore.h"
 
-#include "core/StateFiles.h"
+#include "core/base/StateFiles.h"
 
 #include <QFile>
 

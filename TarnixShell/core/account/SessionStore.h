@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PersistedSession.h"
+#include "core/account/PersistedSession.h"
 
 // Reads and removes the session file. The application never writes it: the agent does when
 // pairing succeeds. Any failure to read or decode means "no session", silently.

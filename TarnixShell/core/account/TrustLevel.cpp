@@ -1,4 +1,4 @@
-#include "core/TrustLevel.h"
+#include "core/account/TrustLevel.h"
 
 namespace {
 const QString selfAttestedText = QStringLiteral("self-attested");

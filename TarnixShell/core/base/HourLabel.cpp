@@ -1,4 +1,4 @@
-#include "core/HourLabel.h"
+#include "core/base/HourLabel.h"
 
 QString hourLabel(int hour) {
     const int onClock = ((hour % 12) + 12) % 12;

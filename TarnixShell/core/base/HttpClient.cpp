@@ -1,4 +1,4 @@
-#include "core/HttpClient.h"
+#include "core/base/HttpClient.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -16,7 +16,8 @@ QNetworkAccessManager& HttpClient::shared() {
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
-    for (const auto& [name, value] : request.headers) networkRequest.setRawHeader(name, value);
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
 
     QPointer<QNetworkReply> reply =
         shared().sendCustomRequest(networkRequest, request.method, request.body);

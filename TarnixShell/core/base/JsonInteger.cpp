@@ -1,4 +1,4 @@
-#include "core/JsonInteger.h"
+#include "core/base/JsonInteger.h"
 
 #include <cmath>
 #include <QVariant>

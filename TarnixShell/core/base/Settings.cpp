@@ -1,4 +1,4 @@
-#include "core/Settings.h"
+#include "core/base/Settings.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
 #include <QString>
 

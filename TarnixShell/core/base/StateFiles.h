@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "core/base/Clock.h"
 
 #include <optional>
 #include <QString>

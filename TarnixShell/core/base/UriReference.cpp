@@ -1,4 +1,4 @@
-#include "core/UriReference.h"
+#include "core/base/UriReference.h"
 
 #include <QList>
 

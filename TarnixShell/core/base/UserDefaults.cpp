@@ -1,6 +1,6 @@
-#include "core/UserDefaults.h"
+#include "core/base/UserDefaults.h"
 
-#include "core/JsonInteger.h"
+#include "core/base/JsonInteger.h"
 #include "platform/Paths.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "core/Utf8ChunkDecoder.h"
+#include "core/base/Utf8ChunkDecoder.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "core/ArchiveExtractor.h"
+#include "core/maintenance/ArchiveExtractor.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,8 +1,8 @@
-#include "core/BugReport.h"
+#include "core/maintenance/BugReport.h"
 
-#include "core/HttpClient.h"
-#include "core/SessionStore.h"
-#include "core/Text.h"
+#include "core/account/SessionStore.h"
+#include "core/base/HttpClient.h"
+#include "core/base/Text.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 

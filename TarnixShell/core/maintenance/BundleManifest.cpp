@@ -1,6 +1,6 @@
-#include "core/BundleManifest.h"
+#include "core/maintenance/BundleManifest.h"
 
-#include "core/Ed25519.h"
+#include "core/maintenance/Ed25519.h"
 
 #include <filesystem>
 #include <map>

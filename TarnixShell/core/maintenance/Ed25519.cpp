@@ -1,4 +1,4 @@
-#include "core/Ed25519.h"
+#include "core/maintenance/Ed25519.h"
 
 #include <memory>
 #include <openssl/bio.h>

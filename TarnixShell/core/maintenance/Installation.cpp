@@ -1,4 +1,4 @@
-#include "core/Installation.h"
+#include "core/maintenance/Installation.h"
 
 #include "platform/Paths.h"
 

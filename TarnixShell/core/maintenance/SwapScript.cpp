@@ -1,4 +1,4 @@
-#include "core/SwapScript.h"
+#include "core/maintenance/SwapScript.h"
 
 namespace SwapScript {
 

@@ -1,8 +1,8 @@
-#include "core/Uninstaller.h"
+#include "core/maintenance/Uninstaller.h"
 
-#include "core/HttpClient.h"
-#include "core/Installation.h"
-#include "core/Text.h"
+#include "core/base/HttpClient.h"
+#include "core/base/Text.h"
+#include "core/maintenance/Installation.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 

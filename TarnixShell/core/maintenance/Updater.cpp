@@ -1,11 +1,11 @@
-#include "core/Updater.h"
+#include "core/maintenance/Updater.h"
 
-#include "core/ArchiveExtractor.h"
-#include "core/BundleManifest.h"
-#include "core/HttpClient.h"
-#include "core/Installation.h"
-#include "core/Settings.h"
-#include "core/SwapScript.h"
+#include "core/base/HttpClient.h"
+#include "core/base/Settings.h"
+#include "core/maintenance/ArchiveExtractor.h"
+#include "core/maintenance/BundleManifest.h"
+#include "core/maintenance/Installation.h"
+#include "core/maintenance/SwapScript.h"
 
 #include <filesystem>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/AgentCommandRunner.h"
-#include "core/Clock.h"
-#include "core/IconState.h"
-#include "core/MenuModel.h"
-#include "core/Settings.h"
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
+#include "core/menubar/IconState.h"
+#include "core/menubar/MenuModel.h"
+#include "core/supervision/AgentCommandRunner.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "core/MenuModel.h"
+#include "core/menubar/MenuModel.h"
 
 QStringList MenuModel::lines() const {
     QStringList out;

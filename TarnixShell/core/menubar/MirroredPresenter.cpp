@@ -1,4 +1,4 @@
-#include "core/MirroredPresenter.h"
+#include "core/menubar/MirroredPresenter.h"
 
 void MirroredPresenter::setActionHandler(ActionHandler handler) {
     m_primary.setActionHandler(std::move(handler));

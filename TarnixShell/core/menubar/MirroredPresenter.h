@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StatusPresenter.h"
+#include "core/menubar/StatusPresenter.h"
 
 // Shows everything on a primary presenter (the tray) and repeats what can be read without
 // answering, the menu, the icon state and opened links, on a second one (the text form on

@@ -1,7 +1,7 @@
-#include "core/ServingStatus.h"
+#include "core/menubar/ServingStatus.h"
 
-#include "core/StateFiles.h"
-#include "core/Text.h"
+#include "core/base/StateFiles.h"
+#include "core/base/Text.h"
 
 #include <limits>
 #include <QFile>

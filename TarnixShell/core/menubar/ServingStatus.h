@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/Settings.h"
-#include "core/UpdateSource.h"
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
+#include "core/maintenance/UpdateSource.h"
 
 #include <optional>
 #include <QString>

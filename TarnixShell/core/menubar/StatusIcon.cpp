@@ -1,4 +1,4 @@
-#include "core/StatusIcon.h"
+#include "core/menubar/StatusIcon.h"
 
 StatusIcon StatusIcon::forState(IconState state, bool phase) {
     // The reduced dot scales give each state its own pulse depth.

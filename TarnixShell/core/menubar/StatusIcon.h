@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/IconState.h"
+#include "core/menubar/IconState.h"
 
 #include <QString>
 

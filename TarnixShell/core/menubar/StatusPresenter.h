@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/IconState.h"
-#include "core/MenuModel.h"
+#include "core/menubar/IconState.h"
+#include "core/menubar/MenuModel.h"
 
 #include <functional>
 #include <QCoroTask>

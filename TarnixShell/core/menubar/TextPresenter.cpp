@@ -1,4 +1,4 @@
-#include "core/TextPresenter.h"
+#include "core/menubar/TextPresenter.h"
 
 #include <QCoreApplication>
 #include <qcorosignal.h>

@@ -1,6 +1,6 @@
-#include "core/LoadWatchHub.h"
+#include "core/models/LoadWatchHub.h"
 
-#include "core/AgentSupervisor.h"
+#include "core/supervision/AgentSupervisor.h"
 
 #include <QList>
 

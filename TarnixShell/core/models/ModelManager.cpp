@@ -1,11 +1,11 @@
-#include "core/ModelManager.h"
+#include "core/models/ModelManager.h"
 
-#include "core/AgentSupervisor.h"
-#include "core/HourLabel.h"
-#include "core/JsonInteger.h"
-#include "core/LoadWatchHub.h"
-#include "core/Settings.h"
-#include "core/Text.h"
+#include "core/base/HourLabel.h"
+#include "core/base/JsonInteger.h"
+#include "core/base/Settings.h"
+#include "core/base/Text.h"
+#include "core/models/LoadWatchHub.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "platform/MemorySize.h"
 
 #include <algorithm>

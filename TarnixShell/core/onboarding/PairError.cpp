@@ -1,4 +1,4 @@
-#include "core/PairError.h"
+#include "core/onboarding/PairError.h"
 
 QString PairError::description() const {
     switch (kind) {

@@ -1,10 +1,10 @@
-#include "core/PairFlow.h"
+#include "core/onboarding/PairFlow.h"
 
-#include "core/AgentSupervisor.h"
-#include "core/SessionStore.h"
-#include "core/Settings.h"
-#include "core/UriReference.h"
-#include "core/Utf8ChunkDecoder.h"
+#include "core/account/SessionStore.h"
+#include "core/base/Settings.h"
+#include "core/base/UriReference.h"
+#include "core/base/Utf8ChunkDecoder.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 

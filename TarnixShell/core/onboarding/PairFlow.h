@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PairError.h"
-#include "core/PairPrompt.h"
-#include "core/PersistedSession.h"
+#include "core/account/PersistedSession.h"
+#include "core/onboarding/PairError.h"
+#include "core/onboarding/PairPrompt.h"
 
 #include <functional>
 #include <optional>

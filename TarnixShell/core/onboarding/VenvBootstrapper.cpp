@@ -1,7 +1,7 @@
-#include "core/VenvBootstrapper.h"
+#include "core/onboarding/VenvBootstrapper.h"
 
-#include "core/Text.h"
-#include "core/Utf8ChunkDecoder.h"
+#include "core/base/Text.h"
+#include "core/base/Utf8ChunkDecoder.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 

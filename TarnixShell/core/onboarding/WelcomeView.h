@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PairPrompt.h"
-#include "core/Settings.h"
-#include "core/VenvBootstrapper.h"
+#include "core/base/Settings.h"
+#include "core/onboarding/PairPrompt.h"
+#include "core/onboarding/VenvBootstrapper.h"
 
 #include <chrono>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Clock.h"
-#include "core/RestartPolicy.h"
-#include "core/Settings.h"
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
+#include "core/supervision/RestartPolicy.h"
 #include "platform/ServiceManager.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "core/ModelsView.h"
+#include "core/windows/ModelsView.h"
 
-#include "core/Text.h"
+#include "core/base/Text.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ModelManager.h"
-#include "core/VenvBootstrapper.h"
+#include "core/models/ModelManager.h"
+#include "core/onboarding/VenvBootstrapper.h"
 
 #include <chrono>
 #include <functional>

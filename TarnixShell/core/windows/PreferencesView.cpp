@@ -1,6 +1,6 @@
-#include "core/PreferencesView.h"
+#include "core/windows/PreferencesView.h"
 
-#include "core/HourLabel.h"
+#include "core/base/HourLabel.h"
 
 #include <QPointer>
 

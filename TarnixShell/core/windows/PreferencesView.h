@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Settings.h"
+#include "core/base/Settings.h"
 
 #include <functional>
 #include <QCoroTask>

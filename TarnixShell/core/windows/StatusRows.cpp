@@ -1,7 +1,7 @@
-#include "core/StatusRows.h"
+#include "core/windows/StatusRows.h"
 
-#include "core/HourLabel.h"
-#include "core/ServingStatus.h"
+#include "core/base/HourLabel.h"
+#include "core/menubar/ServingStatus.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/AppState.h"
-#include "core/Clock.h"
-#include "core/Settings.h"
+#include "core/account/AppState.h"
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppState.h"
+#include "core/account/AppState.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "core/UpdateControl.h"
+#include "core/windows/UpdateControl.h"
 
 QList<UpdateControl::Row> UpdateControl::rows(const UpdateStatus& status) {
     using Kind = Row::Kind;
