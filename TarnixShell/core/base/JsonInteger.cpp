@@ -1,18 +1,9 @@
 #include "core/base/JsonInteger.h"
 
-#include <cmath>
-#include <QVariant>
-
 std::optional<qint64> JsonInteger::read(const QJsonValue& value) {
-    if (!value.isDouble()) return std::nullopt;
-    // Integers parsed from text keep all 64 bits; a double would round the largest ones.
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong) return variant.toLongLong();
-    const double number = value.toDouble();
-    // 2^63 itself does not fit; every whole double below it does.
-    constexpr double limit = 9223372036854775808.0;
-    if (!std::isfinite(number) || std::trunc(number) != number || number < -limit ||
-        number >= limit)
-        return std::nullopt;
-    return static_cast<qint64>(number);
+    // Qt says "no whole number" only by returning the fallback it was given: a value that comes
+    // back under two different fallbacks was really there.
+    const qint64 number = value.toInteger(0);
+    if (number != 0 || value.toInteger(1) == 0) return number;
+    return std::nullopt;
 }
