@@ -49,21 +49,20 @@ bool validStatus(qint64 status) {
     return status >= 100 && status <= 599;
 }
 
-// Reads a control body; answers 400 and returns nothing when it is not a JSON object.
-std::optional<JsonBody> controlBody(const httplib::Request& request, httplib::Response& response) {
-    JsonBody body = JsonBody::parse(request.body);
-    if (!body.ok()) {
-        sendError(response, 400, body.error());
-        return std::nullopt;
-    }
-    return body;
+const QString badStatusText = QStringLiteral("status must be an HTTP status code");
+
+// The first fault of a control body: its own type error, else `message` when `bad`.
+std::optional<QString> fault(const JsonBody& body, bool bad = false, const QString& message = {}) {
+    if (!body.ok()) return body.error();
+    if (bad) return message;
+    return std::nullopt;
 }
 
 // The override's fields, or an error text for the first bad one.
 std::optional<ConsoleState::Override> readOverride(JsonBody& body, QString& error) {
     ConsoleState::Override answer;
     if (const auto status = body.integer("status")) {
-        if (!validStatus(*status)) error = QStringLiteral("status must be an HTTP status code");
+        if (!validStatus(*status)) error = badStatusText;
         answer.status = int(*status);
     }
     answer.body = body.text("body");
@@ -484,65 +483,61 @@ void ConsoleServer::appArchive(httplib::Response& response) {
     response.set_content(file.readAll().toStdString(), "application/zip");
 }
 
+void ConsoleServer::control(const char* pattern, ControlHandler handler) {
+    post(pattern, QString::fromLatin1(pattern),
+         [handler = std::move(handler)](const auto& request, auto& response) {
+             JsonBody body = JsonBody::parse(request.body);
+             if (!body.ok()) return sendError(response, 400, body.error());
+             const ControlResult result = handler(body);
+             if (const auto* error = std::get_if<QString>(&result))
+                 return sendError(response, 400, *error);
+             const auto& reply = std::get<ControlReply>(result);
+             sendJson(response, reply.status, reply.body);
+         });
+}
+
 void ConsoleServer::addControlRoutes() {
     post("/control/reset", QStringLiteral("/control/reset"), [this](const auto&, auto& response) {
         m_state.reset();
         sendJson(response, 200, QJsonObject{});
     });
-    post("/control/account", QStringLiteral("/control/account"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             const QString did = body->text("did", true).value_or(QString());
-             const QString handle = body->text("handle", true).value_or(QString());
-             const QString key = body->text("apiKey", true).value_or(QString());
-             const auto earned = body->integer("earned24h");
-             const auto balance = body->integer("balance");
-             const auto trust = body->text("trustLevel");
-             const auto version = body->text("agentVersion");
-             if (!body->ok() || key.isEmpty()) {
-                 sendError(response, 400,
-                           body->ok() ? QStringLiteral("apiKey must not be empty") : body->error());
-                 return;
-             }
-             m_state.locked([&](ConsoleState::Data& data) {
-                 ConsoleState::Account& account = data.accounts[key];
-                 account.did = did;
-                 account.handle = handle;
-                 if (earned) account.earned24h = *earned;
-                 if (balance) account.balance = *balance;
-                 if (trust) account.trustLevel = *trust;
-                 if (version) account.agentVersion = *version;
-             });
-             sendJson(response, 200, QJsonObject{});
-         });
-    post("/control/approve", QStringLiteral("/control/approve"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             const QString code = body->text("code", true).value_or(QString());
-             const QString handle = body->text("handle", true).value_or(QString()).trimmed();
-             if (!body->ok() || handle.isEmpty() || handle.size() > maxHandleLength) {
-                 sendError(response, 400,
-                           body->ok() ? QStringLiteral("handle must not be empty") : body->error());
-                 return;
-             }
-             sendOutcome(response, m_state.approve(code, handle));
-         });
-    post("/control/deny", QStringLiteral("/control/deny"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             const QString code = body->text("code", true).value_or(QString());
-             if (!body->ok()) {
-                 sendError(response, 400, body->error());
-                 return;
-             }
-             const ConsoleState::Outcome outcome = m_state.deny(code);
-             sendJson(response,
-                      outcome == ConsoleState::Outcome::denied ? 200 : outcomeStatus(outcome),
-                      QJsonObject{{"status", outcomeName(outcome)}});
-         });
+    control("/control/account", [this](JsonBody& body) -> ControlResult {
+        const QString did = body.text("did", true).value_or(QString());
+        const QString handle = body.text("handle", true).value_or(QString());
+        const QString key = body.text("apiKey", true).value_or(QString());
+        const auto earned = body.integer("earned24h");
+        const auto balance = body.integer("balance");
+        const auto trust = body.text("trustLevel");
+        const auto version = body.text("agentVersion");
+        if (auto error = fault(body, key.isEmpty(), QStringLiteral("apiKey must not be empty")))
+            return *error;
+        m_state.locked([&](ConsoleState::Data& data) {
+            ConsoleState::Account& account = data.accounts[key];
+            account.did = did;
+            account.handle = handle;
+            if (earned) account.earned24h = *earned;
+            if (balance) account.balance = *balance;
+            if (trust) account.trustLevel = *trust;
+            if (version) account.agentVersion = *version;
+        });
+        return ControlReply{};
+    });
+    control("/control/approve", [this](JsonBody& body) -> ControlResult {
+        const QString code = body.text("code", true).value_or(QString());
+        const QString handle = body.text("handle", true).value_or(QString()).trimmed();
+        if (auto error = fault(body, handle.isEmpty() || handle.size() > maxHandleLength,
+                               QStringLiteral("handle must not be empty")))
+            return *error;
+        const ConsoleState::Outcome outcome = m_state.approve(code, handle);
+        return ControlReply{outcomeStatus(outcome), {{"status", outcomeName(outcome)}}};
+    });
+    control("/control/deny", [this](JsonBody& body) -> ControlResult {
+        const QString code = body.text("code", true).value_or(QString());
+        if (auto error = fault(body)) return *error;
+        const ConsoleState::Outcome outcome = m_state.deny(code);
+        return ControlReply{outcome == ConsoleState::Outcome::denied ? 200 : outcomeStatus(outcome),
+                            {{"status", outcomeName(outcome)}}};
+    });
     get("/control/pending", QStringLiteral("/control/pending"),
         [this](const auto&, auto& response) {
             sendJson(response, 200,
@@ -568,114 +563,69 @@ void ConsoleServer::addControlRoutes() {
 }
 
 void ConsoleServer::addAnswerControlRoutes() {
-    post("/control/status", QStringLiteral("/control/status"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             QString error;
-             const auto answer = readOverride(*body, error);
-             if (!answer) {
-                 sendError(response, 400, error);
-                 return;
-             }
-             m_state.locked([&](ConsoleState::Data& data) { data.statusAnswer = *answer; });
-             sendJson(response, 200, QJsonObject{});
-         });
-    post("/control/bug-report", QStringLiteral("/control/bug-report"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             QString error;
-             const auto answer = readOverride(*body, error);
-             if (!answer) {
-                 sendError(response, 400, error);
-                 return;
-             }
-             m_state.locked([&](ConsoleState::Data& data) { data.bugReportAnswer = *answer; });
-             sendJson(response, 200, QJsonObject{});
-         });
-    post("/control/serve", QStringLiteral("/control/serve"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             const QString state = body->text("state", true).value_or(QString());
-             if (!body->ok() || !validServeState(state)) {
-                 sendError(response, 400,
-                           body->ok() ? QStringLiteral("state must be paused or serving")
-                                      : body->error());
-                 return;
-             }
-             m_state.locked([&](ConsoleState::Data& data) { data.serveState = state; });
-             sendJson(response, 200, QJsonObject{{"state", state}});
-         });
-    post("/control/serve-failure", QStringLiteral("/control/serve-failure"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             const qint64 status = body->integer("status", true).value_or(-1);
-             const QString error = body->text("error").value_or(QStringLiteral("serve failed"));
-             if (!body->ok() || (status != 0 && (status < 400 || status > 599))) {
-                 sendError(response, 400,
-                           body->ok() ? QStringLiteral("status must be 0 or an HTTP error status")
-                                      : body->error());
-                 return;
-             }
-             m_state.locked([&](ConsoleState::Data& data) {
-                 data.serveFailure = ConsoleState::ServeFailure{int(status), error};
-             });
-             sendJson(response, 200, QJsonObject{});
-         });
-    post("/control/standing", QStringLiteral("/control/standing"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             const bool bad = body->boolean("badStanding", true).value_or(false);
-             const QString reason = body->text("reason").value_or(QString());
-             if (!body->ok()) {
-                 sendError(response, 400, body->error());
-                 return;
-             }
-             m_state.locked([&](ConsoleState::Data& data) {
-                 data.badStanding = bad;
-                 data.standingReason = reason;
-             });
-             sendJson(response, 200, QJsonObject{});
-         });
-    post("/control/policy", QStringLiteral("/control/policy"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             ConsoleState::Policy policy;
-             policy.latest = body->text("latest").value_or(policy.latest);
-             policy.minSupported = body->text("minSupported").value_or(policy.minSupported);
-             policy.notice = body->text("notice");
-             const qint64 status = body->integer("status").value_or(200);
-             policy.rawBody = body->text("rawBody");
-             if (!body->ok() || !validStatus(status)) {
-                 sendError(response, 400,
-                           body->ok() ? QStringLiteral("status must be an HTTP status code")
-                                      : body->error());
-                 return;
-             }
-             policy.status = int(status);
-             m_state.locked([&](ConsoleState::Data& data) { data.policy = policy; });
-             sendJson(response, 200, QJsonObject{});
-         });
-    post("/control/app", QStringLiteral("/control/app"),
-         [this](const auto& request, auto& response) {
-             auto body = controlBody(request, response);
-             if (!body) return;
-             ConsoleState::AppArchive app;
-             app.path = body->text("path").value_or(QString());
-             const qint64 status = body->integer("status").value_or(0);
-             if (!body->ok() || (status != 0 && !validStatus(status))) {
-                 sendError(response, 400,
-                           body->ok() ? QStringLiteral("status must be an HTTP status code")
-                                      : body->error());
-                 return;
-             }
-             app.status = int(status);
-             m_state.locked([&](ConsoleState::Data& data) { data.app = app; });
-             sendJson(response, 200, QJsonObject{});
-         });
+    control("/control/status", [this](JsonBody& body) -> ControlResult {
+        QString error;
+        const auto answer = readOverride(body, error);
+        if (!answer) return error;
+        m_state.locked([&](ConsoleState::Data& data) { data.statusAnswer = *answer; });
+        return ControlReply{};
+    });
+    control("/control/bug-report", [this](JsonBody& body) -> ControlResult {
+        QString error;
+        const auto answer = readOverride(body, error);
+        if (!answer) return error;
+        m_state.locked([&](ConsoleState::Data& data) { data.bugReportAnswer = *answer; });
+        return ControlReply{};
+    });
+    control("/control/serve", [this](JsonBody& body) -> ControlResult {
+        const QString state = body.text("state", true).value_or(QString());
+        if (auto error = fault(body, !validServeState(state),
+                               QStringLiteral("state must be paused or serving")))
+            return *error;
+        m_state.locked([&](ConsoleState::Data& data) { data.serveState = state; });
+        return ControlReply{200, {{"state", state}}};
+    });
+    control("/control/serve-failure", [this](JsonBody& body) -> ControlResult {
+        const qint64 status = body.integer("status", true).value_or(-1);
+        const QString failure = body.text("error").value_or(QStringLiteral("serve failed"));
+        if (auto error = fault(body, status != 0 && (status < 400 || status > 599),
+                               QStringLiteral("status must be 0 or an HTTP error status")))
+            return *error;
+        m_state.locked([&](ConsoleState::Data& data) {
+            data.serveFailure = ConsoleState::ServeFailure{int(status), failure};
+        });
+        return ControlReply{};
+    });
+    control("/control/standing", [this](JsonBody& body) -> ControlResult {
+        const bool bad = body.boolean("badStanding", true).value_or(false);
+        const QString reason = body.text("reason").value_or(QString());
+        if (auto error = fault(body)) return *error;
+        m_state.locked([&](ConsoleState::Data& data) {
+            data.badStanding = bad;
+            data.standingReason = reason;
+        });
+        return ControlReply{};
+    });
+    control("/control/policy", [this](JsonBody& body) -> ControlResult {
+        ConsoleState::Policy policy;
+        policy.latest = body.text("latest").value_or(policy.latest);
+        policy.minSupported = body.text("minSupported").value_or(policy.minSupported);
+        policy.notice = body.text("notice");
+        const qint64 status = body.integer("status").value_or(200);
+        policy.rawBody = body.text("rawBody");
+        if (auto error = fault(body, !validStatus(status), badStatusText)) return *error;
+        policy.status = int(status);
+        m_state.locked([&](ConsoleState::Data& data) { data.policy = policy; });
+        return ControlReply{};
+    });
+    control("/control/app", [this](JsonBody& body) -> ControlResult {
+        ConsoleState::AppArchive app;
+        app.path = body.text("path").value_or(QString());
+        const qint64 status = body.integer("status").value_or(0);
+        if (auto error = fault(body, status != 0 && !validStatus(status), badStatusText))
+            return *error;
+        app.status = int(status);
+        m_state.locked([&](ConsoleState::Data& data) { data.app = app; });
+        return ControlReply{};
+    });
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ConsoleState.h"
+#include "JsonBody.h"
 
 #include <functional>
 #include <httplib.h>
 #include <optional>
+#include <QJsonObject>
 #include <QString>
+#include <variant>
 
 // The console's HTTP endpoints over the shared state: the agent API, the pages the owner opens
 // in a browser, the downloads of the application, and the control endpoints tests steer.
@@ -28,6 +31,15 @@ private:
 
     void get(const char* pattern, const QString& name, Handler handler);
     void post(const char* pattern, const QString& name, Handler handler);
+    // A control route: the body must be a JSON object; the handler reads and checks its fields
+    // and gives the answer, or the text of a 400.
+    struct ControlReply {
+        int status = 200;
+        QJsonObject body;
+    };
+    using ControlResult = std::variant<ControlReply, QString>;
+    using ControlHandler = std::function<ControlResult(JsonBody& body)>;
+    void control(const char* pattern, ControlHandler handler);
     // Routes that need a known bearer key; others get 401.
     Handler authorized(AccountHandler handler);
 
