@@ -563,20 +563,18 @@ void ConsoleServer::addControlRoutes() {
 }
 
 void ConsoleServer::addAnswerControlRoutes() {
-    control("/control/status", [this](JsonBody& body) -> ControlResult {
-        QString error;
-        const auto answer = readOverride(body, error);
-        if (!answer) return error;
-        m_state.locked([&](ConsoleState::Data& data) { data.statusAnswer = *answer; });
-        return ControlReply{};
-    });
-    control("/control/bug-report", [this](JsonBody& body) -> ControlResult {
-        QString error;
-        const auto answer = readOverride(body, error);
-        if (!answer) return error;
-        m_state.locked([&](ConsoleState::Data& data) { data.bugReportAnswer = *answer; });
-        return ControlReply{};
-    });
+    using Answer = ConsoleState::Override ConsoleState::Data::*;
+    for (const auto& [pattern, field] :
+         {std::pair<const char*, Answer>{"/control/status", &ConsoleState::Data::statusAnswer},
+          {"/control/bug-report", &ConsoleState::Data::bugReportAnswer}}) {
+        control(pattern, [this, field](JsonBody& body) -> ControlResult {
+            QString error;
+            const auto answer = readOverride(body, error);
+            if (!answer) return error;
+            m_state.locked([&](ConsoleState::Data& data) { data.*field = *answer; });
+            return ControlReply{};
+        });
+    }
     control("/control/serve", [this](JsonBody& body) -> ControlResult {
         const QString state = body.text("state", true).value_or(QString());
         if (auto error = fault(body, !validServeState(state),
