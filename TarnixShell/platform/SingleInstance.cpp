@@ -1,15 +1,20 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Paths.h"
+#include "platform/SystemLog.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
 const QByteArray activateMessage("activate\n");
 const QByteArray settingsMessage("settings\n");
+// The running copy confirms a request, so that any other program listening on the name is not
+// taken for it.
+const QByteArray acknowledgement("tarnix-shell ok\n");
 constexpr int answerTimeoutMs = 1000;
 } // namespace
 
@@ -17,26 +22,44 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent)
     , m_name(std::move(name)) {}
 
-// Named after the user and the home folder: a user has one home, and copies run in separate
-// temporary homes (tests, tools/run) stay separate.
+// Named after the home folder, in the user's private runtime folder: a user has one home, copies
+// in separate temporary homes (tests, tools/run) stay separate, and a launch with another TMPDIR
+// still finds the running copy. Without a runtime folder, the name is per user under TMPDIR.
 QString SingleInstance::defaultName() {
     const QByteArray home =
         QCryptographicHash::hash(Paths::home().toUtf8(), QCryptographicHash::Sha256).toHex();
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return QStringLiteral("%1/tarnix-shell-%2").arg(runtime, QLatin1String(home.left(12)));
     return QStringLiteral("tarnix-shell-%1-%2").arg(::getuid()).arg(QLatin1String(home.left(12)));
 }
 
-bool SingleInstance::askRunningCopy(Request request) const {
+SingleInstance::Answer SingleInstance::askRunningCopy(Request request) const {
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(answerTimeoutMs)) return false;
+    if (!socket.waitForConnected(answerTimeoutMs)) return Answer::nobody;
     socket.write(request == Request::openSettings ? settingsMessage : activateMessage);
     socket.waitForBytesWritten(answerTimeoutMs);
+    QByteArray reply;
+    while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(answerTimeoutMs))
+        reply += socket.readAll();
     socket.disconnectFromServer();
-    return true;
+    return reply.startsWith(acknowledgement) ? Answer::runningCopy : Answer::stranger;
 }
 
 bool SingleInstance::claim(Request request) {
-    if (askRunningCopy(request)) return false;
+    switch (askRunningCopy(request)) {
+    case Answer::runningCopy:
+        return false;
+    case Answer::stranger:
+        // Not ours, or a copy too stuck to answer: start anyway rather than leave the owner
+        // with nothing, and leave the listener alone.
+        SystemLog::log("tarnix: %@ is held by a program that is not Tarnix; starting without it",
+                       m_name);
+        return true;
+    case Answer::nobody:
+        break;
+    }
     // Nobody answered: a socket left by a copy that crashed is stale and goes.
     QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
@@ -45,7 +68,8 @@ bool SingleInstance::claim(Request request) {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                handle(client->readAll());
+                if (!handle(client->readAll())) return;
+                client->write(acknowledgement);
                 client->disconnectFromServer();
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -54,9 +78,12 @@ bool SingleInstance::claim(Request request) {
     return true;
 }
 
-void SingleInstance::handle(const QByteArray& message) {
+bool SingleInstance::handle(const QByteArray& message) {
     if (message.contains(settingsMessage))
         emit settingsRequested();
     else if (message.contains(activateMessage))
         emit activationRequested();
+    else
+        return false;
+    return true;
 }

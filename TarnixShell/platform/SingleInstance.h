@@ -27,8 +27,9 @@ signals:
     void settingsRequested();
 
 private:
-    bool askRunningCopy(Request request) const;
-    void handle(const QByteArray& message);
+    enum class Answer { nobody, runningCopy, stranger };
+    Answer askRunningCopy(Request request) const;
+    bool handle(const QByteArray& message);
 
     QString m_name;
     QLocalServer* m_server = nullptr;

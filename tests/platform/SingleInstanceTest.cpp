@@ -3,18 +3,40 @@
 #include "RunTask.h"
 #include "TempHome.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 QString uniqueName() {
     return "tarnix-test-" + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// A later launch is another process; here it is another thread, while this thread's event loop
+// lets the running copy answer.
+std::optional<bool>
+claimBeside(const QString& name,
+            SingleInstance::Request request = SingleInstance::Request::activate) {
+    std::optional<bool> claimed;
+    std::atomic<bool> done = false;
+    std::thread launch([&] {
+        SingleInstance next(name);
+        claimed = next.claim(request);
+        done = true;
+    });
+    waitUntil([&] { return done.load(); });
+    launch.join();
+    return claimed;
 }
 } // namespace
 
@@ -29,11 +51,9 @@ TEST(SingleInstance, ASecondLaunchBringsTheFirstForwardAndBacksOff) {
     int settings = 0;
     QObject::connect(&first, &SingleInstance::settingsRequested, [&] { ++settings; });
 
-    SingleInstance second(name);
-    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(claimBeside(name), false);
     EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
-    SingleInstance third(name);
-    EXPECT_FALSE(third.claim(SingleInstance::Request::openSettings));
+    EXPECT_EQ(claimBeside(name, SingleInstance::Request::openSettings), false);
     EXPECT_TRUE(waitUntil([&] { return settings == 1; }));
     EXPECT_EQ(activations, 1);
 }
@@ -53,8 +73,7 @@ TEST(SingleInstance, AStaleSocketFromACrashedCopyDoesNotBlockTheNextLaunch) {
 
     SingleInstance next(name);
     EXPECT_TRUE(next.claim());
-    SingleInstance after(name);
-    EXPECT_FALSE(after.claim());
+    EXPECT_EQ(claimBeside(name), false);
 }
 
 TEST(SingleInstance, EachHomeFolderHasItsOwnInstance) {
@@ -65,4 +84,42 @@ TEST(SingleInstance, EachHomeFolderHasItsOwnInstance) {
         EXPECT_EQ(name, SingleInstance::defaultName());
     }
     EXPECT_NE(names[0], names[1]);
+}
+
+TEST(SingleInstance, ALaunchWithAnotherTempFolderFindsTheRunningCopy) {
+    TempHome home;
+    QTemporaryDir firstTmp, secondTmp;
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", firstTmp.path().toUtf8());
+    SingleInstance first(SingleInstance::defaultName());
+    ASSERT_TRUE(first.claim());
+    EXPECT_TRUE(SingleInstance::defaultName().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+
+    qputenv("TMPDIR", secondTmp.path().toUtf8());
+    EXPECT_EQ(claimBeside(SingleInstance::defaultName()), false);
+    if (tmpBefore.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpBefore);
+}
+
+// Another program listening on the name (it reads, or says something else) is not a running
+// copy: the launch goes on instead of leaving silently.
+TEST(SingleInstance, AListenerThatIsNotTarnixDoesNotStopTheLaunch) {
+    for (const QByteArray reply : {QByteArray(), QByteArray("hello\n")}) {
+        SCOPED_TRACE(reply.constData());
+        TempHome home;
+        const QString name = SingleInstance::defaultName();
+        QLocalServer squatter;
+        ASSERT_TRUE(squatter.listen(name));
+        QObject::connect(&squatter, &QLocalServer::newConnection, [&] {
+            QLocalSocket* client = squatter.nextPendingConnection();
+            QObject::connect(client, &QLocalSocket::readyRead, [client, reply] {
+                client->readAll();
+                if (!reply.isEmpty()) client->write(reply);
+            });
+        });
+        EXPECT_EQ(claimBeside(name), true);
+        EXPECT_TRUE(squatter.isListening());
+    }
 }
