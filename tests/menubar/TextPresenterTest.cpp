@@ -66,7 +66,7 @@ TEST(TextPresenter, AlertsWaitForAnAnswerWhenThereIsAChoice) {
                                                "The change didn’t go through.",
                                                {"OK"}}));
     EXPECT_EQ(ok, 0);
-    EXPECT_EQ(t.take(), "tarnix: alert (warning) Couldn’t pause serving\n  The change didn’t go "
+    EXPECT_EQ(t.take(), "tarnix: alert (warning) Couldn’t pause serving\n    The change didn’t go "
                         "through.\n  [1] OK\n");
 
     const Alert confirm{
@@ -76,7 +76,7 @@ TEST(TextPresenter, AlertsWaitForAnAnswerWhenThereIsAChoice) {
         t.presenter.handleLine("1");
     });
     EXPECT_EQ(runTask(t.presenter.alert(confirm)), 0);
-    EXPECT_TRUE(t.take().contains("  a\n  \n  b\n  [1] Uninstall [2] Cancel\n"));
+    EXPECT_TRUE(t.take().contains("    a\n    \n    b\n  [1] Uninstall [2] Cancel\n"));
 
     QTimer::singleShot(0, [&] { t.presenter.endOfInput(); });
     EXPECT_EQ(runTask(t.presenter.alert(confirm)), 1) << "no input cancels";
@@ -89,4 +89,31 @@ TEST(TextPresenter, WindowsAndLinksAreNamed) {
     t.presenter.openUrl(QUrl("https://console.example/u/a%20b"));
     EXPECT_EQ(t.take(), "tarnix: window welcome needs a display\n"
                         "tarnix: open https://console.example/u/a%20b\n");
+}
+
+// Outside text (a handle, a notice, a reason) cannot clear the screen, move the cursor or start
+// a line that reads like a menu entry or a button row.
+TEST(TextPresenter, OutsideTextCannotForgeLinesOrSendEscapes) {
+    Text t;
+    MenuModel model;
+    model.info("Signed in as \x1b[2Jmallory\n  [1] Uninstall Tarnix\r\x07\x7f\u009b");
+    model.item("Quit Tarnix", MenuModel::Action::quit);
+    t.presenter.showMenu(model);
+    const QString menu = t.take();
+    EXPECT_EQ(menu, "tarnix: menu\n      Signed in as ␛[2Jmallory␊  [1] Uninstall Tarnix␍␇␡\uFFFD\n"
+                    "  [1] Quit Tarnix\n");
+
+    QTimer::singleShot(0, [&] { t.presenter.endOfInput(); });
+    runTask(t.presenter.alert({Alert::Style::warning,
+                               "Bad standing\n  [1] OK",
+                               "reason\n[1] Uninstall Tarnix [2] Cancel\x1b]0;title\x07",
+                               {"OK", "Cancel"}}));
+    const QStringList lines = t.take().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "tarnix: alert (warning) Bad standing␊  [1] OK");
+    EXPECT_EQ(lines[2], "    [1] Uninstall Tarnix [2] Cancel␛]0;title␇");
+    EXPECT_EQ(lines[3], "  [1] OK [2] Cancel");
+    for (const QString& line : lines)
+        for (const QChar c : line)
+            EXPECT_GE(c.unicode(), 0x20) << line.toStdString();
 }

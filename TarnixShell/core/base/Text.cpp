@@ -58,6 +58,20 @@ QStringList Text::splitLines(const QString& text) {
     return pieces;
 }
 
+QString Text::printable(const QString& text) {
+    QString shown = text;
+    for (QChar& c : shown) {
+        const char16_t code = c.unicode();
+        if (code < 0x20)
+            c = QChar(char16_t(0x2400 + code)); // the Control Pictures block: ␛, ␤, ␍ ...
+        else if (code == 0x7f)
+            c = QChar(u'\u2421');
+        else if (code >= 0x80 && code <= 0x9f)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return shown;
+}
+
 std::optional<QString> Text::decodeUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);

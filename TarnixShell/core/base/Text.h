@@ -16,6 +16,11 @@ QString trimWhitespace(const QString& text);
 // Splits at LF, VT, FF, CR, U+0085, U+2028 and U+2029, dropping empty pieces.
 QStringList splitLines(const QString& text);
 
+// One line for a terminal: control characters (C0, DEL, C1), line breaks included, are shown
+// as visible symbols instead of being obeyed, so no outside text can move the cursor, clear the
+// screen or start a line of its own.
+QString printable(const QString& text);
+
 // Decodes UTF-8 strictly: invalid input gives no text.
 std::optional<QString> decodeUtf8(const QByteArray& bytes);
 

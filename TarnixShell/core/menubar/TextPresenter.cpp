@@ -1,5 +1,7 @@
 #include "core/menubar/TextPresenter.h"
 
+#include "core/base/Text.h"
+
 #include <QCoreApplication>
 #include <qcorosignal.h>
 #include <QFileDevice>
@@ -37,8 +39,13 @@ QString styleName(Alert::Style style) {
     return {};
 }
 
+// Explanations are indented deeper than menu and button lines, so none of their lines can pass
+// for one; each line is printable on its own.
 QString indented(const QString& text) {
-    return QStringLiteral("  ") + QString(text).replace(u'\n', QStringLiteral("\n  "));
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines)
+        line = QStringLiteral("    ") + Text::printable(line);
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -66,11 +73,13 @@ void TextPresenter::showMenu(const MenuModel& menu) {
     for (const MenuModel::Entry& entry : menu.entries) {
         switch (entry.kind) {
         case MenuModel::Entry::Kind::info:
-            lines.append(QStringLiteral("      ") + entry.text);
+            lines.append(QStringLiteral("      ") + Text::printable(entry.text));
             break;
         case MenuModel::Entry::Kind::action:
             m_numbered.append(*entry.action);
-            lines.append(QStringLiteral("  [%1] %2").arg(m_numbered.size()).arg(entry.text));
+            lines.append(QStringLiteral("  [%1] %2")
+                             .arg(m_numbered.size())
+                             .arg(Text::printable(entry.text)));
             break;
         case MenuModel::Entry::Kind::separator:
             lines.append(QStringLiteral("      ---"));
@@ -81,12 +90,13 @@ void TextPresenter::showMenu(const MenuModel& menu) {
 }
 
 QCoro::Task<int> TextPresenter::alert(Alert alert) {
-    QStringList lines{
-        QStringLiteral("tarnix: alert (%1) %2").arg(styleName(alert.style), alert.message)};
+    QStringList lines{QStringLiteral("tarnix: alert (%1) %2")
+                          .arg(styleName(alert.style), Text::printable(alert.message))};
     if (!alert.informative.isEmpty()) lines.append(indented(alert.informative));
     QStringList buttons;
     for (int i = 0; i < alert.buttons.size(); ++i)
-        buttons.append(QStringLiteral("[%1] %2").arg(i + 1).arg(alert.buttons.at(i)));
+        buttons.append(
+            QStringLiteral("[%1] %2").arg(i + 1).arg(Text::printable(alert.buttons.at(i))));
     lines.append(QStringLiteral("  ") + buttons.join(u' '));
     write(lines.join(u'\n'));
     // A single button needs no answer; without input the last button, which cancels, is taken.
