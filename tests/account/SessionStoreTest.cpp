@@ -45,6 +45,15 @@ TEST(PersistedSession, DecodesStrictly) {
         {"an array", R"([{"did":"did:plc:abc","handle":"owner.test"}])", std::nullopt},
         {"trailing garbage", R"({"did":"did:plc:abc","handle":"owner.test"} x)", std::nullopt},
         {"empty", "", std::nullopt},
+        {"apiKey with CR LF",
+         R"({"did":"did:plc:abc","handle":"owner.test","apiKey":"k\r\nX-Injected: 1"})",
+         std::nullopt},
+        {"apiKey with a NUL", R"({"did":"did:plc:abc","handle":"owner.test","apiKey":"k\u0000"})",
+         std::nullopt},
+        {"apiKey with DEL", R"({"did":"did:plc:abc","handle":"owner.test","apiKey":"k\u007f"})",
+         std::nullopt},
+        {"apiKey with a tab", R"({"did":"did:plc:abc","handle":"owner.test","apiKey":"k\tk"})",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "core/account/PersistedSession.h"
 
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -12,6 +13,12 @@ bool optionalText(const QJsonObject& object, const QString& key, std::optional<Q
     if (!value.isString()) return false;
     out = value.toString();
     return true;
+}
+
+// The key travels in a request header: a control character in it could end that header.
+bool headerSafe(const std::optional<QString>& text) {
+    return !text || std::none_of(text->begin(), text->end(),
+                                 [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
 } // namespace
@@ -27,7 +34,8 @@ std::optional<PersistedSession> PersistedSession::decode(const QByteArray& json)
 
     PersistedSession session{did.toString(), handle.toString(), std::nullopt, std::nullopt};
     if (!optionalText(object, QStringLiteral("apiKey"), session.apiKey) ||
-        !optionalText(object, QStringLiteral("apiBase"), session.apiBase))
+        !optionalText(object, QStringLiteral("apiBase"), session.apiBase) ||
+        !headerSafe(session.apiKey))
         return std::nullopt;
     return session;
 }

@@ -1,5 +1,6 @@
 #include "core/base/HttpClient.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -13,7 +14,26 @@ QNetworkAccessManager& HttpClient::shared() {
     return *manager;
 }
 
+namespace {
+
+// A line break in a value would end the header and start another one of the sender's choosing.
+bool safeHeaderValue(const QByteArray& value) {
+    return std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t') || byte == 0x7f;
+    });
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    for (const auto& header : request.headers) {
+        if (!safeHeaderValue(header.second)) {
+            HttpResponse refused;
+            refused.error = QStringLiteral("a header value holds a control character");
+            co_return refused;
+        }
+    }
     QNetworkRequest networkRequest(request.url);
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     for (const auto& [name, value] : request.headers)
