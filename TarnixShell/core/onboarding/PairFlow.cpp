@@ -8,6 +8,7 @@
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 
+#include <algorithm>
 #include <memory>
 #include <QCoroSignal>
 #include <QFileInfo>
@@ -101,6 +102,21 @@ std::optional<QUrl> PairFlow::firstApprovalURL(const QString& text) {
     return {};
 }
 
+namespace {
+
+// Console codes are short runs of letters, digits and hyphens. Anything else (an escape
+// sequence, a line break, a page of text) is not shown as a code at all.
+constexpr qsizetype maxCodeLength = 64;
+
+bool consoleCode(const QString& code) {
+    return code.size() <= maxCodeLength && std::all_of(code.begin(), code.end(), [](QChar c) {
+               return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                      (c >= u'0' && c <= u'9') || c == u'-';
+           });
+}
+
+} // namespace
+
 std::optional<PairPrompt> PairFlow::parsePrompt(const QString& text) {
     const auto url = firstApprovalURL(text);
     if (!url) return {};
@@ -108,7 +124,7 @@ std::optional<PairPrompt> PairFlow::parsePrompt(const QString& text) {
     const QUrlQuery query(*url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (name == codeItem) {
-            code = value;
+            if (consoleCode(value)) code = value;
             break;
         }
     }
