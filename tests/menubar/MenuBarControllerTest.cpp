@@ -163,6 +163,11 @@ TEST(MenuBarController, UpdateEntries) {
         {{Kind::available, "1.5"},
          "Maintenance tonight",
          {"ⓘ Maintenance tonight", "[Update to 1.5…]"}},
+        {{Kind::available, QString(60000, u'9')}, {}, {"[Update to " + QString(31, u'9') + "……]"}},
+        {{Kind::updating, QString(60000, u'9')}, {}, {"Updating to " + QString(31, u'9') + "……"}},
+        {{Kind::upToDate, {}},
+         QString(60000, u'n'),
+         {"ⓘ " + QString(239, u'n') + "…", "[Check for updates…]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.text.toStdString());
@@ -185,6 +190,13 @@ TEST(MenuBarController, UpdateEntries) {
                                      QStringList{"---", "[Open Tarnix…]", "[Quit Tarnix]"};
         EXPECT_EQ(f.presenter.lastMenu(), expected);
     }
+}
+
+TEST(MenuBarController, AHugeHandleIsClipped) {
+    MenuBarFixture f;
+    f.signIn(QString(10000, u'h'));
+    f.controller();
+    EXPECT_EQ(f.presenter.lastMenu().first(), "Signed in as " + QString(79, u'h') + "…");
 }
 
 TEST(MenuBarController, UpdateActionsReachTheUpdater) {

@@ -265,7 +265,7 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     const bool failed = provision && provision->phase == u"failed";
     const bool active = !idle && m_state.serving() && !(provisioning || paused);
 
-    menu.info(Texts::signedInAs + m_state.session()->handle);
+    menu.info(Texts::signedInAs + clip(m_state.session()->handle, handleLimit));
     menu.separator();
     if (paused)
         menu.info(Texts::paused);
@@ -324,17 +324,17 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
 
 void MenuBarController::addUpdateItems(MenuModel& menu) const {
     if (const auto notice = m_updater.notice(); notice && !notice->isEmpty())
-        menu.info(Texts::noticePrefix + *notice);
+        menu.info(Texts::noticePrefix + clip(*notice, noticeLimit));
     const UpdateStatus status = m_updater.status();
     switch (status.kind) {
     case UpdateStatus::Kind::available:
-        menu.item(Texts::updateTo.arg(status.text), Action::installUpdate);
+        menu.item(Texts::updateTo.arg(clip(status.text, versionLimit)), Action::installUpdate);
         break;
     case UpdateStatus::Kind::required:
-        menu.info(Texts::updateRequired.arg(status.text));
+        menu.info(Texts::updateRequired.arg(clip(status.text, versionLimit)));
         break;
     case UpdateStatus::Kind::updating:
-        menu.info(Texts::updatingTo.arg(status.text));
+        menu.info(Texts::updatingTo.arg(clip(status.text, versionLimit)));
         break;
     case UpdateStatus::Kind::failed:
         menu.info(Texts::warningPrefix + clip(status.text, detailLimit));

@@ -38,6 +38,10 @@ inline constexpr double recentServeSeconds = 15;
 inline constexpr double provisionStatusMaxAge = 3600;
 inline constexpr double badStandingMaxAge = 43200;
 inline constexpr int detailLimit = 60;
+// Texts from the console, clipped so that no answer can stretch the menu across the screen.
+inline constexpr int handleLimit = 80;
+inline constexpr int noticeLimit = 240;
+inline constexpr int versionLimit = 32;
 
 ScheduleState scheduleState(const Settings& settings, const Clock& clock);
 bool isRemotelyPaused();
