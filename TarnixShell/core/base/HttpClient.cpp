@@ -1,11 +1,44 @@
 #include "core/base/HttpClient.h"
 
+#include <memory>
+#include <optional>
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
+namespace {
+
+const QString redirectRefused = QStringLiteral("redirect to %1 refused");
+
+bool carriesCredential(const HttpRequest& request) {
+    for (const auto& header : request.headers) {
+        const QByteArray name = header.first.toLower();
+        if (name == "authorization" || name == "cookie") return true;
+    }
+    return false;
+}
+
+int effectivePort(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(a) == effectivePort(b);
+}
+
+} // namespace
+
+bool HttpClient::redirectAllowed(const QUrl& origin, const QUrl& from, const QUrl& to,
+                                 bool withCredential) {
+    const QString scheme = to.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    if (from.scheme() == QLatin1String("https") && scheme != QLatin1String("https")) return false;
+    return !withCredential || sameOrigin(origin, to);
+}
 
 QNetworkAccessManager& HttpClient::shared() {
     static QPointer<QNetworkAccessManager> manager;
@@ -18,9 +51,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // Qt would carry every header, the credential included, to wherever a redirect points.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QPointer<QNetworkReply> reply =
         shared().sendCustomRequest(networkRequest, request.method, request.body);
+    auto refusedTarget = std::make_shared<std::optional<QUrl>>();
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply,
+        [reply, refusedTarget, origin = request.url,
+         withCredential = carriesCredential(request)](const QUrl& target) {
+            const QUrl to = reply->url().resolved(target);
+            if (HttpClient::redirectAllowed(origin, reply->url(), to, withCredential)) {
+                emit reply->redirectAllowed();
+                return;
+            }
+            *refusedTarget = to;
+            reply->abort();
+        });
     if (request.maxBodyBytes >= 0) {
         const qint64 limit = request.maxBodyBytes;
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -38,6 +87,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     response.status = status.toInt();
     response.body = reply->readAll();
     response.error = reply->errorString();
+    if (*refusedTarget)
+        response.error =
+            redirectRefused.arg((*refusedTarget)
+                                    ->toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                      QUrl::RemoveQuery | QUrl::RemoveFragment));
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
     // A transfer cut short (connection closed before the announced length) carries a status
     // line but not the whole body.
