@@ -147,6 +147,25 @@ TEST(AppState, SendsTheKeyAsBearerToTheConcatenatedUrl) {
     EXPECT_EQ(state.creditsLast24h(), 3);
 }
 
+TEST(AppState, TheKeyNeverFollowsARedirectToAnotherOrigin) {
+    TempHome home;
+    LoopbackHttpServer elsewhere;
+    elsewhere.setResponse({200, R"({"earned24h": 999})"});
+    LoopbackHttpServer console;
+    console.setResponse({302,
+                         {},
+                         "text/plain",
+                         0ms,
+                         {{"Location", elsewhere.baseUrl().toUtf8() + "/api/agent/status"}}});
+    AppState state;
+    state.setSession(PersistedSession{"did", "h", apiKey, console.baseUrl()});
+    ASSERT_TRUE(runTask(state.refreshStatus(), 5s).has_value());
+    EXPECT_EQ(console.requests().size(), 1);
+    // A followed request may land after the reply has failed: give it the chance.
+    EXPECT_FALSE(waitUntil([&] { return !elsewhere.requests().isEmpty(); }, 300ms));
+    EXPECT_EQ(state.creditsLast24h(), 0);
+}
+
 TEST_F(AppStateRefresh, AWrongKeyChangesNothing) {
     AppState state;
     seedCache(state);

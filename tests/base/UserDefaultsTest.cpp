@@ -1,10 +1,18 @@
 #include "core/base/UserDefaults.h"
 
 #include "core/base/Settings.h"
+#include "platform/SystemLog.h"
 #include "TempHome.h"
 
+#include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,12 +86,163 @@ TEST(UserDefaults, SeesChangesMadeBehindItsBack) {
     EXPECT_EQ(store.wholeNumber("idleStart"), 7);
 }
 
-TEST(UserDefaults, AWriteOverAnUnreadableDocumentStartsAfresh) {
+namespace {
+
+const QString settingsFile = QStringLiteral(".config/tarnix/TarnixShell.json");
+
+QStringList brokenCopies(const TempHome& home) {
+    return QDir(home.file(".config/tarnix"))
+        .entryList({QStringLiteral("TarnixShell.json.broken-*")},
+                   QDir::Files | QDir::Dirs | QDir::Hidden, QDir::Name);
+}
+
+// The document as a whole: empty when the bytes are not one complete JSON object.
+std::optional<QJsonObject> wholeDocument(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    return document.object();
+}
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+// A hand edit that broke the document: reads give the defaults, and the next write keeps the
+// owner's file beside the new one instead of replacing it.
+TEST(UserDefaults, AnUnreadableDocumentIsMovedAsideNeverOverwritten) {
+    const struct {
+        const char* name;
+        QByteArray document;
+    } cases[] = {
+        {"trailing comma", R"({"machineLabel": "studio", "inferenceModels": "a/b",})"},
+        {"not JSON", "garbage"},
+        {"not an object", "[1, 2]"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        QStringList log;
+        SystemLog::setSink([&](const QString& line) { log.append(line); });
+        home.write(settingsFile, c.document);
+        UserDefaults store;
+        EXPECT_EQ(store.text("machineLabel"), std::nullopt);
+        EXPECT_EQ(home.read(settingsFile), c.document) << "a read must not touch the file";
+
+        ASSERT_TRUE(store.setBoolean("scheduleLimited", true));
+        SystemLog::setSink({});
+        EXPECT_EQ(store.snapshot(), QJsonObject({{"scheduleLimited", true}}));
+        const QStringList copies = brokenCopies(home);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(QRegularExpression(R"(^TarnixShell\.json\.broken-\d{8}T\d{6}Z$)")
+                        .match(copies.first())
+                        .hasMatch())
+            << copies.first().toStdString();
+        EXPECT_EQ(home.read(".config/tarnix/" + copies.first()), c.document);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().contains(UserDefaults::standardPath()))
+            << log.first().toStdString();
+        EXPECT_TRUE(log.first().contains(copies.first())) << log.first().toStdString();
+    }
+}
+
+TEST(UserDefaults, TwoBrokenDocumentsInOneSecondAreBothKept) {
     TempHome home;
-    home.write(".config/tarnix/TarnixShell.json", "garbage");
+    SystemLog::setSink([](const QString&) {});
     UserDefaults store;
-    ASSERT_TRUE(store.setBoolean("scheduleLimited", true));
-    EXPECT_EQ(store.boolean("scheduleLimited"), true);
+    home.write(settingsFile, "first,");
+    ASSERT_TRUE(store.setText("k", "a"));
+    home.write(settingsFile, "second,");
+    ASSERT_TRUE(store.setText("k", "b"));
+    // Something in the place of the document that cannot be read at all.
+    QFile::remove(home.file(settingsFile));
+    ASSERT_TRUE(QDir().mkpath(home.file(settingsFile + "/inside")));
+    ASSERT_TRUE(store.setText("k", "c"));
+    SystemLog::setSink({});
+
+    EXPECT_EQ(store.text("k"), QStringLiteral("c"));
+    QList<QByteArray> kept;
+    for (const QString& name : brokenCopies(home)) {
+        const QFileInfo info(home.file(".config/tarnix/" + name));
+        kept.append(info.isDir() ? QByteArray("folder") : home.read(".config/tarnix/" + name));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (QList<QByteArray>{"first,", "folder", "second,"}));
+}
+
+// A write cut short by a file-size limit (as by a full disk) must report failure and leave
+// the previous document, not a truncated one.
+TEST(UserDefaults, AWriteThatFailsPartWayKeepsThePreviousDocument) {
+    TempHome home;
+    UserDefaults store;
+    ASSERT_TRUE(store.setText("machineLabel", "studio"));
+    ASSERT_TRUE(store.setText("inferenceModels", "a/b,c/d"));
+    const QByteArray before = home.read(settingsFile);
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+        UserDefaults child;
+        _exit(child.setText("padding", QString(64 * 1024, u'x')) ? 1 : 0);
+    }
+    EXPECT_EQ(waitForExit(pid), 0) << "the failed write reported success";
+    EXPECT_EQ(home.read(settingsFile), before);
+    EXPECT_EQ(store.text("machineLabel"), QStringLiteral("studio"));
+    const QStringList left =
+        QDir(home.file(".config/tarnix")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{"TarnixShell.json", "TarnixShell.json.lock"}));
+}
+
+// A writer streams large documents while this process reads the raw file, then dies by
+// SIGKILL at some point of a write: every read and the file it leaves are whole documents.
+TEST(UserDefaults, ReadersAndAKilledWriterOnlyEverSeeWholeDocuments) {
+    TempHome home;
+    const QString big[] = {QString(256 * 1024, u'a'), QString(256 * 1024, u'b')};
+    UserDefaults store;
+    ASSERT_TRUE(store.setText("doc", big[0]));
+    ASSERT_TRUE(store.setText("machineLabel", "studio"));
+    QFile file(UserDefaults::standardPath());
+
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            UserDefaults writer;
+            for (int i = 0;; ++i)
+                writer.setText("doc", big[i % 2]);
+        }
+        int reads = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 20 + 7 * round) {
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const auto document = wholeDocument(file.readAll());
+            file.close();
+            ASSERT_TRUE(document) << "read " << reads << " saw a partial document";
+            ++reads;
+        }
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        EXPECT_EQ(waitForExit(pid), 128 + SIGKILL);
+
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto left = wholeDocument(file.readAll());
+        file.close();
+        ASSERT_TRUE(left);
+        const QString doc = left->value("doc").toString();
+        EXPECT_TRUE(doc == big[0] || doc == big[1]);
+        EXPECT_EQ(left->value("machineLabel").toString(), QStringLiteral("studio"));
+    }
+    // The dead writer's lock is gone with it.
+    EXPECT_TRUE(store.setText("machineLabel", "after"));
 }
 
 // Three processes writing distinct keys at the same time: every write must survive.

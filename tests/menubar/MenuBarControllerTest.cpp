@@ -1,4 +1,6 @@
+#include "core/account/SessionStore.h"
 #include "core/menubar/ServingStatus.h"
+#include "LoopbackHttpServer.h"
 #include "MenuBarFixture.h"
 #include "platform/SystemLog.h"
 #include "RunTask.h"
@@ -694,4 +696,36 @@ TEST(MenuBarController, TimersDriveHeartbeatPollAndReconciliation) {
     EXPECT_TRUE(waitUntil([&] { return f.state.session().has_value(); }));
     EXPECT_TRUE(waitUntil([&] { return f.runner.calls.count("agent active") >= 2; }));
     EXPECT_TRUE(controller.pausedByOwner());
+}
+
+// The session usually arrives after the controller's first refresh has found none: at launch
+// (the start task loads it), at sign-in, or when another process pairs. Each arrival brings a
+// status request at once, long before the earnings timer; an equal session re-read by the
+// poll does not.
+TEST(MenuBarController, AStatusRefreshFollowsEachSessionArrival) {
+    using namespace std::chrono_literals;
+    MenuBarFixture f;
+    LoopbackHttpServer console;
+    console.setResponse({200, R"({"earned24h": 42})"});
+    const QByteArray session =
+        R"({"did":"did:plc:z","handle":"zed.test","apiKey":"k","apiBase":")" +
+        console.baseUrl().toUtf8() + R"("})";
+    f.home.write(".tarnix/session.json", session);
+    auto& controller = f.controller();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(console.requests().isEmpty());
+
+    f.state.setSession(SessionStore::load());
+    EXPECT_TRUE(waitUntil([&] { return f.state.creditsLast24h() == 42; }, 5s));
+    EXPECT_EQ(console.requests().size(), 1);
+
+    ASSERT_TRUE(runTask(controller.poll()));
+    ASSERT_TRUE(runTask(controller.poll()));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(waitUntil([&] { return console.requests().size() > 1; }, 200ms));
+
+    ASSERT_TRUE(runTask(controller.signOut()));
+    f.home.write(".tarnix/session.json", session);
+    ASSERT_TRUE(runTask(controller.poll()));
+    EXPECT_TRUE(waitUntil([&] { return console.requests().size() == 2; }, 5s));
 }

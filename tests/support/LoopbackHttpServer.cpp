@@ -59,6 +59,8 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
                                statusText(response.status) + "\r\n";
             reply += "Content-Type: " + response.contentType + "\r\n";
             reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            for (const auto& [name, value] : response.headers)
+                reply += name + ": " + value + "\r\n";
             reply += "Connection: close\r\n\r\n" + response.body;
             socket->write(reply);
             socket->disconnectFromHost();

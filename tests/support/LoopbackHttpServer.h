@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QTcpServer>
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests that need to see exactly what the client
@@ -23,6 +24,8 @@ public:
         QByteArray body;
         QByteArray contentType{"application/json"};
         std::chrono::milliseconds delay{0};
+        // Further header lines, e.g. {"Location", url} for a redirect.
+        QList<QPair<QByteArray, QByteArray>> headers{};
     };
 
     LoopbackHttpServer();

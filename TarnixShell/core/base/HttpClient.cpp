@@ -1,6 +1,8 @@
 #include "core/base/HttpClient.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -8,13 +10,26 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
-QNetworkAccessManager& HttpClient::shared() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+namespace {
+
+const QString redirectRefused = QStringLiteral("redirect to %1 refused");
+
+bool carriesCredential(const HttpRequest& request) {
+    for (const auto& header : request.headers) {
+        const QByteArray name = header.first.toLower();
+        if (name == "authorization" || name == "cookie") return true;
+    }
+    return false;
 }
 
-namespace {
+int effectivePort(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           effectivePort(a) == effectivePort(b);
+}
 
 // A line break in a value would end the header and start another one of the sender's choosing.
 bool safeHeaderValue(const QByteArray& value) {
@@ -25,6 +40,20 @@ bool safeHeaderValue(const QByteArray& value) {
 }
 
 } // namespace
+
+bool HttpClient::redirectAllowed(const QUrl& origin, const QUrl& from, const QUrl& to,
+                                 bool withCredential) {
+    const QString scheme = to.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    if (from.scheme() == QLatin1String("https") && scheme != QLatin1String("https")) return false;
+    return !withCredential || sameOrigin(origin, to);
+}
+
+QNetworkAccessManager& HttpClient::shared() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     for (const auto& header : request.headers) {
@@ -38,9 +67,25 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // Qt would carry every header, the credential included, to wherever a redirect points.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QPointer<QNetworkReply> reply =
         shared().sendCustomRequest(networkRequest, request.method, request.body);
+    auto refusedTarget = std::make_shared<std::optional<QUrl>>();
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply,
+        [reply, refusedTarget, origin = request.url,
+         withCredential = carriesCredential(request)](const QUrl& target) {
+            const QUrl to = reply->url().resolved(target);
+            if (HttpClient::redirectAllowed(origin, reply->url(), to, withCredential)) {
+                emit reply->redirectAllowed();
+                return;
+            }
+            *refusedTarget = to;
+            reply->abort();
+        });
     if (request.maxBodyBytes >= 0) {
         const qint64 limit = request.maxBodyBytes;
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -58,6 +103,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     response.status = status.toInt();
     response.body = reply->readAll();
     response.error = reply->errorString();
+    if (*refusedTarget)
+        response.error =
+            redirectRefused.arg((*refusedTarget)
+                                    ->toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                      QUrl::RemoveQuery | QUrl::RemoveFragment));
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
     // A transfer cut short (connection closed before the announced length) carries a status
     // line but not the whole body.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
-
-#include <chrono>
 
 class QNetworkAccessManager;
 
@@ -34,9 +33,16 @@ struct HttpResponse {
 };
 
 // The process-wide HTTP client. Requests never retry; failures come back as values.
+// Redirects are followed only to http or https, never from https to http, and a request that
+// carries a credential (Authorization or Cookie) only within its own scheme, host and port;
+// a refused redirect fails the request.
 class HttpClient {
 public:
     static QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // `origin` is the request's own URL, `from` the hop that answered with the redirect.
+    static bool redirectAllowed(const QUrl& origin, const QUrl& from, const QUrl& to,
+                                bool withCredential);
 
     // One manager for the whole process, owned by the application object.
     static QNetworkAccessManager& shared();

@@ -2,8 +2,13 @@
 
 #include "core/base/JsonInteger.h"
 #include "platform/Paths.h"
+#include "platform/SystemLog.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,10 +90,53 @@ private:
     int m_fd;
 };
 
-QJsonObject readDocumentUncached(const QString& path) {
+// What the writer found at the path: nothing, a document, or something it must not replace.
+struct StoredDocument {
+    enum class State { absent, parsed, broken };
+    State state = State::absent;
+    QJsonObject object;
+};
+
+StoredDocument readStoredDocument(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return parse(file.readAll());
+    if (!file.open(QIODevice::ReadOnly))
+        return {file.exists() ? StoredDocument::State::broken : StoredDocument::State::absent, {}};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {StoredDocument::State::broken, {}};
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {StoredDocument::State::broken, {}};
+    return {StoredDocument::State::parsed, document.object()};
+}
+
+// Keeps a document this store cannot read for its owner, under a name no earlier copy holds.
+bool moveAside(const QString& path) {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = path + QStringLiteral(".broken-") + stamp;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
+        SystemLog::log("tarnix: settings file %@ cannot be read and could not be moved aside: %@",
+                       path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    SystemLog::log("tarnix: settings file %@ cannot be read; kept as %@, starting from defaults",
+                   path, target);
+    return true;
+}
+
+// Unbuffered, so a short write (disk full, file-size limit) shows in the write's own result;
+// synced before the rename, so the name never points at data still in flight.
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -145,10 +193,8 @@ bool UserDefaults::update(const std::function<void(QJsonObject&)>& change) {
     const ExclusiveLock lock(m_path + QStringLiteral(".lock"));
     if (!lock.held()) return false;
 
-    QJsonObject object = readDocumentUncached(m_path);
-    change(object);
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    return file.commit();
+    StoredDocument stored = readStoredDocument(m_path);
+    if (stored.state == StoredDocument::State::broken && !moveAside(m_path)) return false;
+    change(stored.object);
+    return writeWhole(m_path, QJsonDocument(stored.object).toJson(QJsonDocument::Indented));
 }

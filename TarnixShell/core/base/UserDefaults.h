@@ -9,7 +9,10 @@
 // keep their types. Every read goes to the file (a stat decides whether the last parse is
 // still good); every write re-reads and replaces the whole document under a lock file and
 // renames a temporary file into place, so concurrent writers lose nothing and a reader never
-// sees half a file. A key of the wrong type reads as missing.
+// sees half a file. A key of the wrong type reads as missing. A document that cannot be read
+// or parsed reads as empty and is never replaced: the next write moves it aside for the owner
+// (TarnixShell.json.broken-<UTC time>) and starts from defaults. A write that fails part-way
+// reports failure and leaves the previous document in place.
 class UserDefaults {
 public:
     explicit UserDefaults(QString filePath = standardPath());

@@ -118,6 +118,8 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     startTimer(m_earningsTimer, m_policy.earningsInterval, [this] { refreshEarnings(); });
 
     const auto rebuild = [this] { rebuildMenu(); };
+    m_knownSession = m_state.session();
+    connect(&m_state, &AppState::sessionChanged, this, [this] { noteSession(); });
     connect(&m_state, &AppState::sessionChanged, this, rebuild);
     connect(&m_state, &AppState::servingChanged, this, rebuild);
     connect(&m_state, &AppState::creditsLast24hChanged, this, rebuild);
@@ -213,12 +215,19 @@ QCoro::Task<> MenuBarController::reconcileServeSwitch() {
 }
 
 QCoro::Task<> MenuBarController::poll() {
-    QPointer self(this);
-    const bool hadSession = m_state.session().has_value();
     m_state.setSession(SessionStore::load());
     m_state.setServing(m_agent.isServing());
-    if (!hadSession && m_state.session()) co_await m_state.refreshStatus();
-    if (!self) co_return;
+    co_return;
+}
+
+// The session arrives from the start task, the wizard or another process's pairing, usually
+// after the first refresh has found none: each arrival gets its own refresh instead of
+// waiting for the earnings timer. The poll re-assigns an equal session every few seconds;
+// that is no arrival.
+void MenuBarController::noteSession() {
+    const bool arrived = m_state.session() && m_state.session() != m_knownSession;
+    m_knownSession = m_state.session();
+    if (arrived) QTimer::singleShot(0, this, [this] { m_state.refreshStatus(); });
 }
 
 QCoro::Task<> MenuBarController::refreshEarnings() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
 #include "core/menubar/IconState.h"
@@ -96,6 +97,7 @@ private:
     QCoro::Task<bool> switchServing(bool resume);
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
     void startHeartbeatTimer();
+    void noteSession();
 
     AppState& m_state;
     AgentControl& m_agent;
@@ -116,5 +118,7 @@ private:
     bool m_remotelyPausedShown = false;
     bool m_pausedByOwner = false;
     int m_crashLoopCount = 0;
+    // The session as last seen, to tell an arrival from a re-assignment of the same one.
+    std::optional<PersistedSession> m_knownSession;
     MenuModel m_menu;
 };

@@ -1,0 +1,87 @@
+#include "core/base/HttpClient.h"
+
+#include "LoopbackHttpServer.h"
+#include "RunTask.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+TEST(HttpClient, RedirectRule) {
+    const QUrl origin("https://console.test/api/agent/status");
+    const struct {
+        const char* name;
+        QUrl from;
+        QUrl to;
+        bool withCredential;
+        bool allowed;
+    } cases[] = {
+        {"same origin, other path", origin, QUrl("https://console.test/v2/status"), true, true},
+        {"same origin, default port spelled out", origin, QUrl("https://console.test:443/x"), true,
+         true},
+        {"host in other case", origin, QUrl("https://CONSOLE.test/x"), true, true},
+        {"other host", origin, QUrl("https://elsewhere.test/x"), true, false},
+        {"other port", origin, QUrl("https://console.test:8443/x"), true, false},
+        {"sub-domain", origin, QUrl("https://a.console.test/x"), true, false},
+        {"https to http", origin, QUrl("http://console.test/x"), true, false},
+        {"http to https", QUrl("http://console.test/"), QUrl("https://console.test/x"), true,
+         false},
+        {"other host without credential", origin, QUrl("https://cdn.test/x"), false, true},
+        {"https to http without credential", origin, QUrl("http://cdn.test/x"), false, false},
+        {"a later https hop to http", QUrl("https://cdn.test/"), QUrl("http://cdn.test/x"), false,
+         false},
+        {"http to http without credential", QUrl("http://a.test/"), QUrl("http://b.test/"), false,
+         true},
+        {"file URL", origin, QUrl("file:///etc/passwd"), false, false},
+        {"ftp URL", origin, QUrl("ftp://console.test/x"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HttpClient::redirectAllowed(c.from, c.from, c.to, c.withCredential), c.allowed);
+    }
+}
+
+// The console answers with a redirect to a server on another port: a request that carries
+// the key never reaches it; one without a credential still follows.
+TEST(HttpClient, TheCredentialNeverFollowsARedirectToAnotherOrigin) {
+    const struct {
+        const char* name;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        bool followed;
+    } cases[] = {
+        {"bearer key", {{"Authorization", "Bearer secret-key"}}, false},
+        {"header name in lower case", {{"authorization", "Bearer secret-key"}}, false},
+        {"cookie", {{"Cookie", "session=secret"}}, false},
+        {"no credential", {}, true},
+    };
+    for (const int status : {301, 302, 303, 307, 308}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << status << " " << c.name);
+            LoopbackHttpServer console;
+            LoopbackHttpServer elsewhere;
+            elsewhere.setResponse({200, R"({"ok": true})"});
+            console.setResponse({status,
+                                 {},
+                                 "text/plain",
+                                 0ms,
+                                 {{"Location", elsewhere.baseUrl().toUtf8() + "/x"}}});
+
+            HttpRequest request;
+            request.url = QUrl(console.baseUrl() + "/api/agent/status");
+            request.headers = c.headers;
+            const auto response = runTask(HttpClient::send(request), 5s);
+            ASSERT_TRUE(response.has_value());
+            EXPECT_EQ(console.requests().size(), 1);
+            if (c.followed) {
+                EXPECT_TRUE(response->ok());
+                EXPECT_EQ(elsewhere.requests().size(), 1);
+                continue;
+            }
+            EXPECT_FALSE(response->received);
+            EXPECT_TRUE(response->error.startsWith("redirect to "))
+                << response->error.toStdString();
+            // A followed request may land after the reply has failed: give it the chance.
+            EXPECT_FALSE(waitUntil([&] { return !elsewhere.requests().isEmpty(); }, 300ms));
+        }
+    }
+}
