@@ -4,6 +4,9 @@
 #include "RunTask.h"
 
 #include <gtest/gtest.h>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -84,4 +87,82 @@ TEST(HttpClient, TheCredentialNeverFollowsARedirectToAnotherOrigin) {
             EXPECT_FALSE(waitUntil([&] { return !elsewhere.requests().isEmpty(); }, 300ms));
         }
     }
+}
+
+// Whatever a header value came from, a control character in it fails the request before
+// anything is sent, so it can never add a header or a request of its own.
+TEST(HttpClient, AControlCharacterInAHeaderValueSendsNothing) {
+    LoopbackHttpServer server;
+    for (const QByteArray value :
+         {QByteArray("k\r\nX-Injected: 1"), QByteArray("k\nx"), QByteArray("k\rx"),
+          QByteArray("k\0x", 3), QByteArray("k\x7f")}) {
+        SCOPED_TRACE(value.toPercentEncoding().constData());
+        HttpRequest request;
+        request.url = QUrl(server.baseUrl() + "/api/agent/status");
+        request.headers = {{"Authorization", "Bearer " + value}};
+        const auto response = runTask(HttpClient::send(request));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->received);
+        EXPECT_FALSE(response->error.isEmpty());
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    HttpRequest plain;
+    plain.url = QUrl(server.baseUrl() + "/api/agent/status");
+    plain.headers = {{"X-Tarnix-Note", "tabs\tand spaces are fine"}};
+    ASSERT_TRUE(runTask(HttpClient::send(plain)).value().ok());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().headers.value("x-tarnix-note"),
+              "tabs\tand spaces are fine");
+}
+
+namespace {
+
+// Answers every request with a status line and headers, then one body byte per tick: never
+// stalled, never done.
+class DrippingServer : public QObject {
+public:
+    DrippingServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = m_server.nextPendingConnection();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            auto* drip = new QTimer(socket);
+            connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            drip->start(50);
+        });
+    }
+    QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST(HttpClient, ADrippingServerHitsTheDeadline) {
+    DrippingServer server;
+    HttpRequest request;
+    request.url = QUrl(server.baseUrl() + "/app.zip");
+    request.timeout = 10s;
+    request.deadline = 400ms;
+    const auto response = runTask(HttpClient::send(request), 5s);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_FALSE(response->received);
+    EXPECT_EQ(response->error, "no complete answer within 0 s");
+}
+
+TEST(HttpClient, ABodyOverTheDefaultCapIsNotReceived) {
+    LoopbackHttpServer server;
+    server.setResponse({200, QByteArray(1024 * 1024 + 1, 'x')});
+    HttpRequest request;
+    request.url = QUrl(server.baseUrl() + "/api/agent/status");
+    const auto response = runTask(HttpClient::send(request));
+    ASSERT_TRUE(response.has_value());
+    EXPECT_FALSE(response->received);
+
+    server.setResponse({200, QByteArray(1024 * 1024, 'x')});
+    EXPECT_TRUE(runTask(HttpClient::send(request)).value().ok());
 }

@@ -9,10 +9,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
 const QString redirectRefused = QStringLiteral("redirect to %1 refused");
+const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
 
 bool carriesCredential(const HttpRequest& request) {
     for (const auto& header : request.headers) {
@@ -86,13 +88,16 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
             *refusedTarget = to;
             reply->abort();
         });
-    if (request.maxBodyBytes >= 0) {
-        const qint64 limit = request.maxBodyBytes;
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                         [reply, limit](qint64 received, qint64) {
-                             if (received > limit) reply->abort();
-                         });
-    }
+    const qint64 limit = request.maxBodyBytes;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, limit](qint64 received, qint64) {
+                         if (received > limit) reply->abort();
+                     });
+    auto deadlineHit = std::make_shared<bool>(false);
+    QTimer::singleShot(request.deadline, reply, [reply, deadlineHit] {
+        *deadlineHit = true;
+        reply->abort();
+    });
     co_await qCoro(reply.data()).waitForFinished();
 
     HttpResponse response;
@@ -108,6 +113,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
             redirectRefused.arg((*refusedTarget)
                                     ->toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
                                                       QUrl::RemoveQuery | QUrl::RemoveFragment));
+    if (*deadlineHit)
+        response.error = deadlinePassed.arg(
+            std::chrono::duration_cast<std::chrono::seconds>(request.deadline).count());
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
     // A transfer cut short (connection closed before the announced length) carries a status
     // line but not the whole body.
@@ -115,8 +123,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         reply->error() < QNetworkReply::ContentAccessDenied)
         response.received = false;
     // A body that arrived in one piece skips the progress check above.
-    if (request.maxBodyBytes >= 0 && response.body.size() > request.maxBodyBytes)
-        response.received = false;
+    if (response.body.size() > request.maxBodyBytes) response.received = false;
     reply->deleteLater();
     co_return response;
 }

@@ -17,8 +17,10 @@ struct HttpRequest {
     QByteArray body;
     // Without any byte arriving for this long the transfer fails.
     std::chrono::milliseconds timeout{10000};
-    // A larger body aborts the transfer; negative means no limit.
-    qint64 maxBodyBytes = -1;
+    // The whole exchange must end within this, however steadily a server drips.
+    std::chrono::milliseconds deadline{60000};
+    // A larger body aborts the transfer.
+    qint64 maxBodyBytes = 1024 * 1024;
 };
 
 struct HttpResponse {
