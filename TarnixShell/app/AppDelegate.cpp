@@ -17,6 +17,7 @@
 #include "platform/SystemLog.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -89,8 +90,11 @@ void AppDelegate::applicationWillTerminate() {
     m_supervisor->stopSynchronously();
 }
 
+// An entry the owner wrote stays; one that names a program that is gone (an old copy moved or
+// replaced) follows the copy that runs.
 void AppDelegate::registerLoginItem() {
-    if (LoginItem::isEnabled()) return;
+    const auto program = LoginItem::program();
+    if (LoginItem::isEnabled() && !(program && !QFileInfo::exists(*program))) return;
     if (const auto error = LoginItem::registerItem(QCoreApplication::applicationFilePath()))
         SystemLog::log("tarnix: login-item registration failed: %@", *error);
 }

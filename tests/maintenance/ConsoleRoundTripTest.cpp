@@ -55,9 +55,10 @@ TEST(ConsoleRoundTrip, NewerSignedBuildIsOfferedInstalledAndRelaunched) {
     QDir().mkpath(home.file("release"));
     QDir().mkpath(home.file("keys"));
     ASSERT_EQ(tool({"keygen", home.file("release/key.pem"), home.file("keys/release.pem")}), 0);
-    ASSERT_EQ(tool({"sign", home.file("release/key.pem"), bundle}), 0);
+    ASSERT_EQ(tool({"sign", home.file("release/key.pem"), bundle, "9.0.0"}), 0);
     ASSERT_EQ(tool({"pack", bundle, zip}), 0);
-    EXPECT_NE(tool({"sign", home.file("release/missing.pem"), bundle}), 0);
+    EXPECT_NE(tool({"sign", home.file("release/missing.pem"), bundle, "9.0.0"}), 0);
+    EXPECT_NE(tool({"sign", home.file("release/key.pem"), bundle}), 0) << "the version is required";
 
     ASSERT_EQ(
         console

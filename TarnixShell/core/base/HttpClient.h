@@ -1,14 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 
-#include <chrono>
-
+class QIODevice;
 class QNetworkAccessManager;
 
 struct HttpRequest {
@@ -20,6 +20,9 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{10000};
     // A larger body aborts the transfer; negative means no limit.
     qint64 maxBodyBytes = -1;
+    // When set, the body is written here as it arrives instead of being kept in the response,
+    // and the limit above counts the bytes written. A failed write aborts the transfer.
+    QIODevice* sink = nullptr;
 };
 
 struct HttpResponse {
@@ -29,6 +32,8 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
     QString error;
+    // The body went past the request's limit.
+    bool tooLarge = false;
 
     bool ok() const { return received && status >= 200 && status <= 299; }
 };

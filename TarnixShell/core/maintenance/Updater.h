@@ -54,8 +54,18 @@ public:
         static std::optional<Policy> decode(const QByteArray& json);
     };
 
-    enum class UpdateError { download, unzip, notSigned, notNotarized, swapScript };
+    enum class UpdateError {
+        download,
+        unzip,
+        notSigned,
+        notNotarized,
+        swapScript,
+        tooLarge,
+        otherApplication,
+    };
     static QString describe(UpdateError error, int httpStatus = 0);
+    // A validly signed build that would not move the installation forward.
+    static QString describeNotNewer(const QString& offered, const QString& running);
     static inline const QString failedPrefix = QStringLiteral("Update failed: ");
 
     // Called after a new build has been staged and its install helper started: the application
@@ -86,7 +96,12 @@ private:
     // The update steps; the failure's description when one fails.
     static QCoro::Task<std::optional<QString>> downloadVerifySwapRelaunch(QString consoleBase,
                                                                           UpdaterConfig config);
+    static QCoro::Task<std::optional<QString>> stage(QString consoleBase, UpdaterConfig config,
+                                                     QString workDir);
+    // Why a staged bundle must not be installed, if it must not.
+    static std::optional<QString> vet(const QString& bundle, const UpdaterConfig& config);
     UpdaterConfig resolved() const;
+    static void followWithLoginItem(const QString& installLocation);
 
     UpdaterConfig m_config;
     Status m_status;
