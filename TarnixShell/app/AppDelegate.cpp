@@ -27,8 +27,12 @@ bool modelsConfigured() {
     return !ModelManager::storedModels().isEmpty();
 }
 
-QCoro::Task<> runUninstall(QString console) {
-    co_await Uninstaller::run(std::move(console));
+QCoro::Task<UninstallScript> fetchUninstall(QString console) {
+    return Uninstaller::fetch(std::move(console));
+}
+
+QCoro::Task<std::optional<QString>> runUninstall(QByteArray script) {
+    return Uninstaller::run(std::move(script));
 }
 
 } // namespace
@@ -56,6 +60,7 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
 
     MenuBarServices services;
     services.runAgentCommand = agentCommandRunner();
+    services.fetchUninstall = fetchUninstall;
     services.runUninstall = runUninstall;
     services.trashSelf = [] { Uninstaller::trashSelf(); };
     services.modelsConfigured = modelsConfigured;

@@ -143,9 +143,12 @@ TEST(ConsoleRoundTrip, UninstallRunsTheConsolesScript) {
 
     QStringList log;
     SystemLog::setSink([&log](const QString& line) { log.append(line); });
-    const bool finished = runTask(Uninstaller::run(console.baseUrl()), 20s).has_value();
+    const auto script = runTask(Uninstaller::fetch(console.baseUrl()), 20s);
+    ASSERT_TRUE(script && script->text) << (script ? script->failure.toStdString() : "hung");
+    const auto failure = runTask(Uninstaller::run(*script->text), 20s);
     SystemLog::setSink({});
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, std::nullopt);
     EXPECT_TRUE(log.join('\n').contains("provider removed")) << log.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(home.file(".tarnix")));
     EXPECT_FALSE(QFile::exists(home.file(".local/bin/tarnix")));
