@@ -17,6 +17,7 @@
 #include "platform/SystemLog.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -26,8 +27,12 @@ bool modelsConfigured() {
     return !ModelManager::storedModels().isEmpty();
 }
 
-QCoro::Task<> runUninstall(QString console) {
-    co_await Uninstaller::run(std::move(console));
+QCoro::Task<UninstallScript> fetchUninstall(QString console) {
+    return Uninstaller::fetch(std::move(console));
+}
+
+QCoro::Task<std::optional<QString>> runUninstall(QByteArray script) {
+    return Uninstaller::run(std::move(script));
 }
 
 } // namespace
@@ -55,6 +60,7 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
 
     MenuBarServices services;
     services.runAgentCommand = agentCommandRunner();
+    services.fetchUninstall = fetchUninstall;
     services.runUninstall = runUninstall;
     services.trashSelf = [] { Uninstaller::trashSelf(); };
     services.modelsConfigured = modelsConfigured;
@@ -89,8 +95,11 @@ void AppDelegate::applicationWillTerminate() {
     m_supervisor->stopSynchronously();
 }
 
+// An entry the owner wrote stays; one that names a program that is gone (an old copy moved or
+// replaced) follows the copy that runs.
 void AppDelegate::registerLoginItem() {
-    if (LoginItem::isEnabled()) return;
+    const auto program = LoginItem::program();
+    if (LoginItem::isEnabled() && !(program && !QFileInfo::exists(*program))) return;
     if (const auto error = LoginItem::registerItem(QCoreApplication::applicationFilePath()))
         SystemLog::log("tarnix: login-item registration failed: %@", *error);
 }

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -18,6 +19,39 @@ QString execValue(const QString& executable) {
     }
     quoted = u'"' + quoted + u'"';
     return quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("%%"));
+}
+
+const QString execKey = QStringLiteral("Exec=");
+
+// Undoes the value's own escaping (\s, \n, \t, \r, \\).
+QString unescapeValue(const QString& value) {
+    QString text;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        text += next == u's'   ? QChar(u' ')
+                : next == u'n' ? QChar(u'\n')
+                : next == u't' ? QChar(u'\t')
+                : next == u'r' ? QChar(u'\r')
+                               : next;
+    }
+    return text;
+}
+
+// The first word of an Exec value: quoted with backslash escapes inside, or plain up to a space.
+QString firstArgument(const QString& exec) {
+    QString word = exec.section(u' ', 0, 0);
+    if (exec.startsWith(u'"')) {
+        word.clear();
+        for (qsizetype i = 1; i < exec.size() && exec[i] != u'"'; ++i) {
+            if (exec[i] == u'\\' && i + 1 < exec.size()) ++i;
+            word += exec[i];
+        }
+    }
+    return word.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
 } // namespace
@@ -50,5 +84,24 @@ std::optional<QString> LoginItem::registerItem(const QString& executable) {
                               .arg(execValue(executable));
     file.write(entry.toUtf8());
     if (!file.commit()) return file.errorString();
+    return std::nullopt;
+}
+
+std::optional<QString> LoginItem::program() {
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (!line.startsWith(execKey)) continue;
+        const QString program = firstArgument(unescapeValue(line.mid(execKey.size())));
+        if (!QDir::isAbsolutePath(program)) return std::nullopt;
+        return program;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LoginItem::remove() {
+    QFile file(entryPath());
+    if (!file.exists() && !QFileInfo(entryPath()).isSymLink()) return std::nullopt;
+    if (!file.remove()) return file.errorString();
     return std::nullopt;
 }

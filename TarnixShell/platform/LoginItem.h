@@ -11,4 +11,9 @@ public:
     static bool isEnabled();
     // Writes the entry for this executable; the error's description on failure.
     static std::optional<QString> registerItem(const QString& executable);
+    // The program the entry starts, when its Exec line names one by absolute path; none when
+    // there is no entry or it starts a program found through PATH.
+    static std::optional<QString> program();
+    // Removing an absent entry is harmless; the error's description on failure.
+    static std::optional<QString> remove();
 };

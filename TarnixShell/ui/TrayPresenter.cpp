@@ -103,7 +103,7 @@ QCoro::Task<int> TrayPresenter::alert(Alert alert) {
         buttons.append(box.addButton(text, buttons.isEmpty() ? QMessageBox::AcceptRole
                                                              : QMessageBox::RejectRole));
     if (!buttons.isEmpty()) {
-        box.setDefaultButton(buttons.first());
+        box.setDefaultButton(buttons.value(alert.defaultButton, buttons.first()));
         box.setEscapeButton(buttons.last());
     }
     m_alert = &box;

@@ -2,10 +2,14 @@
 //
 //   tarnix-sign-bundle keygen PRIVATE.pem PUBLIC.pem   new Ed25519 key pair (PUBLIC.pem goes into
 //                                                      an installation's share/tarnix/trusted-keys)
-//   tarnix-sign-bundle sign PRIVATE.pem BUNDLE_DIR     writes BUNDLE_DIR/.signature/
+//   tarnix-sign-bundle sign PRIVATE.pem BUNDLE_DIR VERSION [APPLICATION]
+//                                                      writes BUNDLE_DIR/.signature/ vouching
+//                                                      for the files, the version and the
+//                                                      application (dev.tarnix.Shell if absent)
 //   tarnix-sign-bundle pack BUNDLE_DIR ARCHIVE.zip     zips the bundle as tarnix.app/
 #include "core/maintenance/BundleManifest.h"
 #include "core/maintenance/Ed25519.h"
+#include "core/maintenance/Installation.h"
 #include "ZipWriter.h"
 
 #include <cstdio>
@@ -36,10 +40,12 @@ int keygen(const QString& privatePath, const QString& publicPath) {
     return 0;
 }
 
-int sign(const QString& privatePath, const QString& bundle) {
+int sign(const QString& privatePath, const QString& bundle,
+         const BundleManifest::Identity& identity) {
     QFile key(privatePath);
     if (!key.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read ") + privatePath);
-    if (const auto error = BundleManifest::sign(bundle, key.readAll())) return fail(*error);
+    if (const auto error = BundleManifest::sign(bundle, key.readAll(), identity))
+        return fail(*error);
     return 0;
 }
 
@@ -56,8 +62,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == QLatin1String("keygen")) return keygen(args[1], args[2]);
-    if (args.size() == 3 && args[0] == QLatin1String("sign")) return sign(args[1], args[2]);
+    if ((args.size() == 4 || args.size() == 5) && args[0] == QLatin1String("sign"))
+        return sign(args[1], args[2], {args.value(4, Installation::applicationId), args[3]});
     if (args.size() == 3 && args[0] == QLatin1String("pack")) return pack(args[1], args[2]);
     return fail(QStringLiteral("usage: tarnix-sign-bundle keygen PRIVATE.pem PUBLIC.pem | "
-                               "sign PRIVATE.pem BUNDLE_DIR | pack BUNDLE_DIR ARCHIVE.zip"));
+                               "sign PRIVATE.pem BUNDLE_DIR VERSION [APPLICATION] | "
+                               "pack BUNDLE_DIR ARCHIVE.zip"));
 }

@@ -73,6 +73,29 @@ TEST(Launch, LoginItemIsAnAutostartEntryWrittenWhenAbsent) {
         << "an existing entry is the owner's";
 }
 
+TEST(Launch, LoginItemNamingAMissingProgramFollowsTheRunningCopy) {
+    TempHome home;
+    const QString running = QCoreApplication::applicationFilePath();
+    const QString wrapper = home.script("my wrapper", "exec true\n");
+    struct Case {
+        const char* name;
+        QString program;
+        bool repointed;
+    };
+    const Case cases[] = {
+        {"an old copy that was moved", home.file("old copy/50%/bin/tarnix-shell"), true},
+        {"the owner's wrapper", wrapper, false},
+        {"the running copy", running, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LoginItem::registerItem(c.program), std::nullopt);
+        ASSERT_EQ(LoginItem::program(), c.program) << "the entry is read back as written";
+        AppDelegate::registerLoginItem();
+        EXPECT_EQ(LoginItem::program(), c.repointed ? running : c.program);
+    }
+}
+
 TEST(Launch, ExecValueQuotesWhatTheShellWouldExpand) {
     TempHome home;
     ASSERT_EQ(LoginItem::registerItem("/opt/My Apps/$HOME/50%/a\"b`c\\d/tarnix-shell"),

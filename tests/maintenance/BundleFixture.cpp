@@ -39,8 +39,9 @@ void makeBundle(const QString& dir) {
     ASSERT_TRUE(QFile::link("tarnix-shell", dir + "/bin/shell"));
 }
 
-void sign(const QString& dir, const Ed25519::KeyPair& key) {
-    const auto error = BundleManifest::sign(dir, key.privatePem);
+void sign(const QString& dir, const Ed25519::KeyPair& key, const QString& version,
+          const QString& application) {
+    const auto error = BundleManifest::sign(dir, key.privatePem, {application, version});
     ASSERT_FALSE(error.has_value()) << error->toStdString();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/maintenance/Ed25519.h"
+#include "core/maintenance/Installation.h"
 
 #include <QString>
 
@@ -14,7 +15,9 @@ Ed25519::KeyPair newKey();
 // and a link bin/shell -> tarnix-shell.
 void makeBundle(const QString& dir);
 
-void sign(const QString& dir, const Ed25519::KeyPair& key);
+// Vouches for the files, this application and the version.
+void sign(const QString& dir, const Ed25519::KeyPair& key, const QString& version,
+          const QString& application = Installation::applicationId);
 
 // Zips `dir` as tarnix.app/ into `archive`.
 void pack(const QString& dir, const QString& archive);

@@ -55,9 +55,10 @@ TEST(ConsoleRoundTrip, NewerSignedBuildIsOfferedInstalledAndRelaunched) {
     QDir().mkpath(home.file("release"));
     QDir().mkpath(home.file("keys"));
     ASSERT_EQ(tool({"keygen", home.file("release/key.pem"), home.file("keys/release.pem")}), 0);
-    ASSERT_EQ(tool({"sign", home.file("release/key.pem"), bundle}), 0);
+    ASSERT_EQ(tool({"sign", home.file("release/key.pem"), bundle, "9.0.0"}), 0);
     ASSERT_EQ(tool({"pack", bundle, zip}), 0);
-    EXPECT_NE(tool({"sign", home.file("release/missing.pem"), bundle}), 0);
+    EXPECT_NE(tool({"sign", home.file("release/missing.pem"), bundle, "9.0.0"}), 0);
+    EXPECT_NE(tool({"sign", home.file("release/key.pem"), bundle}), 0) << "the version is required";
 
     ASSERT_EQ(
         console
@@ -142,9 +143,12 @@ TEST(ConsoleRoundTrip, UninstallRunsTheConsolesScript) {
 
     QStringList log;
     SystemLog::setSink([&log](const QString& line) { log.append(line); });
-    const bool finished = runTask(Uninstaller::run(console.baseUrl()), 20s).has_value();
+    const auto script = runTask(Uninstaller::fetch(console.baseUrl()), 20s);
+    ASSERT_TRUE(script && script->text) << (script ? script->failure.toStdString() : "hung");
+    const auto failure = runTask(Uninstaller::run(*script->text), 20s);
     SystemLog::setSink({});
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, std::nullopt);
     EXPECT_TRUE(log.join('\n').contains("provider removed")) << log.join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(home.file(".tarnix")));
     EXPECT_FALSE(QFile::exists(home.file(".local/bin/tarnix")));

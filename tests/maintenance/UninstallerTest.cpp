@@ -1,6 +1,7 @@
 #include "core/maintenance/Uninstaller.h"
 
 #include "BundleFixture.h"
+#include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "RunTask.h"
 #include "StubServer.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace std::chrono_literals;
 using BundleFixture::writeFile;
@@ -27,11 +29,21 @@ protected:
     QStringList log;
 };
 
+// Fetches the script, then runs it; what run answered, or the fetch's failure.
+std::optional<QString> uninstall(const QString& console, UninstallerConfig config = {}) {
+    const auto script = runTask(Uninstaller::fetch(console, config), 10s);
+    EXPECT_TRUE(script.has_value());
+    if (!script || !script->text) return script ? script->failure : QStringLiteral("hung");
+    const auto failure = runTask(Uninstaller::run(*script->text, config), 10s);
+    EXPECT_TRUE(failure.has_value());
+    return failure.value_or(QStringLiteral("hung"));
+}
+
 TEST_F(UninstallerTest, RunsTheWholeScriptWithTheUnpairFlag) {
     console.reply("/agent/uninstall",
                   {200, "touch \"$HOME/removed-$TARNIX_UNPAIR\"\necho removing provider\n"
-                        "echo oops >&2\nexit 3\n"});
-    ASSERT_TRUE(runTask(Uninstaller::run(console.baseUrl()), 10s));
+                        "echo oops >&2\n"});
+    EXPECT_EQ(uninstall(console.baseUrl()), std::nullopt);
     EXPECT_TRUE(QFile::exists(home.file("removed-1")));
     EXPECT_TRUE(log.join('\n').contains("tarnix uninstall: removing provider"))
         << log.join('\n').toStdString();
@@ -40,50 +52,96 @@ TEST_F(UninstallerTest, RunsTheWholeScriptWithTheUnpairFlag) {
     EXPECT_EQ(console.requests()[0].method, "GET");
 }
 
-TEST_F(UninstallerTest, IncompleteOrFailedDownloadsRunNothing) {
+TEST_F(UninstallerTest, EveryFailureIsNamedAndLoggedAndRemovesNothingOfOurs) {
     const QByteArray script = "touch \"$HOME/ran\"\n" + QByteArray(4096, '#') + "\n";
+    UninstallerConfig small;
+    small.maxScriptBytes = 100;
+    UninstallerConfig noShell;
+    noShell.shell = home.file("no-such-shell");
     struct Case {
         const char* name;
         StubServer::Reply reply;
+        UninstallerConfig config;
+        QString reason;
+        bool ran;
     };
     const Case cases[] = {
-        {"404", {404, script}},
-        {"500", {500, script}},
-        {"cut short", {200, script, true}},
+        {"404", {404, script}, {}, "the console answered HTTP 404", false},
+        {"500", {500, script}, {}, "the console answered HTTP 500", false},
+        {"cut short", {200, script, true}, {}, "couldn't download the uninstall script", false},
+        {"oversized", {200, script}, small, "the uninstall script is larger than 100 bytes", false},
+        {"no shell", {200, "exit 0\n"}, noShell, "couldn't start the uninstall script", false},
+        {"exits non-zero",
+         {200, "touch \"$HOME/ran\"\necho no network >&2\nexit 3\n"},
+         {},
+         "the uninstall script failed with exit status 3: no network",
+         true},
+        {"killed",
+         {200, "touch \"$HOME/ran\"\nkill -9 $$\n"},
+         {},
+         "the uninstall script was killed",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
+        QFile::remove(home.file("ran"));
+        home.write(".config/autostart/tarnix-shell.desktop", "[Desktop Entry]\n");
         console.reply("/agent/uninstall", c.reply);
-        ASSERT_TRUE(runTask(Uninstaller::run(console.baseUrl()), 10s));
-        EXPECT_FALSE(QFile::exists(home.file("ran")));
-        ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
-        EXPECT_TRUE(log[0].startsWith("tarnix uninstall: ")) << log[0].toStdString();
+        const auto failure = uninstall(console.baseUrl(), c.config);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->startsWith(c.reason)) << failure->toStdString();
+        EXPECT_EQ(QFile::exists(home.file("ran")), c.ran);
+        EXPECT_TRUE(QFile::exists(home.file(".config/autostart/tarnix-shell.desktop")));
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.last(), "tarnix: uninstall failed: " + *failure);
     }
-    // An oversized script is not a script.
-    console.reply("/agent/uninstall", {200, script});
-    UninstallerConfig small;
-    small.maxScriptBytes = 100;
-    ASSERT_TRUE(runTask(Uninstaller::run(console.baseUrl(), small), 10s));
-    EXPECT_FALSE(QFile::exists(home.file("ran")));
+    EXPECT_TRUE(uninstall("not a url").value_or("").startsWith("the console URL is not valid"));
+}
+
+TEST_F(UninstallerTest, SuccessRemovesTheLoginItemAndTheUserService) {
+    const QString systemctlLog = home.file("systemctl.log");
+    const ToolPaths saved = Paths::tools();
+    ToolPaths tools = saved;
+    tools.systemctl = home.script("systemctl", "echo \"$*\" >> \"$HOME/systemctl.log\"\n");
+    Paths::setTools(tools);
+    const QString unit = ".config/systemd/user/dev.tarnix.provider.service";
+    const QString ours = unit + ".d/tarnix-shell-environment.conf";
+    const QString owners = unit + ".d/owner.conf";
+    home.write(".config/autostart/tarnix-shell.desktop", "[Desktop Entry]\n");
+    home.write(unit, "[Service]\nExecStart=/bin/true\n");
+    home.write(ours, "[Service]\nEnvironment=A=1\n");
+    home.write(owners, "[Service]\nNice=5\n");
+    console.reply("/agent/uninstall", {200, "exit 0\n"});
+
+    EXPECT_EQ(uninstall(console.baseUrl()), std::nullopt);
+    EXPECT_FALSE(QFile::exists(home.file(".config/autostart/tarnix-shell.desktop")));
+    EXPECT_FALSE(QFile::exists(home.file(unit)));
+    EXPECT_FALSE(QFile::exists(home.file(ours)));
+    EXPECT_TRUE(QFile::exists(home.file(owners))) << "the owner's own drop-in stays";
+    EXPECT_EQ(QString::fromUtf8(home.read("systemctl.log")),
+              "--user disable --now dev.tarnix.provider.service\n--user daemon-reload\n");
+
+    // Without the owner's file the folder goes too; nothing left means nothing to run.
+    QFile::remove(home.file(owners));
+    home.write(ours, "[Service]\n");
+    QFile::remove(systemctlLog);
+    EXPECT_EQ(uninstall(console.baseUrl()), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(home.file(unit + ".d")));
+    EXPECT_EQ(home.read("systemctl.log"), "--user daemon-reload\n");
+    QFile::remove(systemctlLog);
+    EXPECT_EQ(uninstall(console.baseUrl()), std::nullopt);
+    EXPECT_FALSE(QFile::exists(systemctlLog));
+    Paths::setTools(saved);
 }
 
 TEST_F(UninstallerTest, ConsoleUrlIsNeverShellText) {
     console.reply("/it's $(touch PWNED)/agent/uninstall", {200, "touch \"$HOME/ran\"\n"});
-    ASSERT_TRUE(runTask(Uninstaller::run(console.baseUrl() + "/it's $(touch PWNED)"), 10s));
+    EXPECT_EQ(uninstall(console.baseUrl() + "/it's $(touch PWNED)"), std::nullopt);
     ASSERT_EQ(console.requests().size(), 1u);
     EXPECT_EQ(console.requests()[0].path, "/it's $(touch PWNED)/agent/uninstall");
     EXPECT_TRUE(QFile::exists(home.file("ran")));
     EXPECT_TRUE(QDir(home.path()).entryList({"PWNED*"}).isEmpty());
-}
-
-TEST_F(UninstallerTest, ShellThatCannotStartIsLogged) {
-    console.reply("/agent/uninstall", {200, "exit 0\n"});
-    UninstallerConfig config;
-    config.shell = home.file("no-such-shell");
-    ASSERT_TRUE(runTask(Uninstaller::run(console.baseUrl(), config), 10s));
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].startsWith("tarnix: uninstaller failed to launch: "));
 }
 
 TEST(UninstallerTrash, OnlyTheInstalledApplicationMoves) {

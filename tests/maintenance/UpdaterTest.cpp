@@ -2,7 +2,9 @@
 
 #include "BundleFixture.h"
 #include "core/base/Settings.h"
+#include "core/maintenance/Installation.h"
 #include "core/maintenance/SwapScript.h"
+#include "platform/LoginItem.h"
 #include "RunTask.h"
 #include "StubServer.h"
 #include "TempHome.h"
@@ -55,11 +57,19 @@ public:
 
     void serveArchive(const QString& zip) { console.reply("/agent/app", {200, readFile(zip)}); }
 
-    QString goodBundle(const QString& name, const Ed25519::KeyPair& key) {
+    QString goodBundle(const QString& name, const Ed25519::KeyPair& key,
+                       const QString& version = QStringLiteral("1.4.0"),
+                       const QString& application = Installation::applicationId) {
         const QString dir = home.file("build/" + name);
         BundleFixture::makeBundle(dir);
-        BundleFixture::sign(dir, key);
+        BundleFixture::sign(dir, key, version, application);
         return dir;
+    }
+
+    bool workRootEmpty() const {
+        return QDir(config.workRoot)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            .isEmpty();
     }
 
     // Everything in the home except the updater's temporary folder.
@@ -223,6 +233,7 @@ TEST_F(UpdaterTest, RequiredUpdateStartsOnlyWhenAskedTo) {
     EXPECT_EQ(statuses[1], Status::updating("2.1"));
     EXPECT_EQ(statuses[2], failed);
     EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(workRootEmpty());
 
     // A later successful check overwrites the failure.
     servePolicy(R"({"latest":"2.1","minSupported":""})");
@@ -237,6 +248,7 @@ TEST_F(UpdaterTest, ApplyWithoutAnOfferInstallsLatest) {
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_EQ(statuses[0], Status::updating("latest"));
     EXPECT_EQ(statuses[1], Status::failed("Update failed: download failed (HTTP 500)"));
+    EXPECT_TRUE(workRootEmpty());
 }
 
 TEST_F(UpdaterTest, RefusedArchivesFailWithTheirOwnTextAndWriteNothingOutside) {
@@ -257,90 +269,114 @@ TEST_F(UpdaterTest, RefusedArchivesFailWithTheirOwnTextAndWriteNothingOutside) {
             writer.close();
         };
     };
+    const auto signedAs = [](QString version, QString application) -> Build {
+        return [version, application](UpdaterTest& t, const QString& zip) {
+            BundleFixture::pack(t.goodBundle("release", t.trusted, version, application), zip);
+        };
+    };
+    const auto refusal = [](UpdateError error) { return Updater::describe(error); };
     struct Case {
         const char* name;
         Build build;
-        UpdateError error;
+        QString error;
     };
     const Case cases[] = {
         {"not a zip", [](UpdaterTest&, const QString& zip) { writeFile(zip, "PK? no"); },
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"truncated",
          [](UpdaterTest& t, const QString& zip) {
              BundleFixture::pack(t.goodBundle("cut", t.trusted), zip);
              QFile file(zip);
              ASSERT_TRUE(file.resize(file.size() / 2));
          },
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"dot-dot path",
          bundleWith([](ZipWriter& w, UpdaterTest&) { w.addFile("../../../evil", "x"); }),
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"absolute path",
          bundleWith([](ZipWriter& w, UpdaterTest& t) { w.addFile(t.home.file("abs-evil"), "x"); }),
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"link to /etc",
          bundleWith([](ZipWriter& w, UpdaterTest&) { w.addSymlink("tarnix.app/etc", "/etc"); }),
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"link climbing out",
          bundleWith([](ZipWriter& w, UpdaterTest&) { w.addSymlink("tarnix.app/up", "../../.."); }),
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"links that climb out together", bundleWith([](ZipWriter& w, UpdaterTest&) {
              w.addSymlink("tarnix.app/self", ".");
              w.addSymlink("tarnix.app/out", "self/../..");
          }),
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"no tarnix.app",
          [](UpdaterTest& t, const QString& zip) {
              ZipWriter writer(zip);
              ASSERT_TRUE(writer.addTree(t.goodBundle("other", t.trusted), "other.app"));
              writer.close();
          },
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"tarnix.app is a link",
          [](UpdaterTest&, const QString& zip) {
              ZipWriter writer(zip);
              writer.addSymlink("tarnix.app", ".");
              writer.close();
          },
-         UpdateError::unzip},
+         refusal(UpdateError::unzip)},
         {"unsigned",
          [](UpdaterTest& t, const QString& zip) {
              const QString dir = t.home.file("build/unsigned");
              BundleFixture::makeBundle(dir);
              BundleFixture::pack(dir, zip);
          },
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"file changed after signing",
          signedThen([](const QString& d) { writeFile(d + "/share/tarnix/notes.txt", "evil\n"); }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"extra file", signedThen([](const QString& d) { writeFile(d + "/bin/extra", "x"); }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"missing file",
          signedThen([](const QString& d) { QFile::remove(d + "/lib/tarnix/tarnix"); }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"executable bit dropped", signedThen([](const QString& d) {
              QFile::setPermissions(d + "/bin/tarnix-shell", QFile::ReadOwner | QFile::WriteOwner);
          }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"link retargeted", signedThen([](const QString& d) {
              QFile::remove(d + "/bin/shell");
              QFile::link("../lib/tarnix/tarnix", d + "/bin/shell");
          }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"signature garbled",
          signedThen([](const QString& d) { writeFile(d + "/.signature/manifest.sig", "AAAA\n"); }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"manifest edited", signedThen([](const QString& d) {
              const QString path = d + "/.signature/manifest.json";
              writeFile(path,
                        readFile(path).replace("\"executable\": true", "\"executable\": false"));
          }),
-         UpdateError::notSigned},
+         refusal(UpdateError::notSigned)},
         {"untrusted key",
          [](UpdaterTest& t, const QString& zip) {
              BundleFixture::pack(t.goodBundle("stranger", BundleFixture::newKey()), zip);
          },
-         UpdateError::notNotarized},
+         refusal(UpdateError::notNotarized)},
+        {"the running version, validly signed", signedAs("1.3.9", Installation::applicationId),
+         Updater::describeNotNewer("1.3.9", "1.3.9")},
+        {"an older version written longer", signedAs("v1.3.9.0", Installation::applicationId),
+         Updater::describeNotNewer("v1.3.9.0", "1.3.9")},
+        {"an old version", signedAs("1.2", Installation::applicationId),
+         Updater::describeNotNewer("1.2", "1.3.9")},
+        {"another application", signedAs("9.0", "dev.example.Other"),
+         refusal(UpdateError::otherApplication)},
+        {"manifest of the old format", signedThen([](const QString& d) {
+             const QString path = d + "/.signature/manifest.json";
+             writeFile(path, readFile(path).replace("\"format\": 2", "\"format\": 1"));
+         }),
+         refusal(UpdateError::notSigned)},
+        {"signed version edited", signedThen([](const QString& d) {
+             const QString path = d + "/.signature/manifest.json";
+             writeFile(path, readFile(path).replace("\"1.4.0\"", "\"9.9.9\""));
+         }),
+         refusal(UpdateError::notSigned)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -354,21 +390,15 @@ TEST_F(UpdaterTest, RefusedArchivesFailWithTheirOwnTextAndWriteNothingOutside) {
 
         auto updater = makeUpdater();
         ASSERT_TRUE(runTask(updater->apply(), 10s));
-        EXPECT_EQ(updater->status(), Status::failed("Update failed: " + Updater::describe(c.error)))
+        EXPECT_EQ(updater->status(), Status::failed("Update failed: " + c.error))
             << describe(updater->status());
         EXPECT_EQ(outsideWork(), before);
         EXPECT_FALSE(QFile::exists(home.file("abs-evil")));
         EXPECT_FALSE(QFile::exists(home.file("sh-args")));
         EXPECT_EQ(terminations, 0);
 
-        // The work directory keeps the archive; a refused extraction leaves nothing unpacked.
-        const QStringList work = tree(onlyWorkDir());
-        EXPECT_TRUE(work.contains("tarnix.app.zip"));
-        EXPECT_FALSE(work.contains("swap.sh"));
-        EXPECT_FALSE(work.contains(".staging"));
-        if (c.error == UpdateError::unzip) {
-            EXPECT_EQ(work, QStringList{"tarnix.app.zip"});
-        }
+        // Nothing of the attempt is left behind.
+        EXPECT_TRUE(workRootEmpty()) << tree(config.workRoot).join(' ').toStdString();
     }
 }
 
@@ -403,6 +433,45 @@ TEST_F(UpdaterTest, HelperThatCannotStartIsReported) {
     EXPECT_EQ(updater->status(),
               Status::failed("Update failed: could not launch the install helper"));
     EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(workRootEmpty());
+}
+
+TEST_F(UpdaterTest, ArchiveOverTheCapIsRefusedAsItArrives) {
+    struct Case {
+        const char* name;
+        StubServer::Reply reply;
+    };
+    const Case cases[] = {
+        {"streamed past the cap", {200, {}, false, qint64(8) * 1024 * 1024}},
+        {"one byte over", {200, QByteArray(4097, 'x')}},
+    };
+    config.maxArchiveBytes = 4096;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.reply("/agent/app", c.reply);
+        auto updater = makeUpdater();
+        ASSERT_TRUE(runTask(updater->apply(), 10s));
+        EXPECT_EQ(updater->status(),
+                  Status::failed("Update failed: " + Updater::describe(UpdateError::tooLarge)))
+            << describe(updater->status());
+        EXPECT_TRUE(workRootEmpty());
+    }
+}
+
+TEST_F(UpdaterTest, LoginItemFollowsTheInstalledCopy) {
+    const QString zip = home.file("update.zip");
+    BundleFixture::pack(goodBundle("release", trusted), zip);
+    serveArchive(zip);
+    const QString installed = config.installLocation + "/bin/tarnix-shell";
+
+    // An owner who turned the login item off keeps it off.
+    ASSERT_TRUE(runTask(makeUpdater()->apply(), 10s));
+    EXPECT_FALSE(LoginItem::isEnabled());
+
+    ASSERT_EQ(LoginItem::registerItem(home.file("src/build/bin/tarnix-shell")), std::nullopt);
+    ASSERT_TRUE(runTask(makeUpdater()->apply(), 10s));
+    EXPECT_EQ(terminations, 2);
+    EXPECT_EQ(LoginItem::program(), installed);
 }
 
 } // namespace

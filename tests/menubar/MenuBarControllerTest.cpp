@@ -631,13 +631,60 @@ TEST(MenuBarController, UninstallConfirmation) {
                                                  "provider record from your PDS)"));
         EXPECT_TRUE(alert.informative.endsWith("are not touched. This cannot be undone."));
         EXPECT_EQ(alert.buttons, QStringList({"Uninstall", "Cancel"}));
+        EXPECT_EQ(alert.defaultButton, 1) << "Return cancels";
         EXPECT_EQ(f.presenter.activations, 1);
         const bool confirmed = answer == 0;
         EXPECT_EQ(f.agent.stops, confirmed ? 1 : 0);
         EXPECT_EQ(f.uninstalledFrom,
                   confirmed ? QStringList{Settings::defaultConsoleBaseUrl} : QStringList());
+        EXPECT_EQ(f.ranScripts, confirmed ? QList<QByteArray>{"exit 0\n"} : QList<QByteArray>());
         EXPECT_EQ(f.trashed, confirmed ? 1 : 0);
         EXPECT_EQ(f.presenter.terminations, confirmed ? 1 : 0);
+    }
+}
+
+TEST(MenuBarController, FailedUninstallKeepsTheApplicationAndSaysWhy) {
+    struct Case {
+        const char* name;
+        UninstallScript script;
+        std::optional<QString> runFailure;
+        const char* reason;
+        bool agentStopped;
+    };
+    const Case cases[] = {
+        {"console unreachable",
+         {std::nullopt, "couldn't download the uninstall script (Connection refused)"},
+         std::nullopt,
+         "Couldn't download the uninstall script (Connection refused).",
+         false},
+        {"not 2xx",
+         {std::nullopt, "the console answered HTTP 503"},
+         std::nullopt,
+         "The console answered HTTP 503.",
+         false},
+        {"script failed",
+         {QByteArray("exit 3\n"), {}},
+         "the uninstall script failed with exit status 3: no network",
+         "The uninstall script failed with exit status 3: no network.",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        f.agent.serving = true;
+        f.uninstallScript = c.script;
+        f.uninstallFailure = c.runFailure;
+        f.presenter.alertAnswers = {0};
+        ASSERT_TRUE(runTask(f.controller().confirmUninstall()));
+        EXPECT_EQ(f.trashed, 0);
+        EXPECT_EQ(f.presenter.terminations, 0);
+        EXPECT_EQ(f.agent.stops, c.agentStopped ? 1 : 0);
+        ASSERT_EQ(f.presenter.alerts.size(), 2) << "the confirmation, then one failure alert";
+        const Alert& failure = f.presenter.alerts.last();
+        EXPECT_EQ(failure.style, Alert::Style::warning);
+        EXPECT_EQ(failure.message, "Couldn’t uninstall Tarnix");
+        EXPECT_TRUE(failure.informative.startsWith(c.reason)) << failure.informative.toStdString();
+        EXPECT_EQ(failure.buttons, QStringList{"OK"});
     }
 }
 

@@ -81,9 +81,14 @@ public:
         if (!m_controller) {
             MenuBarServices services;
             services.runAgentCommand = runner.runner();
-            services.runUninstall = [this](QString console) -> QCoro::Task<> {
+            services.fetchUninstall = [this](QString console) -> QCoro::Task<UninstallScript> {
                 uninstalledFrom.append(console);
-                co_return;
+                co_return uninstallScript;
+            };
+            services.runUninstall =
+                [this](QByteArray script) -> QCoro::Task<std::optional<QString>> {
+                ranScripts.append(script);
+                co_return uninstallFailure;
             };
             services.trashSelf = [this] { ++trashed; };
             services.modelsConfigured = [this] { return modelsConfigured; };
@@ -109,6 +114,9 @@ public:
     RecordingPresenter presenter;
     FakeRunner runner;
     QStringList uninstalledFrom;
+    UninstallScript uninstallScript{QByteArray("exit 0\n"), {}};
+    QList<QByteArray> ranScripts;
+    std::optional<QString> uninstallFailure;
     int trashed = 0;
     bool modelsConfigured = true;
 

@@ -70,13 +70,20 @@ TEST(TextPresenter, AlertsWaitForAnAnswerWhenThereIsAChoice) {
                         "through.\n  [1] OK\n");
 
     const Alert confirm{
-        Alert::Style::critical, "Uninstall Tarnix?", "a\n\nb", {"Uninstall", "Cancel"}};
+        Alert::Style::critical, "Uninstall Tarnix?", "a\n\nb", {"Uninstall", "Cancel"}, 1};
     QTimer::singleShot(0, [&] {
         t.presenter.handleLine("7");
         t.presenter.handleLine("1");
     });
     EXPECT_EQ(runTask(t.presenter.alert(confirm)), 0);
-    EXPECT_TRUE(t.take().contains("    a\n    \n    b\n  [1] Uninstall [2] Cancel\n"));
+    EXPECT_TRUE(t.take().contains("    a\n    \n    b\n  [1] Uninstall [2] Cancel (Return)\n"));
+
+    // Return alone takes the default button, here the one that cancels.
+    QTimer::singleShot(0, [&] { t.presenter.handleLine(""); });
+    EXPECT_EQ(runTask(t.presenter.alert(confirm)), 1);
+    QTimer::singleShot(0, [&] { t.presenter.handleLine(" "); });
+    EXPECT_EQ(runTask(t.presenter.alert({Alert::Style::warning, "Go?", "", {"Yes", "No"}})), 0);
+    EXPECT_TRUE(t.take().contains("[1] Yes (Return) [2] No\n"));
 
     QTimer::singleShot(0, [&] { t.presenter.endOfInput(); });
     EXPECT_EQ(runTask(t.presenter.alert(confirm)), 1) << "no input cancels";
@@ -112,7 +119,7 @@ TEST(TextPresenter, OutsideTextCannotForgeLinesOrSendEscapes) {
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[0], "tarnix: alert (warning) Bad standing␊  [1] OK");
     EXPECT_EQ(lines[2], "    [1] Uninstall Tarnix [2] Cancel␛]0;title␇");
-    EXPECT_EQ(lines[3], "  [1] OK [2] Cancel");
+    EXPECT_EQ(lines[3], "  [1] OK (Return) [2] Cancel");
     for (const QString& line : lines)
         for (const QChar c : line)
             EXPECT_GE(c.unicode(), 0x20) << line.toStdString();

@@ -2,7 +2,7 @@
 
 QCoro::Task<int> RecordingPresenter::alert(Alert alert) {
     alerts.append(alert);
-    int answer = 0;
+    int answer = alert.defaultButton;
     if (!alertAnswers.empty()) {
         answer = alertAnswers.front();
         alertAnswers.pop_front();

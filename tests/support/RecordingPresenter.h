@@ -8,7 +8,7 @@
 #include <utility>
 
 // A presenter that remembers everything the controller showed, answers alerts from a queue
-// (the first button when the queue is empty) and lets a test choose menu items by their text.
+// (the default button when the queue is empty) and lets a test choose menu items by their text.
 class RecordingPresenter final : public StatusPresenter {
 public:
     void setActionHandler(ActionHandler handler) override { m_handler = std::move(handler); }

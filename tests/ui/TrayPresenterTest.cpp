@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -81,7 +83,8 @@ TEST(TrayPresenter, AlertsAreModalMessageBoxesWithTheirButtons) {
         {{Alert::Style::critical,
           "Uninstall Tarnix?",
           "This cannot be undone.",
-          {"Uninstall", "Cancel"}},
+          {"Uninstall", "Cancel"},
+          1},
          1,
          QMessageBox::Critical},
         {{Alert::Style::critical, "Uninstall Tarnix?", "x", {"Uninstall", "Cancel"}},
@@ -93,7 +96,7 @@ TEST(TrayPresenter, AlertsAreModalMessageBoxesWithTheirButtons) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alert.message.toStdString());
-        QString seenText, seenInformative;
+        QString seenText, seenInformative, seenDefault;
         QStringList seenButtons;
         bool modal = false;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -103,6 +106,7 @@ TEST(TrayPresenter, AlertsAreModalMessageBoxesWithTheirButtons) {
             seenText = box->text();
             seenInformative = box->informativeText();
             icon = box->icon();
+            if (box->defaultButton()) seenDefault = box->defaultButton()->text();
             modal = box->windowModality() == Qt::ApplicationModal && box->isVisible();
             for (QAbstractButton* button : box->buttons())
                 seenButtons.append(button->text());
@@ -115,11 +119,26 @@ TEST(TrayPresenter, AlertsAreModalMessageBoxesWithTheirButtons) {
         EXPECT_EQ(seenText, c.alert.message);
         EXPECT_EQ(seenInformative, c.alert.informative);
         EXPECT_EQ(icon, c.icon);
+        EXPECT_EQ(seenDefault, c.alert.buttons.at(c.alert.defaultButton));
         EXPECT_TRUE(modal);
         seenButtons.sort();
         QStringList expected = c.alert.buttons;
         expected.sort();
         EXPECT_EQ(seenButtons, expected);
+    }
+}
+
+TEST(TrayPresenter, ReturnTakesTheDefaultAndEscapeTheLastButton) {
+    Tray tray;
+    const Alert confirm{
+        Alert::Style::critical, "Uninstall Tarnix?", "x", {"Uninstall", "Later", "Cancel"}, 1};
+    for (const auto& [key, expected] : {std::pair{Qt::Key_Return, 1}, {Qt::Key_Escape, 2}}) {
+        QTimer::singleShot(0, [&, key = key] {
+            QMessageBox* box = tray.presenter.currentAlert();
+            ASSERT_TRUE(box);
+            QTest::keyClick(box, key);
+        });
+        EXPECT_EQ(runTask(tray.presenter.alert(confirm)), expected);
     }
 }
 

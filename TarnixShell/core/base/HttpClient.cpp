@@ -51,6 +51,36 @@ bool HttpClient::redirectAllowed(const QUrl& origin, const QUrl& from, const QUr
     return !withCredential || sameOrigin(origin, to);
 }
 
+namespace {
+
+// Qt keeps at most this much of a streamed body before handing it over.
+constexpr qint64 streamBufferBytes = 256 * 1024;
+
+struct Stream {
+    qint64 written = 0;
+    bool tooLarge = false;
+    std::optional<QString> writeError;
+};
+
+// Moves what has arrived into the sink; stops the transfer at the limit or a failed write.
+void pump(QNetworkReply* reply, QIODevice* sink, qint64 limit, Stream& stream) {
+    if (stream.tooLarge || stream.writeError || !reply->isOpen()) return;
+    const QByteArray chunk = reply->readAll();
+    if (limit >= 0 && stream.written + chunk.size() > limit) {
+        stream.tooLarge = true;
+        reply->abort();
+        return;
+    }
+    if (sink->write(chunk) != chunk.size()) {
+        stream.writeError = sink->errorString();
+        reply->abort();
+        return;
+    }
+    stream.written += chunk.size();
+}
+
+} // namespace
+
 QNetworkAccessManager& HttpClient::shared() {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
@@ -88,11 +118,22 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
             *refusedTarget = to;
             reply->abort();
         });
-    const qint64 limit = request.maxBodyBytes;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, limit](qint64 received, qint64) {
-                         if (received > limit) reply->abort();
-                     });
+    const auto stream = std::make_shared<Stream>();
+    if (request.sink) {
+        reply->setReadBufferSize(streamBufferBytes);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [reply, sink = request.sink, limit = request.maxBodyBytes, stream] {
+                             pump(reply, sink, limit, *stream);
+                         });
+    } else {
+        const qint64 limit = request.maxBodyBytes;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [reply, limit, stream](qint64 received, qint64) {
+                             if (received <= limit) return;
+                             stream->tooLarge = true;
+                             reply->abort();
+                         });
+    }
     auto deadlineHit = std::make_shared<bool>(false);
     QTimer::singleShot(request.deadline, reply, [reply, deadlineHit] {
         *deadlineHit = true;
@@ -102,11 +143,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
     HttpResponse response;
     if (!reply) co_return response;
+    if (request.sink) pump(reply, request.sink, request.maxBodyBytes, *stream);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool aborted = reply->error() == QNetworkReply::OperationCanceledError;
     response.received = status.isValid() && !aborted;
     response.status = status.toInt();
-    response.body = reply->readAll();
+    if (reply->isOpen()) response.body = reply->readAll();
     response.error = reply->errorString();
     if (*refusedTarget)
         response.error =
@@ -123,7 +165,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         reply->error() < QNetworkReply::ContentAccessDenied)
         response.received = false;
     // A body that arrived in one piece skips the progress check above.
-    if (response.body.size() > request.maxBodyBytes) response.received = false;
+    if (response.body.size() > request.maxBodyBytes) response.tooLarge = true;
+    if (stream->writeError) response.error = *stream->writeError;
+    if (stream->tooLarge) response.tooLarge = true;
+    if (response.tooLarge || stream->writeError) response.received = false;
     reply->deleteLater();
     co_return response;
 }

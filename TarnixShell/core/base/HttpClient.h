@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 struct HttpRequest {
@@ -21,6 +22,9 @@ struct HttpRequest {
     std::chrono::milliseconds deadline{60000};
     // A larger body aborts the transfer.
     qint64 maxBodyBytes = 1024 * 1024;
+    // When set, the body is written here as it arrives instead of being kept in the response,
+    // and the limit above counts the bytes written. A failed write aborts the transfer.
+    QIODevice* sink = nullptr;
 };
 
 struct HttpResponse {
@@ -30,6 +34,8 @@ struct HttpResponse {
     int status = 0;
     QByteArray body;
     QString error;
+    // The body went past the request's limit.
+    bool tooLarge = false;
 
     bool ok() const { return received && status >= 200 && status <= 299; }
 };

@@ -103,8 +103,18 @@ std::optional<std::pair<QString, Entry>> decode(const QJsonValue& value) {
 
 struct Signed {
     QByteArray key;
+    BundleManifest::Identity identity;
     Entries entries;
 };
+
+std::optional<BundleManifest::Identity> decodeIdentity(const QJsonObject& object) {
+    const QJsonValue application = object.value("application");
+    const QJsonValue version = object.value("version");
+    if (!application.isString() || !version.isString() || application.toString().isEmpty() ||
+        version.toString().isEmpty())
+        return std::nullopt;
+    return BundleManifest::Identity{application.toString(), version.toString()};
+}
 
 std::optional<Signed> readSigned(const QString& bundleDir) {
     const QDir dir(bundleDir);
@@ -118,10 +128,12 @@ std::optional<Signed> readSigned(const QString& bundleDir) {
     const QJsonObject object = QJsonDocument::fromJson(manifest).object();
     const auto key = QByteArray::fromBase64Encoding(object.value("key").toString().toLatin1(),
                                                     QByteArray::AbortOnBase64DecodingErrors);
-    if (!signature || !key || object.value("format").toInt() != BundleManifest::format ||
+    const auto identity = decodeIdentity(object);
+    if (!signature || !key || !identity ||
+        object.value("format").toInt() != BundleManifest::format ||
         !object.value("files").isArray() || !Ed25519::verify(*key, manifest, *signature))
         return std::nullopt;
-    Signed result{*key, {}};
+    Signed result{*key, *identity, {}};
     for (const QJsonValue& value : object.value("files").toArray()) {
         const auto entry = decode(value);
         if (!entry || !result.entries.insert(*entry).second) return std::nullopt;
@@ -131,10 +143,12 @@ std::optional<Signed> readSigned(const QString& bundleDir) {
 
 } // namespace
 
-std::optional<QString> BundleManifest::sign(const QString& bundleDir,
-                                            const QByteArray& privatePem) {
+std::optional<QString> BundleManifest::sign(const QString& bundleDir, const QByteArray& privatePem,
+                                            const Identity& identity) {
     const auto publicKey = Ed25519::rawPublicKey(privatePem);
     if (!publicKey) return QStringLiteral("not an Ed25519 private key");
+    if (identity.application.isEmpty() || identity.version.isEmpty())
+        return QStringLiteral("the application identifier and version must not be empty");
     const QDir dir(bundleDir);
     QFile::remove(dir.filePath(manifestFile));
     QFile::remove(dir.filePath(signatureFile));
@@ -144,8 +158,11 @@ std::optional<QString> BundleManifest::sign(const QString& bundleDir,
     QJsonArray files;
     for (const auto& [path, entry] : *entries)
         files.append(encode(path, entry));
-    const QJsonObject object{
-        {"format", format}, {"key", QString::fromLatin1(publicKey->toBase64())}, {"files", files}};
+    const QJsonObject object{{"format", format},
+                             {"application", identity.application},
+                             {"version", identity.version},
+                             {"key", QString::fromLatin1(publicKey->toBase64())},
+                             {"files", files}};
     const QByteArray manifest = QJsonDocument(object).toJson(QJsonDocument::Indented);
     const auto signature = Ed25519::sign(privatePem, manifest);
     if (!signature) return QStringLiteral("signing failed");
@@ -160,13 +177,14 @@ std::optional<QString> BundleManifest::sign(const QString& bundleDir,
     return std::nullopt;
 }
 
-BundleManifest::Verdict BundleManifest::verify(const QString& bundleDir,
-                                               const QList<QByteArray>& trustedKeys) {
+BundleManifest::Verification BundleManifest::verify(const QString& bundleDir,
+                                                    const QList<QByteArray>& trustedKeys) {
     const auto signedManifest = readSigned(bundleDir);
-    if (!signedManifest) return Verdict::notSigned;
+    if (!signedManifest) return {};
     const auto onDisk = scan(bundleDir);
-    if (!onDisk || *onDisk != signedManifest->entries) return Verdict::notSigned;
-    return trustedKeys.contains(signedManifest->key) ? Verdict::trusted : Verdict::untrustedKey;
+    if (!onDisk || *onDisk != signedManifest->entries) return {};
+    return {trustedKeys.contains(signedManifest->key) ? Verdict::trusted : Verdict::untrustedKey,
+            signedManifest->identity};
 }
 
 QList<QByteArray> BundleManifest::trustedKeys(const QString& folder) {

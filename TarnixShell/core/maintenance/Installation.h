@@ -6,6 +6,9 @@
 // prefix: bin/tarnix-shell, lib/tarnix/tarnix, share/tarnix/...
 class Installation {
 public:
+    // The identifier an update's signature must name: the desktop entry's and icon's name.
+    static inline const QString applicationId = QStringLiteral("dev.tarnix.Shell");
+
     // The one place updates go to, wherever the running copy lives.
     static QString location();
 

@@ -3,7 +3,9 @@
 #include "core/base/HttpClient.h"
 #include "core/base/Text.h"
 #include "core/maintenance/Installation.h"
+#include "platform/LoginItem.h"
 #include "platform/Paths.h"
+#include "platform/SystemdServiceRemoval.h"
 #include "platform/SystemLog.h"
 
 #include <QCoroSignal>
@@ -20,41 +22,72 @@ namespace {
 const QString scriptPath = QStringLiteral("/agent/uninstall");
 const QString scriptName = QStringLiteral("uninstall.sh");
 
-void logOutput(const QString& text) {
-    if (!text.isEmpty()) SystemLog::log("tarnix uninstall: %@", text);
+// Logs each line of the script's output and keeps the last one to name in a failure.
+class OutputLog {
+public:
+    void add(const QByteArray& bytes) {
+        const auto text = Text::decodeUtf8(bytes);
+        if (!text || text->isEmpty()) return;
+        SystemLog::log("tarnix uninstall: %@", *text);
+        const QStringList lines = text->split(u'\n', Qt::SkipEmptyParts);
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+            if (it->trimmed().isEmpty()) continue;
+            m_last = it->trimmed();
+            break;
+        }
+    }
+    QString withLastLine(const QString& reason) const {
+        return m_last.isEmpty() ? reason : reason + QStringLiteral(": ") + m_last;
+    }
+
+private:
+    QString m_last;
+};
+
+QString fetchFailure(const HttpResponse& response, const UninstallerConfig& config) {
+    if (response.tooLarge)
+        return QStringLiteral("the uninstall script is larger than %1 bytes")
+            .arg(config.maxScriptBytes);
+    if (!response.received)
+        return QStringLiteral("couldn't download the uninstall script (%1)").arg(response.error);
+    return QStringLiteral("the console answered HTTP %1").arg(response.status);
 }
 
-std::optional<QString> fetchFailure(const HttpResponse& response) {
-    if (!response.received) return response.error;
-    if (!response.ok()) return QStringLiteral("download failed (HTTP %1)").arg(response.status);
-    return std::nullopt;
+std::optional<QString> logged(std::optional<QString> failure) {
+    if (failure) SystemLog::log("tarnix: uninstall failed: %@", *failure);
+    return failure;
 }
 
 } // namespace
 
-QCoro::Task<> Uninstaller::run(QString console, UninstallerConfig config) {
+QCoro::Task<UninstallScript> Uninstaller::fetch(QString console, UninstallerConfig config) {
     HttpRequest request;
     request.url = QUrl(console + scriptPath);
     request.timeout = config.downloadStallTimeout;
     request.maxBodyBytes = config.maxScriptBytes;
-    if (!request.url.isValid() || request.url.host().isEmpty()) {
-        logOutput(QStringLiteral("invalid console URL"));
-        co_return;
-    }
+    if (!request.url.isValid() || request.url.host().isEmpty())
+        co_return UninstallScript{std::nullopt,
+                                  *logged(QStringLiteral("the console URL is not valid"))};
     const HttpResponse response = co_await HttpClient::send(request);
-    if (const auto failure = fetchFailure(response)) {
-        logOutput(*failure);
-        co_return;
-    }
+    if (!response.ok())
+        co_return UninstallScript{std::nullopt, *logged(fetchFailure(response, config))};
+    co_return UninstallScript{response.body, {}};
+}
 
+QCoro::Task<std::optional<QString>> Uninstaller::run(QByteArray script, UninstallerConfig config) {
+    if (const auto failure = co_await runScript(std::move(script), config))
+        co_return logged(failure);
+    co_return logged(co_await removeLocalSetup(config));
+}
+
+QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
+                                                           UninstallerConfig config) {
     QTemporaryDir folder;
-    const QString script = folder.filePath(scriptName);
-    QSaveFile file(script);
+    const QString path = folder.filePath(scriptName);
+    QSaveFile file(path);
     if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
-        file.write(response.body) != response.body.size() || !file.commit()) {
-        SystemLog::log("tarnix: uninstaller failed to launch: %@", file.errorString());
-        co_return;
-    }
+        file.write(script) != script.size() || !file.commit())
+        co_return QStringLiteral("couldn't save the uninstall script (%1)").arg(file.errorString());
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -62,18 +95,30 @@ QCoro::Task<> Uninstaller::run(QString console, UninstallerConfig config) {
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProgram(config.shell);
-    process.setArguments({script});
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process, [&process] {
-        if (const auto text = Text::decodeUtf8(process.readAllStandardOutput())) logOutput(*text);
-    });
+    process.setArguments({path});
+    OutputLog output;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
+                     [&process, &output] { output.add(process.readAllStandardOutput()); });
     process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(static_cast<int>(config.startTimeout.count()))) {
-        SystemLog::log("tarnix: uninstaller failed to launch: %@", process.errorString());
-        co_return;
-    }
+    if (!process.waitForStarted(static_cast<int>(config.startTimeout.count())))
+        co_return QStringLiteral("couldn't start the uninstall script (%1)")
+            .arg(process.errorString());
     if (process.state() != QProcess::NotRunning) co_await qCoro(&process, &QProcess::finished);
     process.disconnect();
-    if (const auto text = Text::decodeUtf8(process.readAllStandardOutput())) logOutput(*text);
+    output.add(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit)
+        co_return output.withLastLine(QStringLiteral("the uninstall script was killed"));
+    if (process.exitCode() != 0)
+        co_return output.withLastLine(
+            QStringLiteral("the uninstall script failed with exit status %1")
+                .arg(process.exitCode()));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> Uninstaller::removeLocalSetup(UninstallerConfig config) {
+    if (const auto error = LoginItem::remove())
+        co_return QStringLiteral("couldn't remove the login item (%1)").arg(*error);
+    co_return co_await SystemdServiceRemoval::remove(config.systemctlTimeout);
 }
 
 void Uninstaller::trashSelf() {

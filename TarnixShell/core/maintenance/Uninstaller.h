@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -9,21 +11,38 @@ struct UninstallerConfig {
     std::chrono::milliseconds downloadStallTimeout{30000};
     qint64 maxScriptBytes = 1024 * 1024;
     std::chrono::milliseconds startTimeout{10000};
+    std::chrono::milliseconds systemctlTimeout{30000};
     QString shell = QStringLiteral("/bin/sh");
 };
 
-// Removes the provider from the machine with the console's uninstall script, then the
-// application itself.
+// The console's uninstall script, whole, or why it could not be had.
+struct UninstallScript {
+    std::optional<QByteArray> text;
+    QString failure;
+};
+
+// Removes the provider from the machine with the console's uninstall script, then what the
+// application itself set up, then the application.
 class Uninstaller {
 public:
-    // Downloads the whole script from console + "/agent/uninstall" first and runs it only when
-    // the download completed with a success status, with TARNIX_UNPAIR=1 so it also deregisters
-    // the machine. Its output goes to the log; returns when the shell has exited.
-    static QCoro::Task<> run(QString console, UninstallerConfig config = {});
+    // Downloads the whole script from console + "/agent/uninstall"; only a complete download
+    // with a success status is a script.
+    static QCoro::Task<UninstallScript> fetch(QString console, UninstallerConfig config = {});
+
+    // Runs the script with TARNIX_UNPAIR=1 so it also deregisters the machine; its output goes
+    // to the log. Only when it exits with status 0 are the login item and the user service
+    // removed. Why it failed, if it did; every failure is also logged.
+    static QCoro::Task<std::optional<QString>> run(QByteArray script,
+                                                   UninstallerConfig config = {});
 
     // Moves the running installation to the trash when it is the installed application.
     static void trashSelf();
     // The rule behind trashSelf: `prefix` moves only when it is the folder at `installLocation`
     // (never a build directory or a system prefix); returns whether it moved.
     static bool trashInstallation(const QString& prefix, const QString& installLocation);
+
+private:
+    static QCoro::Task<std::optional<QString>> runScript(QByteArray script,
+                                                         UninstallerConfig config);
+    static QCoro::Task<std::optional<QString>> removeLocalSetup(UninstallerConfig config);
 };

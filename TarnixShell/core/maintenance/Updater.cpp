@@ -6,6 +6,8 @@
 #include "core/maintenance/BundleManifest.h"
 #include "core/maintenance/Installation.h"
 #include "core/maintenance/SwapScript.h"
+#include "platform/LoginItem.h"
+#include "platform/SystemLog.h"
 
 #include <filesystem>
 #include <QCoreApplication>
@@ -59,6 +61,27 @@ std::optional<QUrl> consoleUrl(const QString& base, const QString& path) {
     const QUrl url(base + path);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
     return url;
+}
+
+// Written to disk as it arrives, so the archive is never held whole in memory; the cap counts
+// the bytes written.
+QCoro::Task<std::optional<QString>> download(QUrl url, QString path, UpdaterConfig config) {
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) co_return file.errorString();
+    HttpRequest request;
+    request.url = url;
+    request.timeout = config.downloadStallTimeout;
+    request.deadline = config.downloadDeadline;
+    request.maxBodyBytes = config.maxArchiveBytes;
+    request.sink = &file;
+    const HttpResponse response = co_await HttpClient::send(request);
+    if (response.tooLarge) co_return Updater::describe(Updater::UpdateError::tooLarge);
+    if (!response.received) co_return response.error;
+    if (response.status != 200)
+        co_return Updater::describe(Updater::UpdateError::download, response.status);
+    if (!file.flush()) co_return file.errorString();
+    co_return std::nullopt;
 }
 
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
@@ -119,8 +142,18 @@ QString Updater::describe(UpdateError error, int httpStatus) {
         return QStringLiteral("the update isn't notarized — refusing");
     case UpdateError::swapScript:
         return QStringLiteral("could not launch the install helper");
+    case UpdateError::tooLarge:
+        return QStringLiteral("the update is larger than the size limit — refusing");
+    case UpdateError::otherApplication:
+        return QStringLiteral("the update is signed for another application — refusing");
     }
     return {};
+}
+
+QString Updater::describeNotNewer(const QString& offered, const QString& running) {
+    return QStringLiteral("the update's signed version %1 is not newer than the running %2 — "
+                          "refusing")
+        .arg(offered, running);
 }
 
 Updater::Updater(UpdaterConfig config, QObject* parent)
@@ -156,6 +189,15 @@ void Updater::setStatus(const Status& status) {
 void Updater::setNotice(const std::optional<QString>& notice) {
     m_notice = notice;
     emit noticeChanged();
+}
+
+// The copy the helper starts is the one that runs from now on; an owner who starts the
+// application at login keeps doing so.
+void Updater::followWithLoginItem(const QString& installLocation) {
+    if (!LoginItem::isEnabled()) return;
+    const QString program = QDir(installLocation).filePath(SwapScript::relaunchProgram);
+    if (const auto error = LoginItem::registerItem(program))
+        SystemLog::log("tarnix: login-item registration failed: %@", *error);
 }
 
 UpdaterConfig Updater::resolved() const {
@@ -208,40 +250,33 @@ QCoro::Task<> Updater::apply() {
         setStatus(Status::failed(failedPrefix + *failure));
         co_return;
     }
+    followWithLoginItem(resolved().installLocation);
     if (m_terminate) m_terminate();
 }
 
 QCoro::Task<std::optional<QString>> Updater::downloadVerifySwapRelaunch(QString consoleBase,
                                                                         UpdaterConfig config) {
-    const QDir work(
+    const QString work =
         QDir(config.workRoot)
-            .filePath(workDirPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces)));
-    if (const auto error = createWorkDir(work.path())) co_return error;
+            .filePath(workDirPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (const auto error = createWorkDir(work)) co_return error;
+    const auto failure = co_await stage(std::move(consoleBase), config, work);
+    // The helper removes the folder after a swap; nothing else ever will.
+    if (failure) QDir(work).removeRecursively();
+    co_return failure;
+}
 
+QCoro::Task<std::optional<QString>> Updater::stage(QString consoleBase, UpdaterConfig config,
+                                                   QString workDir) {
+    const QDir work(workDir);
     const auto url = consoleUrl(consoleBase, bundlePath);
     if (!url) co_return describe(UpdateError::download, 0);
-    HttpRequest request;
-    request.url = *url;
-    request.timeout = config.downloadStallTimeout;
-    request.maxBodyBytes = config.maxArchiveBytes;
-    const HttpResponse response = co_await HttpClient::send(request);
-    if (!response.received) co_return response.error;
-    if (response.status != 200) co_return describe(UpdateError::download, response.status);
-
     const QString archive = work.filePath(archiveName);
-    QFile::remove(archive);
-    if (const auto error = writeFile(archive, response.body)) co_return error;
+    if (const auto error = co_await download(*url, archive, config)) co_return error;
 
     if (!unpackBundle(archive, work.path())) co_return describe(UpdateError::unzip);
     const QString bundle = work.filePath(bundleName);
-    switch (BundleManifest::verify(bundle, BundleManifest::trustedKeys(config.trustedKeysFolder))) {
-    case BundleManifest::Verdict::notSigned:
-        co_return describe(UpdateError::notSigned);
-    case BundleManifest::Verdict::untrustedKey:
-        co_return describe(UpdateError::notNotarized);
-    case BundleManifest::Verdict::trusted:
-        break;
-    }
+    if (const auto refusal = vet(bundle, config)) co_return refusal;
 
     const QString script = work.filePath(scriptName);
     const QString text =
@@ -250,4 +285,23 @@ QCoro::Task<std::optional<QString>> Updater::downloadVerifySwapRelaunch(QString 
     if (!QProcess::startDetached(config.shell, {script}))
         co_return describe(UpdateError::swapScript);
     co_return std::nullopt;
+}
+
+std::optional<QString> Updater::vet(const QString& bundle, const UpdaterConfig& config) {
+    const auto verification =
+        BundleManifest::verify(bundle, BundleManifest::trustedKeys(config.trustedKeysFolder));
+    switch (verification.verdict) {
+    case BundleManifest::Verdict::notSigned:
+        return describe(UpdateError::notSigned);
+    case BundleManifest::Verdict::untrustedKey:
+        return describe(UpdateError::notNotarized);
+    case BundleManifest::Verdict::trusted:
+        break;
+    }
+    const BundleManifest::Identity& identity = *verification.identity;
+    if (identity.application != Installation::applicationId)
+        return describe(UpdateError::otherApplication);
+    if (compare(identity.version, config.runningVersion) <= 0)
+        return describeNotNewer(identity.version, config.runningVersion);
+    return std::nullopt;
 }

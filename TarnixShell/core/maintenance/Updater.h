@@ -13,6 +13,8 @@ struct UpdaterConfig {
     std::chrono::milliseconds policyTimeout{10000};
     qint64 maxPolicyBytes = 64 * 1024;
     std::chrono::milliseconds downloadStallTimeout{60000};
+    // A whole archive over a slow line, but not for ever.
+    std::chrono::milliseconds downloadDeadline{std::chrono::minutes(30)};
     qint64 maxArchiveBytes = qint64(1) << 30;
     // Empty means the value of the running process: its version, the system temporary folder,
     // Installation::location(), the running prefix's trusted keys and its process id.
@@ -54,8 +56,18 @@ public:
         static std::optional<Policy> decode(const QByteArray& json);
     };
 
-    enum class UpdateError { download, unzip, notSigned, notNotarized, swapScript };
+    enum class UpdateError {
+        download,
+        unzip,
+        notSigned,
+        notNotarized,
+        swapScript,
+        tooLarge,
+        otherApplication,
+    };
     static QString describe(UpdateError error, int httpStatus = 0);
+    // A validly signed build that would not move the installation forward.
+    static QString describeNotNewer(const QString& offered, const QString& running);
     static inline const QString failedPrefix = QStringLiteral("Update failed: ");
 
     // Called after a new build has been staged and its install helper started: the application
@@ -86,7 +98,12 @@ private:
     // The update steps; the failure's description when one fails.
     static QCoro::Task<std::optional<QString>> downloadVerifySwapRelaunch(QString consoleBase,
                                                                           UpdaterConfig config);
+    static QCoro::Task<std::optional<QString>> stage(QString consoleBase, UpdaterConfig config,
+                                                     QString workDir);
+    // Why a staged bundle must not be installed, if it must not.
+    static std::optional<QString> vet(const QString& bundle, const UpdaterConfig& config);
     UpdaterConfig resolved() const;
+    static void followWithLoginItem(const QString& installLocation);
 
     UpdaterConfig m_config;
     Status m_status;

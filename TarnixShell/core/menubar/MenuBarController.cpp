@@ -81,6 +81,10 @@ const QString uninstallInformative = QStringLiteral(
     "touched. This cannot be undone.");
 const QString uninstall = QStringLiteral("Uninstall");
 const QString cancel = QStringLiteral("Cancel");
+const QString uninstallFailedMessage = QStringLiteral("Couldn’t uninstall Tarnix");
+const QString uninstallFailedInformative =
+    QStringLiteral("%1.\n\nTarnix stays installed and this machine may still be registered. "
+                   "Try again once the console can be reached; the log has the details.");
 } // namespace Texts
 
 const QString fileScheme = QStringLiteral("file://");
@@ -526,12 +530,36 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
     alert.message = Texts::uninstallMessage;
     alert.informative = Texts::uninstallInformative;
     alert.buttons = {Texts::uninstall, Texts::cancel};
+    // Return must never remove everything.
+    alert.defaultButton = 1;
     const int choice = co_await m_presenter.alert(alert);
     if (!self || choice != 0) co_return;
+    // Fetched before anything stops: a console that cannot be reached changes nothing.
+    const UninstallScript script = co_await m_services.fetchUninstall(m_settings.consoleBaseUrl());
+    if (!self) co_return;
+    if (!script.text) {
+        co_await presentUninstallFailure(script.failure);
+        co_return;
+    }
     co_await m_agent.stop();
     if (!self) co_return;
-    co_await m_services.runUninstall(m_settings.consoleBaseUrl());
+    const std::optional<QString> failure = co_await m_services.runUninstall(*script.text);
     if (!self) co_return;
+    if (failure) {
+        m_state.setServing(m_agent.isServing());
+        co_await presentUninstallFailure(*failure);
+        co_return;
+    }
     m_services.trashSelf();
     m_presenter.terminate();
+}
+
+QCoro::Task<> MenuBarController::presentUninstallFailure(QString reason) {
+    if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+    m_presenter.activate();
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.message = Texts::uninstallFailedMessage;
+    alert.informative = Texts::uninstallFailedInformative.arg(reason);
+    co_await m_presenter.alert(alert);
 }

@@ -3,6 +3,7 @@
 #include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
+#include "core/maintenance/Uninstaller.h"
 #include "core/menubar/IconState.h"
 #include "core/menubar/MenuModel.h"
 #include "core/supervision/AgentCommandRunner.h"
@@ -29,7 +30,9 @@ struct MenuBarPolicy {
 // The outside steps the menu runs that belong to other units.
 struct MenuBarServices {
     AgentCommandRunner runAgentCommand;
-    std::function<QCoro::Task<>(QString consoleBaseUrl)> runUninstall;
+    std::function<QCoro::Task<UninstallScript>(QString consoleBaseUrl)> fetchUninstall;
+    // Runs the script, then removes what the application set up; why it failed, if it did.
+    std::function<QCoro::Task<std::optional<QString>>(QByteArray script)> runUninstall;
     std::function<void()> trashSelf;
     // Whether the stored model list holds at least one model.
     std::function<bool()> modelsConfigured;
@@ -94,6 +97,7 @@ private:
     void addUpdateItems(MenuModel& menu) const;
     QCoro::Task<> presentServeSwitchError(QString action, QString detail);
     QCoro::Task<> presentBugReportResult(std::optional<QString> result);
+    QCoro::Task<> presentUninstallFailure(QString reason);
     QCoro::Task<bool> switchServing(bool resume);
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
     void startHeartbeatTimer();

@@ -9,13 +9,15 @@
 #include <QUrl>
 
 // A modal alert as the owner sees it. The result of showing one is the index of the button
-// chosen (the first button is the default).
+// chosen. The button at `defaultButton` answers Return; the last button cancels (Escape, or no
+// answer at all). A destructive choice names its cancel button as the default.
 struct Alert {
     enum class Style { informational, warning, critical };
     Style style = Style::informational;
     QString message;
     QString informative;
     QStringList buttons{QStringLiteral("OK")};
+    int defaultButton = 0;
 
     friend bool operator==(const Alert&, const Alert&) = default;
 };

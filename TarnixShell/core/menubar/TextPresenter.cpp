@@ -39,6 +39,8 @@ QString styleName(Alert::Style style) {
     return {};
 }
 
+const QString defaultMark = QStringLiteral(" (Return)");
+
 // Explanations are indented deeper than menu and button lines, so none of their lines can pass
 // for one; each line is printable on its own.
 QString indented(const QString& text) {
@@ -97,14 +99,20 @@ QCoro::Task<int> TextPresenter::alert(Alert alert) {
     for (int i = 0; i < alert.buttons.size(); ++i)
         buttons.append(
             QStringLiteral("[%1] %2").arg(i + 1).arg(Text::printable(alert.buttons.at(i))));
+    const bool choice = alert.buttons.size() > 1;
+    const int defaultButton = alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size()
+                                  ? alert.defaultButton
+                                  : 0;
+    if (choice) buttons[defaultButton] += defaultMark;
     lines.append(QStringLiteral("  ") + buttons.join(u' '));
     write(lines.join(u'\n'));
     // A single button needs no answer; without input the last button, which cancels, is taken.
-    if (alert.buttons.size() <= 1) co_return 0;
+    if (!choice) co_return 0;
     const int cancel = static_cast<int>(alert.buttons.size()) - 1;
     if (m_inputEnded) co_return cancel;
     QPointer self(this);
     m_alertButtons = static_cast<int>(alert.buttons.size());
+    m_alertDefault = defaultButton;
     m_alertAnswer.reset();
     co_await qCoro(this, &TextPresenter::alertAnswered);
     if (!self) co_return cancel;
@@ -116,6 +124,12 @@ void TextPresenter::handleLine(const QString& line) {
     bool isNumber = false;
     const int number = line.trimmed().toInt(&isNumber);
     if (m_alertButtons > 0) {
+        // An empty line is Return: the default button.
+        if (line.trimmed().isEmpty()) {
+            m_alertAnswer = m_alertDefault;
+            emit alertAnswered();
+            return;
+        }
         if (!isNumber || number < 1 || number > m_alertButtons) return;
         m_alertAnswer = number - 1;
         emit alertAnswered();

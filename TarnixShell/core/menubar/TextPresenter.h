@@ -10,7 +10,8 @@ class QIODevice;
 
 // The status menu for a machine without a system tray: every change of the menu or of the
 // icon state is written as lines of text, menu actions are numbered, and a number typed on
-// a line chooses that action (or answers the alert waiting for one). A menu that did not
+// a line chooses that action (or answers the alert waiting for one; an empty line takes its
+// default button, marked "(Return)"). A menu that did not
 // change is not written again; a pulse of the dot is not an icon change.
 class TextPresenter : public QObject, public StatusPresenter {
     Q_OBJECT
@@ -43,6 +44,7 @@ private:
     std::optional<MenuModel> m_menu;
     QList<MenuModel::Action> m_numbered;
     int m_alertButtons = 0;
+    int m_alertDefault = 0;
     std::optional<int> m_alertAnswer;
     bool m_inputEnded = false;
 };
