@@ -6,7 +6,6 @@
 // absolute path: Qt resolves a bare name against the parent's PATH even with a replaced
 // environment. Tests point these at stand-in tools.
 struct ToolPaths {
-    QString pgrep{QStringLiteral("/usr/bin/pgrep")};
     QString systemctl{QStringLiteral("/usr/bin/systemctl")};
     QString launchctl{QStringLiteral("/bin/launchctl")};
     QString plistBuddy{QStringLiteral("/usr/libexec/PlistBuddy")};

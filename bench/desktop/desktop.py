@@ -5,9 +5,10 @@ tray host, in a private home. Prints one JSON object.
 Start-up is taken from exec until the status is shown: the tray icon docked in the tray host
 (trayer on Xvfb), or the text presenter's first output without a display. Idle cost: signed in
 against the simulated console, with the simulated agent serving a model, resident memory at the
-end of the window and CPU time over it, for both variants running side by side. Each of those
-runs in a PID namespace of its own, so that the supervisor's reaping of stray agents sees only
-its own agent, and neither another variant's nor anyone else's on this machine.
+end of the window and CPU time over it, for both variants running side by side. Each has a home
+of its own, and the supervisor reaps only agents serving its home, so neither touches the
+other's agent nor anyone else's on this machine. Each also runs in a PID namespace of its own,
+where the application is process 1 and everything ends with it.
 """
 import argparse
 import json

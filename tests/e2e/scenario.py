@@ -4,8 +4,9 @@ a tray host, the simulated console and agent, and a real browser that approves t
 
     scenario.py --build BUILD_DIR [--artifacts DIR]
 
-Runs in a PID namespace of its own where one is allowed, so the application's reaping of
-stray agents sees only this run's processes, and everything ends with the scenario. Exits 0
+Runs in a PID namespace of its own where one is allowed, so everything ends with the scenario.
+The application ends only agents serving this run's home, so the run is safe beside other
+agents without the namespace too. Exits 0
 when every step passed, 1 at the first failed step, 77 when a tool it needs is missing.
 Screenshots, the application's output and every log land in the artifacts folder."""
 
@@ -62,7 +63,7 @@ def in_own_pid_namespace(argv):
     probe = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
                            capture_output=True, timeout=20)
     if probe.returncode != 0:
-        log("no PID namespace allowed here: the run is not isolated from other agents")
+        log("no PID namespace allowed here: running without one")
         return None
     env = dict(os.environ, TARNIX_E2E_IN_NAMESPACE="1")
     return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",

@@ -21,7 +21,6 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 struct ModelsHome : TempHome {
     ModelsHome() {
         ToolPaths tools;
-        tools.pgrep = script(QStringLiteral("tools/pgrep"), "exit 1\n");
         tools.systemctl = script(QStringLiteral("tools/systemctl"), "exit 0\n");
         Paths::setTools(tools);
         qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(script("bin/tarnix", standInAgent)));

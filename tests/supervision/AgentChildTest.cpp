@@ -225,6 +225,43 @@ TEST_F(AgentChildTest, StopOfAChildThatIgnoresSigintEndsWithSigterm) {
     }
 }
 
+TEST_F(AgentChildTest, QuitGivesTheSigtermHandlerItsGraceThenKills) {
+    struct Case {
+        const char* name;
+        QByteArray onTerm;
+        QByteArray handled;
+        QString exit;
+    };
+    const Case cases[] = {
+        {"a handler that takes a second", "sleep 1; echo done > \"$HOME/handled\"; exit 0",
+         "done\n", "tarnix agent exited with 0"},
+        {"SIGTERM ignored", "", "", "tarnix agent exited with 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        QFile::remove(home.file("launches"));
+        QFile::remove(home.file("ready"));
+        QFile::remove(home.file("handled"));
+        AgentSupervisor::Options options = fastOptions();
+        options.policy.quitTermGrace = 3s;
+        qint64 pid = 0;
+        {
+            // Destroyed right after the stop, as the application is when it quits.
+            AgentSupervisor supervisor(options);
+            agent("trap '' INT\ntrap '" + c.onTerm +
+                  "' TERM\ntouch \"$HOME/ready\"\nwhile :; do sleep 0.05; done\n");
+            ASSERT_TRUE(runTask(supervisor.start()));
+            ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file("ready")); }));
+            pid = lastPid();
+            supervisor.stopSynchronously();
+            EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "ended within the stop";
+        }
+        EXPECT_EQ(home.read("handled"), c.handled);
+        EXPECT_EQ(linesStartingWith("tarnix agent exited"), QStringList{c.exit});
+    }
+}
+
 TEST_F(AgentChildTest, RequestedStopLogsTheExitOnly) {
     AgentSupervisor supervisor(fastOptions());
     agent("exec sleep 60\n");

@@ -5,20 +5,10 @@
 #include <QProcess>
 #include <QUuid>
 
-// The supervisor with the simulated agent and the real pgrep, as a user's machine runs them.
+// The supervisor with the simulated agent, as a user's machine runs them.
 class AgentEndToEndTest : public SupervisionFixture {
 protected:
     AgentEndToEndTest() {
-        // The real pgrep does the matching; the stand-in narrows its answer to this test's
-        // agents, so agents of other programs on the machine are never touched.
-        ToolPaths tools = Paths::tools();
-        tools.pgrep = home.script("tools/pgrep", "/usr/bin/pgrep \"$@\" | while read pid; do\n"
-                                                 "  tr '\\0' ' ' < /proc/$pid/cmdline 2>/dev/null |"
-                                                 " grep -qF -- '" +
-                                                     marker.toUtf8() +
-                                                     "' && echo $pid\n"
-                                                     "done\n");
-        Paths::setTools(tools);
         qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(simulator));
         UserDefaults().setText(Settings::Key::advisorUrl, advisor);
     }
@@ -85,7 +75,8 @@ TEST_F(AgentEndToEndTest, AStrayAgentOfThisUserIsReapedBeforeTheLaunch) {
 
     AgentSupervisor supervisor(fastOptions());
     ASSERT_TRUE(runTask(supervisor.start()));
-    EXPECT_TRUE(stray.waitForFinished(5000));
+    // The event loop turned during the reap, so it may have seen the end already.
+    EXPECT_TRUE(stray.state() == QProcess::NotRunning || stray.waitForFinished(5000));
     ASSERT_TRUE(waitUntil([&] { return agents().size() == 1; }));
     EXPECT_NE(agents().first().toLongLong(), strayPid);
     EXPECT_EQ(linesStartingWith("tarnix: reaping 1 stray agent process(es) before spawn: ").size(),

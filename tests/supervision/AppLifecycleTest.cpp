@@ -28,7 +28,6 @@ TEST_F(AppLifecycleTest, TheStartTaskLaunchesTheAgentOnlyWhenSignedInWithoutTheS
         TempHome caseHome;
         log.clear();
         ToolPaths tools = Paths::tools();
-        tools.pgrep = caseHome.script("tools/pgrep", "exit 1\n");
         tools.systemctl =
             caseHome.script("tools/systemctl", "echo \"$*\" >> \"$HOME/systemctl.log\"\n");
         Paths::setTools(tools);

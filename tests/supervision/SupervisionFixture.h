@@ -20,14 +20,13 @@ inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
-// A private home, captured log lines, and a pgrep that finds nothing, so no test ever
-// signals an agent that another program on this machine runs.
+// A private home and captured log lines. Only an agent serving this private home can count as a
+// stray, so no test ever signals an agent that another program on this machine runs.
 class SupervisionFixture : public ::testing::Test {
 protected:
     SupervisionFixture() {
         SystemLog::setSink([this](const QString& line) { log.append(line); });
         ToolPaths tools;
-        tools.pgrep = home.script(QStringLiteral("tools/pgrep"), "exit 1\n");
         tools.systemctl = home.file(QStringLiteral("tools/missing-systemctl"));
         tools.launchctl = home.file(QStringLiteral("tools/missing-launchctl"));
         tools.plistBuddy = home.file(QStringLiteral("tools/missing-PlistBuddy"));

@@ -4,10 +4,10 @@
 #include "core/base/Utf8ChunkDecoder.h"
 #include "core/maintenance/BugReport.h"
 #include "core/models/ModelManager.h"
+#include "core/supervision/StrayAgentReaper.h"
 #include "platform/Bundle.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
-#include "platform/ToolRunner.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <sys/types.h>
 #include <unistd.h>
@@ -30,7 +29,6 @@ namespace {
 
 const QString developmentBuild = QStringLiteral("provider/target/release/tarnix");
 constexpr int developmentLevels = 6;
-const QString strayPattern = QStringLiteral("tarnix agent serve");
 
 namespace Env {
 const QString serveStart = QStringLiteral("TARNIX_SERVE_START");
@@ -73,7 +71,8 @@ AgentSupervisor::AgentSupervisor(Options options, QObject* parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_service(m_options.serviceManager ? *m_options.serviceManager : ServiceManager::platform())
-    , m_restartBackoff(m_options.policy.initialBackoff) {
+    , m_restartBackoff(m_options.policy.initialBackoff)
+    , m_stderrLog(m_options.stderrLogCap) {
     if (!m_options.modelSchedulesJson)
         m_options.modelSchedulesJson = &ModelManager::modelSchedulesEnvJSON;
 }
@@ -89,7 +88,7 @@ QCoro::Task<> AgentSupervisor::start() {
         m_service.start();
         co_return;
     }
-    spawnChild();
+    co_await spawnChild();
 }
 
 QCoro::Task<> AgentSupervisor::stop() {
@@ -116,12 +115,23 @@ void AgentSupervisor::stopSynchronously() {
     if (m_service.installed()) return;
     m_intentionalStop = true;
     ++m_generation;
-    QPointer<QProcess> process = m_process;
-    if (!running(process)) return;
-    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
-    process->waitForFinished(static_cast<int>(m_options.policy.syncStopGrace.count()));
-    if (running(process)) process->terminate();
-    if (process && m_process == process) m_process = nullptr;
+    m_process = nullptr;
+    // Also a child an earlier stop left handling its SIGTERM: destroying a running QProcess
+    // kills it outright.
+    QList<QProcess*> children;
+    for (QProcess* child : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        if (running(child)) children.append(child);
+    const auto& policy = m_options.policy;
+    const auto signalAndWait = [&](int number, std::chrono::milliseconds grace) {
+        for (QProcess* child : children)
+            if (running(child)) ::kill(static_cast<pid_t>(child->processId()), number);
+        const QDeadlineTimer deadline(grace);
+        for (QProcess* child : children)
+            if (running(child)) child->waitForFinished(static_cast<int>(deadline.remainingTime()));
+    };
+    signalAndWait(SIGINT, policy.syncStopGrace);
+    signalAndWait(SIGTERM, policy.quitTermGrace);
+    signalAndWait(SIGKILL, policy.killWait);
 }
 
 bool AgentSupervisor::isServing() const {
@@ -194,17 +204,31 @@ AgentSupervisor::childEnvironment(const Settings& settings,
     return env;
 }
 
-void AgentSupervisor::spawnChild() {
-    if (m_process) return;
+QCoro::Task<> AgentSupervisor::spawnChild() {
+    if (m_process) co_return;
     m_intentionalStop = false;
+    // The launch under way, once the strays have gone, serves this start too.
+    if (m_reaping) co_return;
     const auto binary = locateBinary();
     if (!binary) {
         SystemLog::log("tarnix: provider binary not found");
-        return;
+        co_return;
     }
+    QPointer self(this);
+    m_reaping = true;
+    co_await StrayAgentReaper::reap(StrayAgentReaper::identity(*binary, Paths::home()),
+                                    {m_options.policy.reapGrace, m_options.policy.reapPoll});
+    if (!self) co_return;
+    m_reaping = false;
+    // A stop while the strays went wins; a start after that stop finds this launch going on.
+    if (m_intentionalStop || m_process) co_return;
+    launch(*binary);
+}
+
+void AgentSupervisor::launch(const QString& binary) {
     const Settings settings;
     auto* process = new QProcess(this);
-    process->setProgram(*binary);
+    process->setProgram(binary);
     process->setArguments(childArguments(settings));
     process->setProcessEnvironment(childEnvironment(settings, m_options.modelSchedulesJson()));
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -214,16 +238,14 @@ void AgentSupervisor::spawnChild() {
         const auto text = streams->out.decode(takeAvailable(process, QProcess::StandardOutput));
         if (text && !text->isEmpty() && onLine) onLine(*text);
     });
-    connect(process, &QProcess::readyReadStandardError, this, [process, streams] {
+    connect(process, &QProcess::readyReadStandardError, this, [this, process, streams] {
         const auto bytes = streams->err.complete(takeAvailable(process, QProcess::StandardError));
         if (!bytes || bytes->isEmpty()) return;
         SystemLog::relay("tarnix agent: ", *bytes);
-        appendAgentStderr(*bytes);
+        m_stderrLog.append(*bytes);
     });
     connect(process, &QProcess::finished, this,
             [this, process](int status, QProcess::ExitStatus) { handleExit(process, status); });
-
-    killStrayAgents(m_options.policy);
 
     process->start();
     if (!process->waitForStarted(static_cast<int>(m_options.policy.toolTimeout.count()))) {
@@ -268,65 +290,6 @@ void AgentSupervisor::scheduleRestart(std::chrono::milliseconds delay) {
     QTimer::singleShot(delay, Qt::PreciseTimer, this, [this, generation] {
         if (generation == m_generation && !m_intentionalStop && !m_process) spawnChild();
     });
-}
-
-void AgentSupervisor::killStrayAgents(const RestartPolicy& policy) {
-    // Only this user's processes: an application has no business signalling anyone else's.
-    const QStringList arguments = {QStringLiteral("-u"), QString::number(::getuid()),
-                                   QStringLiteral("-f"), strayPattern};
-    const auto result = ToolRunner::run(Paths::tools().pgrep, arguments,
-                                        ToolRunner::Output::StdoutOnly, policy.toolTimeout);
-    if (!result.launched) return;
-    const QList<qint32> ids = strayAgentIds(result.output);
-    if (ids.isEmpty()) return;
-    QStringList texts;
-    for (const qint32 id : ids)
-        texts.append(QString::number(id));
-    SystemLog::log("tarnix: reaping %d stray agent process(es) before spawn: %@", ids.size(),
-                   texts.join(u','));
-    for (const qint32 id : ids)
-        ::kill(id, SIGTERM);
-    QThread::msleep(static_cast<unsigned long>(policy.reapGrace.count()));
-    for (const qint32 id : ids) {
-        if (::kill(id, 0) == 0) ::kill(id, SIGKILL);
-    }
-}
-
-// Only positive ids: 0 and negative ids would signal whole process groups.
-QList<qint32> AgentSupervisor::strayAgentIds(const QByteArray& pgrepOutput) {
-    const qint64 own = QCoreApplication::applicationPid();
-    QList<qint32> ids;
-    for (const QString& piece : Text::splitLines(QString::fromUtf8(pgrepOutput))) {
-        bool ok = false;
-        const qint32 id = Text::trimSpacesAndTabs(piece).toInt(&ok, 10);
-        if (ok && id > 0 && id != own) ids.append(id);
-    }
-    return ids;
-}
-
-// Opened, appended and closed per chunk, so a log the owner moved or removed is started
-// afresh. The folder is only made when the file cannot be opened: the common path is three
-// system calls where QDir and QFile took eight.
-void AgentSupervisor::appendAgentStderr(const QByteArray& bytes) {
-    const QString dir = Paths::stateDir() + QStringLiteral("/logs");
-    const QByteArray path = QFile::encodeName(dir + QStringLiteral("/agent-stderr.log"));
-    const auto open = [&] {
-        return ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    };
-    int fd = open();
-    if (fd < 0 && errno == ENOENT) {
-        QDir().mkpath(dir);
-        fd = open();
-    }
-    if (fd < 0) return;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += written;
-    }
-    ::close(fd);
 }
 
 void AgentSupervisor::applySchedule(bool limited, int startHour, int endHour,

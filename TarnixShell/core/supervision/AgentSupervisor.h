@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
+#include "core/supervision/AgentStderrLog.h"
 #include "core/supervision/RestartPolicy.h"
 #include "platform/ServiceManager.h"
 
@@ -30,6 +31,7 @@ public:
         std::function<std::optional<QString>()> modelSchedulesJson;
         // Null means the platform's service manager.
         const ServiceManager* serviceManager = nullptr;
+        qint64 stderrLogCap = AgentStderrLog::defaultCap;
     };
 
     explicit AgentSupervisor(QObject* parent = nullptr);
@@ -45,8 +47,9 @@ public:
 
     QCoro::Task<> start();
     QCoro::Task<> stop();
-    // Blocks for at most the quit grace; does nothing in service mode, where the agent keeps
-    // serving after the application has gone.
+    // SIGINT, then SIGTERM, then SIGKILL, each after its grace: blocks for at most the sum;
+    // does nothing in service mode, where the agent keeps serving after the application has
+    // gone.
     void stopSynchronously();
     bool isServing() const;
     // The service definition exists: service mode.
@@ -71,9 +74,6 @@ public:
     static QProcessEnvironment childEnvironment(const Settings& settings,
                                                 const std::optional<QString>& modelSchedulesJson);
 
-    // The process ids in pgrep's output worth reaping: positive numbers other than our own.
-    static QList<qint32> strayAgentIds(const QByteArray& pgrepOutput);
-
     // Service-mode edits of the agent's environment, each followed by a bounce. Without the
     // service definition nothing runs at all.
     static void applySchedule(bool limited, int startHour, int endHour,
@@ -93,21 +93,23 @@ public:
     QCoro::Task<> applyMachineNameAndReconnect();
 
 private:
-    void spawnChild();
+    QCoro::Task<> spawnChild();
+    void launch(const QString& binary);
     void readStdout(QProcess* process);
     void handleExit(QProcess* process, int status);
     void scheduleRestart(std::chrono::milliseconds delay);
     QCoro::Task<> restartChild();
-    static void killStrayAgents(const RestartPolicy& policy);
-    static void appendAgentStderr(const QByteArray& bytes);
 
     Options m_options;
     const ServiceManager& m_service;
     QProcess* m_process = nullptr;
     qint64 m_crashCount = 0;
     bool m_intentionalStop = false;
+    // Strays are being ended before a launch.
+    bool m_reaping = false;
     std::chrono::milliseconds m_restartBackoff;
     std::optional<QDateTime> m_lastSpawnAt;
     // Bumped by every launch and stop, so a restart that was pending before does nothing.
     quint64 m_generation = 0;
+    AgentStderrLog m_stderrLog;
 };

@@ -13,11 +13,15 @@ struct RestartPolicy {
     // Grace after SIGINT in the asynchronous stop, and how often it looks.
     std::chrono::milliseconds stopGrace{5000};
     std::chrono::milliseconds stopPoll{100};
-    // Grace after SIGINT when the application quits.
+    // When the application quits: grace after SIGINT, then after SIGTERM for the agent's
+    // handler to finish, then the wait for SIGKILL to take.
     std::chrono::milliseconds syncStopGrace{3000};
-    // Between SIGTERM and SIGKILL for a stray agent.
+    std::chrono::milliseconds quitTermGrace{2000};
+    std::chrono::milliseconds killWait{1000};
+    // Between SIGTERM and SIGKILL for a stray agent, and how often it looks.
     std::chrono::milliseconds reapGrace{500};
-    // Bounds the blocking runs of pgrep and the wait for a child's exec.
+    std::chrono::milliseconds reapPoll{50};
+    // Bounds the wait for a child's exec.
     std::chrono::milliseconds toolTimeout{10000};
     // Quick exits in a row from which the crash loop is reported.
     int crashLoopThreshold = 3;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <sys/types.h>
+
+// The agent's standard error, kept in ~/.tarnix/logs/agent-stderr.log below the current
+// state folder. Bounded: a chunk that would take the file past the cap first moves it to
+// agent-stderr.log.1 (replacing the previous one), so at most two generations stay. A chunk
+// is never split, so a file passes the cap only by a single chunk larger than the cap.
+// The file stays open between chunks; a log the owner moved or removed is started afresh.
+class AgentStderrLog {
+public:
+    static constexpr qint64 defaultCap = 10 * 1024 * 1024;
+
+    explicit AgentStderrLog(qint64 cap = defaultCap);
+    ~AgentStderrLog();
+    AgentStderrLog(const AgentStderrLog&) = delete;
+    AgentStderrLog& operator=(const AgentStderrLog&) = delete;
+
+    // Write failures are ignored: the chunk has already gone to the system log.
+    void append(const QByteArray& bytes);
+
+    static QString path();
+
+private:
+    // The size of the file at the path when it is still the one held open, else -1.
+    qint64 heldSize(const QByteArray& path) const;
+    bool open(const QByteArray& path);
+    void close();
+
+    qint64 m_cap;
+    int m_fd = -1;
+    QByteArray m_path;
+    dev_t m_device = 0;
+    ino_t m_inode = 0;
+};
