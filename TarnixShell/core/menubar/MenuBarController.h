@@ -116,5 +116,6 @@ private:
     bool m_remotelyPausedShown = false;
     bool m_pausedByOwner = false;
     int m_crashLoopCount = 0;
+    bool m_sendingBugReport = false;
     MenuModel m_menu;
 };
