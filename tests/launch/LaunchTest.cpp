@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace std::chrono_literals;
 
@@ -53,6 +54,8 @@ TEST(Launch, HandlerRunsInOrderAndTheStartTaskOpensTheWelcome) {
 // it started behind.
 TEST(Launch, QuitKillsRunningAgentCommands) {
     Launch l;
+    // A failing check must not leave the hung command behind.
+    const auto cleanup = qScopeGuard(&AgentCommand::killAll);
     qputenv("TARNIX_PROVIDER_BIN",
             QFile::encodeName(l.home.script("bin/tarnix", "sleep 1000 & echo $! > \"$HOME/child\"\n"
                                                           "echo $$ > \"$HOME/pid\"\n"
@@ -64,9 +67,7 @@ TEST(Launch, QuitKillsRunningAgentCommands) {
     l.delegate.applicationWillTerminate();
     for (const char* file : {"pid", "child"}) {
         SCOPED_TRACE(file);
-        const bool gone = processGone(pid(file));
-        EXPECT_TRUE(gone);
-        if (!gone) ::kill(static_cast<pid_t>(pid(file)), SIGKILL);
+        EXPECT_TRUE(processGone(pid(file)));
     }
     EXPECT_TRUE(waitUntil([] { return !AgentCommand::running("agent active"); }));
 }

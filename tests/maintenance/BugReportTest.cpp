@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 using namespace std::chrono_literals;
@@ -102,6 +103,8 @@ TEST_F(BugReportTest, AgentThatCannotStartIsLogged) {
 // A diagnostic that never finishes is killed with what it started, and the next one runs;
 // while one runs, another is turned away at once.
 TEST_F(BugReportTest, HungDiagnosticIsKilledAndDoesNotBlockTheNext) {
+    // A failing check must not leave the hung command behind.
+    const auto cleanup = qScopeGuard(&AgentCommand::killAll);
     home.script("bin/tarnix", "if [ -e \"$HOME/hang\" ]; then\n"
                               "  sleep 1000 & echo $! > \"$HOME/child\"; echo $$ > \"$HOME/pid\"\n"
                               "  wait\n"

@@ -1,6 +1,7 @@
 #include "core/models/ModelManager.h"
 
 #include "core/base/Settings.h"
+#include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "ModelsHome.h"
 #include "platform/SystemLog.h"
@@ -9,6 +10,7 @@
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 
 using namespace std::chrono_literals;
 
@@ -113,6 +115,8 @@ TEST(ModelManagerRun, FailuresAsStatusAndText) {
 // second check meanwhile is skipped at once, and the check after it runs normally.
 TEST(ModelManagerRun, HungCheckTimesOutAndTheSameCheckIsSkippedMeanwhile) {
     TempHome home;
+    // A failing check must not leave the hung command behind.
+    const auto cleanup = qScopeGuard(&AgentCommand::killAll);
     SystemLog::setSink([](const QString&) {});
     qputenv("TARNIX_PROVIDER_BIN",
             QFile::encodeName(home.script(
