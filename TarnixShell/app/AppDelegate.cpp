@@ -11,6 +11,7 @@
 #include "core/menubar/MenuBarController.h"
 #include "core/menubar/StatusPresenter.h"
 #include "core/models/ModelManager.h"
+#include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItem.h"
@@ -92,6 +93,8 @@ QCoro::Task<> AppDelegate::startTask() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // Their coroutines never resume after quit: nothing else would end them.
+    AgentCommand::killAll();
     m_supervisor->stopSynchronously();
 }
 

@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 #include "core/account/AppState.h"
 #include "core/menubar/MenuBarController.h"
+#include "core/supervision/AgentCommand.h"
 #include "FakeUpdater.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItem.h"
 #include "platform/SystemLog.h"
+#include "ProcessGone.h"
 #include "QtPrinters.h"
 #include "RecordingPresenter.h"
 #include "RunTask.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace std::chrono_literals;
 
@@ -45,6 +48,28 @@ TEST(Launch, HandlerRunsInOrderAndTheStartTaskOpensTheWelcome) {
     for (const bool autoApply : l.updater->checks)
         EXPECT_TRUE(autoApply);
     l.delegate.applicationWillTerminate();
+}
+
+// The serve-switch check runs at launch; quitting while it hangs leaves neither it nor what
+// it started behind.
+TEST(Launch, QuitKillsRunningAgentCommands) {
+    Launch l;
+    // A failing check must not leave the hung command behind.
+    const auto cleanup = qScopeGuard(&AgentCommand::killAll);
+    qputenv("TARNIX_PROVIDER_BIN",
+            QFile::encodeName(l.home.script("bin/tarnix", "sleep 1000 & echo $! > \"$HOME/child\"\n"
+                                                          "echo $$ > \"$HOME/pid\"\n"
+                                                          "wait\n")));
+    l.delegate.applicationDidFinishLaunching(l.presenter, l.activation);
+    const auto pid = [&](const char* file) { return l.home.read(file).trimmed().toLongLong(); };
+    ASSERT_TRUE(waitUntil([&] { return pid("child") > 0 && pid("pid") > 0; }));
+
+    l.delegate.applicationWillTerminate();
+    for (const char* file : {"pid", "child"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(processGone(pid(file)));
+    }
+    EXPECT_TRUE(waitUntil([] { return !AgentCommand::running("agent active"); }));
 }
 
 TEST(Launch, WelcomeIsSkippedOnceSeen) {

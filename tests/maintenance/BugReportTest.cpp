@@ -1,13 +1,16 @@
 #include "core/maintenance/BugReport.h"
 
 #include "BundleFixture.h"
+#include "core/supervision/AgentCommand.h"
 #include "platform/SystemLog.h"
+#include "ProcessGone.h"
 #include "RunTask.h"
 #include "StubServer.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QScopeGuard>
 #include <QUrl>
 
 using namespace std::chrono_literals;
@@ -56,7 +59,7 @@ protected:
 };
 
 TEST_F(BugReportTest, BundleComesFromTheAgentsDiagnosticCommand) {
-    EXPECT_EQ(BugReport::generateBugReportBundle(config), bundle);
+    EXPECT_EQ(runTask(BugReport::generateBugReportBundle(config)), std::optional(bundle));
     EXPECT_EQ(home.read("agent-args"), "agent diag\n");
     // The command's environment holds HOME and nothing of the application's own.
     EXPECT_EQ(home.read("agent-leak"), "none\n");
@@ -90,9 +93,44 @@ TEST_F(BugReportTest, NoBundleMeansNoReport) {
 
 TEST_F(BugReportTest, AgentThatCannotStartIsLogged) {
     config.locateBinary = [this] { return std::optional(home.file("bin/missing")); };
-    EXPECT_EQ(BugReport::generateBugReportBundle(config), std::nullopt);
+    const auto result = runTask(BugReport::generateBugReportBundle(config));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::nullopt);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith("tarnix: diag bundle generation failed: "));
+}
+
+// A diagnostic that never finishes is killed with what it started, and the next one runs;
+// while one runs, another is turned away at once.
+TEST_F(BugReportTest, HungDiagnosticIsKilledAndDoesNotBlockTheNext) {
+    // A failing check must not leave the hung command behind.
+    const auto cleanup = qScopeGuard(&AgentCommand::killAll);
+    home.script("bin/tarnix", "if [ -e \"$HOME/hang\" ]; then\n"
+                              "  sleep 1000 & echo $! > \"$HOME/child\"; echo $$ > \"$HOME/pid\"\n"
+                              "  wait\n"
+                              "fi\n"
+                              "echo \"$HOME/diag/report 1.bin\"\n");
+    home.write("hang", "");
+    config.diagTimeout = 500ms;
+    auto hung = runTask(BugReport::generateBugReportBundle(config), 0ms);
+    EXPECT_FALSE(hung.has_value());
+    ASSERT_TRUE(
+        waitUntil([&] { return !home.read("child").isEmpty() && !home.read("pid").isEmpty(); }));
+
+    const auto meanwhile = runTask(BugReport::generateBugReportBundle(config), 0ms);
+    ASSERT_TRUE(meanwhile.has_value()) << "a second diagnostic is not queued behind the first";
+    EXPECT_EQ(*meanwhile, std::nullopt);
+
+    ASSERT_TRUE(waitUntil([&] { return !AgentCommand::running("agent diag"); }));
+    for (const char* file : {"pid", "child"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(processGone(home.read(file).trimmed().toLongLong()));
+    }
+    EXPECT_TRUE(log.join('\n').contains("agent diag gave no answer within 500 ms"))
+        << log.join('\n').toStdString();
+
+    QFile::remove(home.file("hang"));
+    EXPECT_EQ(runTask(BugReport::generateBugReportBundle(config)), std::optional(bundle));
 }
 
 TEST_F(BugReportTest, UploadAnswersDecideTheResult) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
 using Kind = UpdateStatus::Kind;
 
 namespace {
@@ -365,6 +366,21 @@ TEST(MenuBarController, CrashLoopCountAndItsResetByABugReport) {
     EXPECT_FALSE(menuDuringReport.contains("[Send bug report…]")) << "removed before the upload";
     EXPECT_EQ(f.controller().crashLoopCount(), 0);
     EXPECT_EQ(f.agent.notes, QList<std::optional<QString>>{std::nullopt});
+}
+
+TEST(MenuBarController, BugReportWhileOneIsUnderWayIsDropped) {
+    MenuBarFixture f;
+    f.agent.bugReportTime = 300ms;
+    f.agent.bugReportResult = QStringLiteral("T-1");
+    f.controller().sendBugReport();
+    const auto second = runTask(f.controller().sendBugReport(), 0ms);
+    ASSERT_TRUE(second.has_value()) << "not queued behind the first";
+    EXPECT_EQ(f.agent.notes.size(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return f.presenter.alerts.size() == 1; }));
+    ASSERT_TRUE(runTask(f.controller().sendBugReport()));
+    EXPECT_EQ(f.agent.notes.size(), 2) << "the next report after the first has finished runs";
+    EXPECT_EQ(f.presenter.alerts.size(), 2);
 }
 
 TEST(MenuBarController, BugReportResultDialogs) {

@@ -10,8 +10,10 @@
 #include "RecordingPresenter.h"
 #include "TempHome.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <QCoroTimer>
 #include <QStringList>
 
 // An agent supervisor stand-in: start and stop flip the serving flag and are counted.
@@ -31,6 +33,7 @@ public:
     QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note) override {
         notes.append(note);
         if (onBugReport) onBugReport();
+        if (bugReportTime) co_await QCoro::sleepFor(*bugReportTime);
         co_return bugReportResult;
     }
     void setCrashLoopHandler(std::function<void(int)> handler) override {
@@ -43,6 +46,8 @@ public:
     QList<std::optional<QString>> notes;
     std::optional<QString> bugReportResult;
     std::function<void()> onBugReport;
+    // How long the report takes; none: it completes at once.
+    std::optional<std::chrono::milliseconds> bugReportTime;
     std::function<void(int)> crashLoop;
 };
 

@@ -1,12 +1,16 @@
 #include "core/models/ModelManager.h"
 
 #include "core/base/Settings.h"
+#include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "ModelsHome.h"
+#include "platform/SystemLog.h"
+#include "ProcessGone.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+#include <QScopeGuard>
 
 using namespace std::chrono_literals;
 
@@ -105,6 +109,79 @@ TEST(ModelManagerRun, FailuresAsStatusAndText) {
     result = run();
     ASSERT_TRUE(result);
     EXPECT_NE(result->status, 0);
+}
+
+// An `active` check that never answers: it is killed at its deadline with what it started, a
+// second check meanwhile is skipped at once, and the check after it runs normally.
+TEST(ModelManagerRun, HungCheckTimesOutAndTheSameCheckIsSkippedMeanwhile) {
+    TempHome home;
+    // A failing check must not leave the hung command behind.
+    const auto cleanup = qScopeGuard(&AgentCommand::killAll);
+    SystemLog::setSink([](const QString&) {});
+    qputenv("TARNIX_PROVIDER_BIN",
+            QFile::encodeName(home.script(
+                "bin/tarnix", "if [ \"$2\" = active ] && [ -e \"$HOME/hang\" ]; then\n"
+                              "  sleep 1000 & echo $! > \"$HOME/child\"; echo $$ > \"$HOME/pid\"\n"
+                              "  wait\n"
+                              "fi\n"
+                              "echo serving\n")));
+    home.write("hang", "");
+    AgentCommandPolicy policy;
+    policy.active = 500ms;
+    const QStringList active{"agent", "active"};
+
+    auto first = std::make_shared<std::optional<ModelManager::CommandResult>>();
+    [](QStringList arguments, AgentCommandPolicy policy,
+       std::shared_ptr<std::optional<ModelManager::CommandResult>> out) -> QCoro::Task<> {
+        *out = co_await ModelManager::run(std::move(arguments), policy);
+    }(active, policy, first);
+    ASSERT_TRUE(
+        waitUntil([&] { return !home.read("child").isEmpty() && !home.read("pid").isEmpty(); }));
+
+    const auto second = runTask(ModelManager::run(active, policy), 0ms);
+    ASSERT_TRUE(second.has_value()) << "the second check waits for nothing";
+    EXPECT_TRUE(second->skipped);
+    EXPECT_EQ(second->status, -1);
+    const auto other = runTask(ModelManager::run({"agent", "models", "list"}, policy));
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(*other, (ModelManager::CommandResult{0, "serving\n"})) << "another kind still runs";
+
+    ASSERT_TRUE(waitUntil([&] { return first->has_value(); }));
+    EXPECT_EQ(**first, (ModelManager::CommandResult{
+                           -1, "`agent active` gave no answer in time and was stopped"}));
+    for (const char* file : {"pid", "child"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(processGone(home.read(file).trimmed().toLongLong()));
+    }
+
+    QFile::remove(home.file("hang"));
+    const auto next = runTask(ModelManager::run(active, policy));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next, (ModelManager::CommandResult{0, "serving\n"}));
+    SystemLog::setSink({});
+}
+
+TEST(ModelManagerRun, EachCommandHasItsKindAndTimeout) {
+    const AgentCommandPolicy policy;
+    struct Case {
+        QStringList arguments;
+        QString kind;
+        std::chrono::milliseconds timeout;
+    };
+    const Case cases[] = {
+        {{"agent", "active"}, "agent active", 10s},
+        {{"agent", "pause"}, "agent pause", 30s},
+        {{"agent", "resume"}, "agent resume", 30s},
+        {{"agent", "models", "list"}, "agent models list", 60s},
+        {{"agent", "models", "add", "a/b"}, "agent models add", 300s},
+        {{"agent", "models", "remove", "a/b"}, "agent models remove", 60s},
+        {{"agent", "pair", "--console", "http://x"}, "agent pair", 60s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind.toStdString());
+        EXPECT_EQ(AgentCommandPolicy::kindOf(c.arguments), c.kind);
+        EXPECT_EQ(policy.timeoutFor(c.arguments), c.timeout);
+    }
 }
 
 TEST(ModelManagerAgentCommands, ListingOutputParsing) {

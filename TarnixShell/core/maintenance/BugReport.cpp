@@ -3,6 +3,7 @@
 #include "core/account/SessionStore.h"
 #include "core/base/HttpClient.h"
 #include "core/base/Text.h"
+#include "core/supervision/AgentCommand.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -10,13 +11,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
 
 const QString uploadPath = QStringLiteral("/api/agent/bug-report");
-constexpr int startTimeoutMs = 10000;
 
 QString fileUrl(const QString& path) {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
@@ -30,36 +29,33 @@ std::optional<QString> ticketId(const HttpResponse& response) {
 
 } // namespace
 
-std::optional<QString> BugReport::generateBugReportBundle(const BugReportConfig& config) {
+QCoro::Task<std::optional<QString>> BugReport::generateBugReportBundle(BugReportConfig config) {
     const auto binary = config.locateBinary ? config.locateBinary() : std::nullopt;
-    if (!binary) return std::nullopt;
-    QProcess process;
+    if (!binary) co_return std::nullopt;
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("HOME"), Paths::home());
-    process.setProcessEnvironment(environment);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(*binary, {QStringLiteral("agent"), QStringLiteral("diag")}, QIODevice::ReadOnly);
-    if (!process.waitForStarted(startTimeoutMs)) {
-        SystemLog::log("tarnix: diag bundle generation failed: %@", process.errorString());
-        return std::nullopt;
-    }
-    if (!process.waitForFinished(static_cast<int>(config.diagTimeout.count()))) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    const auto output = Text::decodeUtf8(process.readAllStandardOutput());
-    if (!output) return std::nullopt;
+    AgentCommand::Request request;
+    request.program = *binary;
+    request.arguments = {QStringLiteral("agent"), QStringLiteral("diag")};
+    request.environment = environment;
+    request.mergeStandardError = false;
+    request.timeout = config.diagTimeout;
+    request.kind = request.arguments.join(u' ');
+    const AgentCommand::Outcome outcome = co_await AgentCommand::run(std::move(request));
+    if (outcome.kind == AgentCommand::Outcome::Kind::failedToStart)
+        SystemLog::log("tarnix: diag bundle generation failed: %@", outcome.error);
+    if (outcome.kind != AgentCommand::Outcome::Kind::finished || outcome.status != 0)
+        co_return std::nullopt;
+    const auto output = Text::decodeUtf8(outcome.output);
+    if (!output) co_return std::nullopt;
     const QString path = Text::trimWhitespace(*output);
-    if (path.isEmpty()) return std::nullopt;
-    return path;
+    if (path.isEmpty()) co_return std::nullopt;
+    co_return path;
 }
 
 QCoro::Task<std::optional<QString>> BugReport::sendBugReport(std::optional<QString> note,
                                                              BugReportConfig config) {
-    const auto bundle = generateBugReportBundle(config);
+    const auto bundle = co_await generateBugReportBundle(config);
     if (!bundle) co_return std::nullopt;
     const QString fallback = fileUrl(*bundle);
 

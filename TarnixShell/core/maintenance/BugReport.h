@@ -11,7 +11,7 @@ using BinaryLocator = std::function<std::optional<QString>()>;
 
 struct BugReportConfig {
     BinaryLocator locateBinary;
-    // The diagnostic command blocks the caller, so it is bounded.
+    // A diagnostic still running by then is killed.
     std::chrono::milliseconds diagTimeout{120000};
     std::chrono::milliseconds uploadTimeout{30000};
 };
@@ -22,8 +22,9 @@ class BugReport {
 public:
     static inline const QString fileUrlScheme = QStringLiteral("file://");
 
-    // Runs "agent diag" with only HOME in its environment; the path it prints, trimmed.
-    static std::optional<QString> generateBugReportBundle(const BugReportConfig& config);
+    // Runs "agent diag" with only HOME in its environment, without blocking; the path it
+    // prints, trimmed. None also while another diagnostic is still running.
+    static QCoro::Task<std::optional<QString>> generateBugReportBundle(BugReportConfig config);
 
     // None when no bundle could be built; the bundle's absolute "file://" URL when it could not
     // be uploaded; otherwise the console's ticket id. The bundle file is always kept.

@@ -468,11 +468,15 @@ QCoro::Task<> MenuBarController::presentServeSwitchError(QString action, QString
 }
 
 QCoro::Task<> MenuBarController::sendBugReport() {
+    // One diagnostic at a time: another request meanwhile is dropped, not queued.
+    if (m_sendingBugReport) co_return;
     QPointer self(this);
+    m_sendingBugReport = true;
     m_crashLoopCount = 0;
     rebuildMenu();
     const std::optional<QString> result = co_await m_agent.sendBugReport(std::nullopt);
     if (!self) co_return;
+    m_sendingBugReport = false;
     co_await presentBugReportResult(result);
 }
 

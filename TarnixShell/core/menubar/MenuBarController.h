@@ -124,5 +124,6 @@ private:
     int m_crashLoopCount = 0;
     // The session as last seen, to tell an arrival from a re-assignment of the same one.
     std::optional<PersistedSession> m_knownSession;
+    bool m_sendingBugReport = false;
     MenuModel m_menu;
 };

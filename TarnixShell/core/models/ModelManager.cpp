@@ -5,16 +5,15 @@
 #include "core/base/Settings.h"
 #include "core/base/Text.h"
 #include "core/models/LoadWatchHub.h"
+#include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/MemorySize.h"
 
 #include <algorithm>
-#include <coroutine>
 #include <limits>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,6 +44,14 @@ QString listFailureText(int status) {
     return QStringLiteral("`models list` failed (exit %1)").arg(status);
 }
 
+QString stillRunningText(const QString& command) {
+    return QStringLiteral("`%1` is still running; try again when it has finished").arg(command);
+}
+
+QString timedOutText(const QString& command) {
+    return QStringLiteral("`%1` gave no answer in time and was stopped").arg(command);
+}
+
 QString commandFailureText(int status) {
     return QStringLiteral("command failed (exit %1)").arg(status);
 }
@@ -61,40 +68,6 @@ QStringList trimmedPieces(const QStringList& pieces) {
 void storeModels(const QStringList& models) {
     UserDefaults().setText(Settings::Key::inferenceModels, models.join(QLatin1Char(',')));
 }
-
-// Starts the process and resumes the awaiting coroutine once it has finished, its output
-// drained, or failed to start. Resumption is queued so the process is never deleted inside its
-// own signal.
-class ProcessCompletion {
-public:
-    ProcessCompletion(QProcess& process, QString program, QStringList arguments)
-        : m_process(process)
-        , m_program(std::move(program))
-        , m_arguments(std::move(arguments)) {}
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> handle) {
-        auto resumeOnce = [handle, fired = std::make_shared<bool>(false)] {
-            if (*fired) return;
-            *fired = true;
-            QTimer::singleShot(0, [handle] { handle.resume(); });
-        };
-        QObject::connect(&m_process, &QProcess::finished, &m_process, resumeOnce);
-        QObject::connect(&m_process, &QProcess::errorOccurred, &m_process,
-                         [resumeOnce](QProcess::ProcessError error) {
-                             if (error == QProcess::FailedToStart) resumeOnce();
-                         });
-        m_process.start(m_program, m_arguments);
-    }
-
-    void await_resume() const noexcept {}
-
-private:
-    QProcess& m_process;
-    QString m_program;
-    QStringList m_arguments;
-};
 
 } // namespace
 
@@ -115,17 +88,28 @@ QStringList ModelManager::storedModels() {
     return trimmedPieces(Settings().inferenceModels().split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
 
-QCoro::Task<ModelManager::CommandResult> ModelManager::run(QStringList arguments) {
+QCoro::Task<ModelManager::CommandResult> ModelManager::run(QStringList arguments,
+                                                           AgentCommandPolicy policy) {
     const auto binary = AgentSupervisor::locateBinary();
     if (!binary) co_return CommandResult{-1, binaryNotFound};
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    co_await ProcessCompletion(process, *binary, std::move(arguments));
-    if (process.error() == QProcess::FailedToStart)
-        co_return CommandResult{-1, process.errorString()};
-    const QString output = Text::decodeUtf8(process.readAll()).value_or(QString());
-    co_return CommandResult{process.exitCode(), output};
+    AgentCommand::Request request;
+    request.program = *binary;
+    request.timeout = policy.timeoutFor(arguments);
+    request.kind = AgentCommandPolicy::kindOf(arguments);
+    request.arguments = std::move(arguments);
+    const QString command = request.arguments.join(u' ');
+    const AgentCommand::Outcome outcome = co_await AgentCommand::run(std::move(request));
+    switch (outcome.kind) {
+    case AgentCommand::Outcome::Kind::skipped:
+        co_return CommandResult{-1, stillRunningText(command), true};
+    case AgentCommand::Outcome::Kind::failedToStart:
+        co_return CommandResult{-1, outcome.error};
+    case AgentCommand::Outcome::Kind::timedOut:
+        co_return CommandResult{-1, timedOutText(command)};
+    case AgentCommand::Outcome::Kind::finished:
+        break;
+    }
+    co_return CommandResult{outcome.status, Text::decodeUtf8(outcome.output).value_or(QString())};
 }
 
 QCoro::Task<> ModelManager::refresh() {
@@ -136,7 +120,8 @@ QCoro::Task<> ModelManager::refresh() {
     }
     QPointer self(this);
     const CommandResult result = co_await run(listArguments);
-    if (!self) co_return;
+    // Another listing is under way and will tell.
+    if (!self || result.skipped) co_return;
     if (result.status != 0) {
         setError(result.output.isEmpty() ? listFailureText(result.status) : result.output);
         co_return;

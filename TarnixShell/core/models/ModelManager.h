@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/supervision/AgentCommandPolicy.h"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -72,6 +74,8 @@ public:
     struct CommandResult {
         int status = 0;
         QString output;
+        // Not run: another command of its kind was still running.
+        bool skipped = false;
         bool operator==(const CommandResult&) const = default;
     };
 
@@ -96,9 +100,10 @@ public:
     // The NSIDs stored in `inferenceModels`, in order, duplicates kept.
     static QStringList storedModels();
 
-    // Runs the agent with these arguments in the application's own environment and waits for
-    // as long as it takes. Status -1 when the agent cannot be found or started.
-    static QCoro::Task<CommandResult> run(QStringList arguments);
+    // Runs the agent with these arguments in the application's own environment, without
+    // blocking. Status -1 when the agent cannot be found or started, when it ran out of time
+    // (killed), or when the same command was still running (skipped).
+    static QCoro::Task<CommandResult> run(QStringList arguments, AgentCommandPolicy policy = {});
 
     // --- Load verdicts ---
 

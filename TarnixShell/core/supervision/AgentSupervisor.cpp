@@ -153,7 +153,7 @@ BugReportConfig bugReportConfig() {
 
 } // namespace
 
-std::optional<QString> AgentSupervisor::generateBugReportBundle() {
+QCoro::Task<std::optional<QString>> AgentSupervisor::generateBugReportBundle() {
     return BugReport::generateBugReportBundle(bugReportConfig());
 }
 

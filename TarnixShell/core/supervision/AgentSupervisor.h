@@ -65,7 +65,7 @@ public:
     static std::optional<QString> locateBinary(const QString& bundleDir);
 
     // Diagnostic reports (see BugReport): the bundle's path, then its ticket id or file URL.
-    static std::optional<QString> generateBugReportBundle();
+    static QCoro::Task<std::optional<QString>> generateBugReportBundle();
     QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note);
 
     // What a child launch reads from the settings: the arguments after the executable and the

@@ -1,0 +1,146 @@
+#include "core/supervision/AgentCommand.h"
+
+#include "platform/SystemLog.h"
+
+#include <coroutine>
+#include <csignal>
+#include <memory>
+#include <QList>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QTimer>
+#include <unistd.h>
+
+namespace {
+
+struct Registry {
+    QList<QPointer<QProcess>> processes;
+    QSet<QString> kinds;
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+bool isRunning(const QProcess* process) {
+    return process && process->state() != QProcess::NotRunning;
+}
+
+// Only while the leader is our unreaped child: its id cannot belong to anyone else then.
+void killGroup(QProcess* process) {
+    if (!isRunning(process)) return;
+    const auto pid = static_cast<pid_t>(process->processId());
+    if (pid <= 0) return;
+    // The group does not exist yet when the child has not reached setpgid.
+    if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
+}
+
+// Holds the kind and the process in the registry for as long as the run's frame lives.
+class Enrolment {
+public:
+    Enrolment(QString kind, QProcess* process)
+        : m_kind(std::move(kind))
+        , m_process(process) {
+        if (!m_kind.isEmpty()) registry().kinds.insert(m_kind);
+        registry().processes.append(m_process);
+    }
+    ~Enrolment() {
+        if (!m_kind.isEmpty()) registry().kinds.remove(m_kind);
+        registry().processes.removeAll(m_process);
+    }
+    Enrolment(const Enrolment&) = delete;
+    Enrolment& operator=(const Enrolment&) = delete;
+
+private:
+    QString m_kind;
+    QPointer<QProcess> m_process;
+};
+
+// Starts the process and resumes the awaiting coroutine once it has finished or failed to
+// start. Resumption is queued so the process is never deleted inside its own signal.
+class ProcessCompletion {
+public:
+    explicit ProcessCompletion(QProcess& process)
+        : m_process(process) {}
+
+    bool await_ready() const noexcept { return false; }
+
+    void await_suspend(std::coroutine_handle<> handle) {
+        auto resumeOnce = [handle, fired = std::make_shared<bool>(false)] {
+            if (*fired) return;
+            *fired = true;
+            QTimer::singleShot(0, [handle] { handle.resume(); });
+        };
+        QObject::connect(&m_process, &QProcess::finished, &m_process, resumeOnce);
+        QObject::connect(&m_process, &QProcess::errorOccurred, &m_process,
+                         [resumeOnce](QProcess::ProcessError error) {
+                             if (error == QProcess::FailedToStart) resumeOnce();
+                         });
+        m_process.start();
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    QProcess& m_process;
+};
+
+void configure(QProcess& process, const AgentCommand::Request& request) {
+    process.setProgram(request.program);
+    process.setArguments(request.arguments);
+    if (request.environment) process.setProcessEnvironment(*request.environment);
+    if (request.mergeStandardError)
+        process.setProcessChannelMode(QProcess::MergedChannels);
+    else
+        process.setStandardErrorFile(QProcess::nullDevice());
+    // A command in a background group that read the terminal would stop there.
+    process.setStandardInputFile(QProcess::nullDevice());
+    // Its own group, so that a kill also reaches whatever the command started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+}
+
+} // namespace
+
+QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
+    using Kind = Outcome::Kind;
+    if (running(request.kind)) {
+        SystemLog::log("tarnix: %@ is still running; skipped another", request.kind);
+        co_return Outcome{Kind::skipped, -1, {}, {}};
+    }
+    auto process = std::make_unique<QProcess>();
+    configure(*process, request);
+    const Enrolment enrolment(request.kind, process.get());
+
+    bool timedOut = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, process.get(), [&timedOut, &process] {
+        timedOut = true;
+        killGroup(process.get());
+    });
+    deadline.start(request.timeout);
+    co_await ProcessCompletion(*process);
+    deadline.stop();
+
+    if (process->error() == QProcess::FailedToStart)
+        co_return Outcome{Kind::failedToStart, -1, {}, process->errorString()};
+    const QByteArray output = process->readAllStandardOutput();
+    if (timedOut) {
+        SystemLog::log("tarnix: %@ gave no answer within %d ms; killed it",
+                       request.arguments.join(u' '), static_cast<qint64>(request.timeout.count()));
+        co_return Outcome{Kind::timedOut, -1, output, {}};
+    }
+    const int status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    co_return Outcome{Kind::finished, status, output, {}};
+}
+
+bool AgentCommand::running(const QString& kind) {
+    return !kind.isEmpty() && registry().kinds.contains(kind);
+}
+
+void AgentCommand::killAll() {
+    for (const QPointer<QProcess>& process : registry().processes)
+        killGroup(process);
+}
