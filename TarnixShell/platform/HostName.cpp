@@ -1,5 +1,7 @@
 #include "platform/HostName.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QFile>
 #include <QSysInfo>
 
@@ -34,9 +36,8 @@ QString HostName::prettyNameIn(const QByteArray& machineInfo) {
 }
 
 QString HostName::prettyName(const QString& machineInfoFile) {
-    QFile file(machineInfoFile);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return prettyNameIn(file.read(64 * 1024));
+    const auto bytes = BoundedFile::read(machineInfoFile, 64 * 1024);
+    return bytes ? prettyNameIn(*bytes) : QString();
 }
 
 QString HostName::hostName() {

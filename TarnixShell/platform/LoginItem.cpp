@@ -1,5 +1,6 @@
 #include "platform/LoginItem.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -88,9 +89,9 @@ std::optional<QString> LoginItem::registerItem(const QString& executable) {
 }
 
 std::optional<QString> LoginItem::program() {
-    QFile file(entryPath());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    const auto bytes = BoundedFile::read(entryPath(), 64 * 1024);
+    if (!bytes) return std::nullopt;
+    for (const QString& line : QString::fromUtf8(*bytes).split(u'\n')) {
         if (!line.startsWith(execKey)) continue;
         const QString program = firstArgument(unescapeValue(line.mid(execKey.size())));
         if (!QDir::isAbsolutePath(program)) return std::nullopt;

@@ -7,5 +7,7 @@
 class SessionStore {
 public:
     static std::optional<PersistedSession> load();
+    // A session is a few hundred bytes; anything past this is not one.
+    static constexpr qint64 maxFileBytes = 64 * 1024;
     static void clear();
 };

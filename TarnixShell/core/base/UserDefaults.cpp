@@ -1,6 +1,7 @@
 #include "core/base/UserDefaults.h"
 
 #include "core/base/JsonInteger.h"
+#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -59,9 +60,9 @@ QJsonObject readDocument(const QString& path) {
         const auto found = cache.constFind(path);
         if (found != cache.constEnd() && sameFile(*found, *info)) return found->object;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QJsonObject object = parse(file.readAll());
+    const auto bytes = BoundedFile::read(path, UserDefaults::maxFileBytes);
+    if (!bytes) return {};
+    QJsonObject object = parse(*bytes);
     CachedDocument entry{info->st_mtim, info->st_size, info->st_ino, object};
     QMutexLocker lock(&cacheMutex);
     cache.insert(path, entry);
@@ -98,13 +99,13 @@ struct StoredDocument {
 };
 
 StoredDocument readStoredDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {file.exists() ? StoredDocument::State::broken : StoredDocument::State::absent, {}};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {StoredDocument::State::broken, {}};
+    const auto bytes = BoundedFile::read(path, UserDefaults::maxFileBytes);
+    if (!bytes) {
+        const bool present = QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+        return {present ? StoredDocument::State::broken : StoredDocument::State::absent, {}};
+    }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {StoredDocument::State::broken, {}};
     return {StoredDocument::State::parsed, document.object()};

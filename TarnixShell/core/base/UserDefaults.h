@@ -19,6 +19,8 @@ public:
 
     // $XDG_CONFIG_HOME/tarnix/TarnixShell.json
     static QString standardPath();
+    // A settings file larger than this is not a settings file.
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
     const QString& filePath() const { return m_path; }
 
     bool contains(const QString& key) const;

@@ -2,11 +2,13 @@
 
 #include "core/base/StateFiles.h"
 #include "core/base/Text.h"
+#include "platform/BoundedFile.h"
 
 #include <limits>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QTextBoundaryFinder>
 
 namespace {
@@ -63,9 +65,13 @@ std::optional<ProvisionStatus> provisionStatus(const Clock& clock) {
     const QString path = StateFiles::provisionStatus();
     const auto age = StateFiles::ageSeconds(path, clock);
     if (!age || *age >= provisionStatusMaxAge) return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // Read on every heartbeat: only a file that changed is read again.
+    static QMutex mutex;
+    static PolledFile file(maxStateFileBytes);
+    QMutexLocker lock(&mutex);
+    const auto bytes = file.read(path);
+    if (!bytes) return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
     if (!document.isObject()) return std::nullopt;
     const QJsonObject object = document.object();
     const QJsonValue phase = object.value(QStringLiteral("phase"));
@@ -85,9 +91,12 @@ bool isInBadStanding(const Clock& clock) {
 }
 
 std::optional<QString> badStandingReason() {
-    QFile file(StateFiles::badStandingAt());
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const auto text = Text::decodeUtf8(file.readAll());
+    static QMutex mutex;
+    static PolledFile file(maxStateFileBytes);
+    QMutexLocker lock(&mutex);
+    const auto bytes = file.read(StateFiles::badStandingAt());
+    if (!bytes) return std::nullopt;
+    const auto text = Text::decodeUtf8(*bytes);
     if (!text) return std::nullopt;
     const QStringList pieces = text->split(u'\n');
     if (pieces.size() < 2) return std::nullopt;

@@ -38,6 +38,8 @@ inline constexpr double recentServeSeconds = 15;
 inline constexpr double provisionStatusMaxAge = 3600;
 inline constexpr double badStandingMaxAge = 43200;
 inline constexpr int detailLimit = 60;
+// The agent's small state files (provision status, bad standing); larger ones are not read.
+inline constexpr qint64 maxStateFileBytes = 64 * 1024;
 // Texts from the console, clipped so that no answer can stretch the menu across the screen.
 inline constexpr int handleLimit = 80;
 inline constexpr int noticeLimit = 240;

@@ -1,0 +1,102 @@
+#include "platform/BoundedFile.h"
+
+#include "platform/SystemLog.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <unistd.h>
+
+namespace {
+
+QMutex reportedMutex;
+QHash<QString, QString> reported;
+
+// One line per path and reason, not one per tick.
+void reportInvalid(const QString& path, const QString& reason) {
+    {
+        QMutexLocker lock(&reportedMutex);
+        if (reported.value(path) == reason) return;
+        reported.insert(path, reason);
+    }
+    SystemLog::log("tarnix: ignoring %@: %@", path, reason);
+}
+
+void reportValid(const QString& path) {
+    QMutexLocker lock(&reportedMutex);
+    reported.remove(path);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+bool sameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+} // namespace
+
+std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 cap) {
+    // Non-blocking, so that opening a FIFO nobody writes to returns at once.
+    const Descriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) {
+        reportInvalid(path, QStringLiteral("not a regular file"));
+        return std::nullopt;
+    }
+    const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(cap);
+    if (info.st_size > cap) {
+        reportInvalid(path, tooLarge);
+        return std::nullopt;
+    }
+    // The size may grow while reading: never take more than the cap.
+    QByteArray bytes(cap + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = ::read(fd.get(), bytes.data() + total, size_t(bytes.size() - total));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
+        total += got;
+    }
+    if (total > cap) {
+        reportInvalid(path, tooLarge);
+        return std::nullopt;
+    }
+    bytes.truncate(total);
+    reportValid(path);
+    return bytes;
+}
+
+std::optional<QByteArray> PolledFile::read(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        m_valid = false;
+        return std::nullopt;
+    }
+    if (m_valid && path == m_path && sameVersion(info, m_seen)) return m_content;
+    m_content = BoundedFile::read(path, m_cap);
+    m_path = path;
+    m_seen = info;
+    m_valid = true;
+    return m_content;
+}
