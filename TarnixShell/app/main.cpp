@@ -3,8 +3,10 @@
 #include "core/menubar/MirroredPresenter.h"
 #include "core/menubar/TextPresenter.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/DisplayProbe.h"
 #include "platform/SingleInstance.h"
 #include "platform/StdinLines.h"
+#include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
 #include "ui/TrayPresenter.h"
 
@@ -16,13 +18,6 @@
 #include <QSystemTrayIcon>
 
 namespace {
-
-// Without a display a Qt Gui application aborts; the shell then runs headless and reports
-// its menu on standard output.
-bool hasDisplay() {
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
-           qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
-}
 
 // With a tray, the menu is also written to standard output when asked for, so a terminal or
 // a script can follow it.
@@ -42,7 +37,10 @@ std::unique_ptr<TextPresenter> textPresenter(QFile& out) {
 
 int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
-    const bool gui = hasDisplay();
+    // Qt Gui aborts without a display, and also when the named one does not answer (a stale
+    // DISPLAY over SSH); the shell then runs headless and reports its menu on standard output.
+    const DisplayProbe::Outcome display = DisplayProbe::probe();
+    const bool gui = display == DisplayProbe::Outcome::reachable;
     if (gui) {
         auto application = std::make_unique<QApplication>(argc, argv);
         application->setQuitOnLastWindowClosed(
@@ -53,6 +51,9 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setApplicationName(QStringLiteral("Tarnix"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("tarnix.dev"));
+    if (display == DisplayProbe::Outcome::unreachable)
+        SystemLog::log("tarnix: display unreachable (%@); using the terminal",
+                       QString::fromLocal8Bit(DisplayProbe::describeNamed()));
 
     // A second launch brings the running copy's main window (or, with --settings, its
     // settings window) forward and leaves.

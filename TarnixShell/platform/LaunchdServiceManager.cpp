@@ -11,6 +11,16 @@
 namespace {
 
 const QString environmentPrefix = QStringLiteral(":EnvironmentVariables:");
+const QString runningState = QStringLiteral("state = running");
+const QString printCommand = QStringLiteral("print");
+const QString commandOption = QStringLiteral("-c");
+
+std::optional<bool> servingAnswer(const ToolRunner::Result& run) {
+    if (!run.completed()) return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString output = decoder.decode(run.output);
+    return !decoder.hasError() && output.contains(runningState);
+}
 
 bool plainForPlistBuddy(const QString& value) {
     if (value.isEmpty()) return false;
@@ -52,56 +62,84 @@ bool LaunchdServiceManager::installed() const {
     return QFileInfo::exists(plistPath());
 }
 
-bool LaunchdServiceManager::serving() const {
-    return runLaunchctl({QStringLiteral("print"), serviceTarget()})
-        .output.contains(QStringLiteral("state = running"));
+QCoro::Task<std::optional<bool>> LaunchdServiceManager::serving(const QObject* owner) const {
+    return servingQuery({printCommand, serviceTarget()}, m_toolTimeout, owner);
 }
 
-void LaunchdServiceManager::start() const {
-    runLaunchctl({QStringLiteral("enable"), serviceTarget()});
-    runLaunchctl({QStringLiteral("bootstrap"), domainTarget(), plistPath()});
-    runLaunchctl({QStringLiteral("kickstart"), QStringLiteral("-k"), serviceTarget()});
+QCoro::Task<std::optional<bool>>
+LaunchdServiceManager::servingQuery(QStringList arguments, std::chrono::milliseconds timeout,
+                                    const QObject* owner) {
+    co_return servingAnswer(
+        co_await runLaunchctl(std::move(arguments), ToolRunner::Output::Merged, timeout, owner));
 }
 
-void LaunchdServiceManager::stop() const {
-    runLaunchctl({QStringLiteral("bootout"), serviceTarget()});
+QCoro::Task<bool> LaunchdServiceManager::start() const {
+    return launchctlSteps({{QStringLiteral("enable"), serviceTarget()},
+                           {QStringLiteral("bootstrap"), domainTarget(), plistPath()},
+                           {QStringLiteral("kickstart"), QStringLiteral("-k"), serviceTarget()}},
+                          ToolRunner::Output::Merged, m_toolTimeout);
 }
 
-void LaunchdServiceManager::bounce() const {
-    const QString tool = Paths::tools().launchctl;
-    const QList<QStringList> steps = {
-        {QStringLiteral("bootout"), serviceTarget()},
-        {QStringLiteral("bootstrap"), domainTarget(), plistPath()},
-        {QStringLiteral("enable"), serviceTarget()},
-        {QStringLiteral("kickstart"), QStringLiteral("-k"), serviceTarget()},
-    };
-    for (const QStringList& step : steps)
-        ToolRunner::run(tool, step, ToolRunner::Output::Discarded);
+QCoro::Task<bool> LaunchdServiceManager::stop() const {
+    return launchctlSteps({{QStringLiteral("bootout"), serviceTarget()}},
+                          ToolRunner::Output::Merged, m_toolTimeout);
 }
 
-void LaunchdServiceManager::setEnvironment(const QString& key, const QString& value) const {
-    plistBuddy(QStringLiteral("Set ") + environmentPrefix + key + u' ' + quoted(value));
-    plistBuddy(QStringLiteral("Add ") + environmentPrefix + key + QStringLiteral(" string ") +
-               quoted(value));
+QCoro::Task<bool> LaunchdServiceManager::bounce() const {
+    return launchctlSteps({{QStringLiteral("bootout"), serviceTarget()},
+                           {QStringLiteral("bootstrap"), domainTarget(), plistPath()},
+                           {QStringLiteral("enable"), serviceTarget()},
+                           {QStringLiteral("kickstart"), QStringLiteral("-k"), serviceTarget()}},
+                          ToolRunner::Output::Discarded, m_toolTimeout);
 }
 
-void LaunchdServiceManager::removeEnvironment(const QString& key) const {
-    plistBuddy(QStringLiteral("Delete ") + environmentPrefix + key);
+QCoro::Task<bool> LaunchdServiceManager::setEnvironment(QString key, QString value) const {
+    return plistBuddy({QStringLiteral("Set ") + environmentPrefix + key + u' ' + quoted(value),
+                       QStringLiteral("Add ") + environmentPrefix + key +
+                           QStringLiteral(" string ") + quoted(value)},
+                      m_toolTimeout);
 }
 
-LaunchdServiceManager::Run LaunchdServiceManager::runLaunchctl(const QStringList& arguments) {
-    const auto result =
-        ToolRunner::run(Paths::tools().launchctl, arguments, ToolRunner::Output::Merged);
-    if (!result.launched) {
+QCoro::Task<bool> LaunchdServiceManager::removeEnvironment(QString key) const {
+    return plistBuddy({QStringLiteral("Delete ") + environmentPrefix + key}, m_toolTimeout);
+}
+
+QCoro::Task<ToolRunner::Result>
+LaunchdServiceManager::runLaunchctl(QStringList arguments, ToolRunner::Output output,
+                                    std::chrono::milliseconds timeout, const QObject* owner) {
+    ToolRunner::Result result =
+        co_await ToolRunner::runAsync(Paths::tools().launchctl, arguments, output, timeout, owner);
+    if (result.abandoned) co_return result;
+    if (!result.launched && output != ToolRunner::Output::Discarded)
         SystemLog::log("tarnix: launchctl %@ failed: %@", arguments.join(u' '), result.error);
-        return {};
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString output = decoder.decode(result.output);
-    return {result.status, decoder.hasError() ? QString() : output};
+    else if (result.timedOut)
+        SystemLog::log("tarnix: launchctl %@ timed out after %.1fs; killed", arguments.join(u' '),
+                       std::chrono::duration<double>(timeout).count());
+    co_return result;
 }
 
-void LaunchdServiceManager::plistBuddy(const QString& command) {
-    ToolRunner::run(Paths::tools().plistBuddy, {QStringLiteral("-c"), command, plistPath()},
-                    ToolRunner::Output::Forwarded);
+QCoro::Task<bool> LaunchdServiceManager::launchctlSteps(QList<QStringList> steps,
+                                                        ToolRunner::Output output,
+                                                        std::chrono::milliseconds timeout) {
+    bool allCompleted = true;
+    for (const QStringList& step : steps) {
+        const ToolRunner::Result run = co_await runLaunchctl(step, output, timeout);
+        allCompleted = allCompleted && run.completed();
+    }
+    co_return allCompleted;
+}
+
+// Each command is one run, awaited before the next; a failing Set or Delete is expected.
+QCoro::Task<bool> LaunchdServiceManager::plistBuddy(QStringList commands,
+                                                    std::chrono::milliseconds timeout) {
+    const QString tool = Paths::tools().plistBuddy;
+    const QString plist = plistPath();
+    bool allCompleted = true;
+    for (const QString& command : commands) {
+        QStringList arguments{commandOption, command, plist};
+        const ToolRunner::Result run = co_await ToolRunner::runAsync(
+            tool, std::move(arguments), ToolRunner::Output::Forwarded, timeout);
+        allCompleted = allCompleted && run.completed();
+    }
+    co_return allCompleted;
 }

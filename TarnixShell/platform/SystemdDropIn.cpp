@@ -8,6 +8,7 @@
 namespace {
 
 const QString prefix = QStringLiteral("Environment=\"");
+const QString unsetPrefix = QStringLiteral("UnsetEnvironment=\"");
 const QByteArray header = "# Written by Tarnix Shell: the agent's environment. The application "
                           "rewrites this file; edit the settings instead.\n[Service]\n";
 
@@ -89,6 +90,13 @@ std::optional<QString> unescaped(QStringView text) {
     return out;
 }
 
+// The text between a line's prefix and its closing quote, unescaped.
+std::optional<QString> quotedAfter(const QString& prefix, const QString& line) {
+    if (!line.startsWith(prefix) || !line.endsWith(u'"') || line.size() < prefix.size() + 1)
+        return std::nullopt;
+    return unescaped(QStringView(line).mid(prefix.size(), line.size() - prefix.size() - 1));
+}
+
 } // namespace
 
 QString SystemdDropIn::assignment(const QString& key, const QString& value) {
@@ -96,34 +104,46 @@ QString SystemdDropIn::assignment(const QString& key, const QString& value) {
 }
 
 std::optional<SystemdDropIn::Entry> SystemdDropIn::parseAssignment(const QString& line) {
-    if (!line.startsWith(prefix) || !line.endsWith(u'"') || line.size() < prefix.size() + 1)
-        return std::nullopt;
-    const auto text =
-        unescaped(QStringView(line).mid(prefix.size(), line.size() - prefix.size() - 1));
+    const auto text = quotedAfter(prefix, line);
     if (!text) return std::nullopt;
     const qsizetype equals = text->indexOf(u'=');
     if (equals <= 0) return std::nullopt;
     return Entry{text->left(equals), text->mid(equals + 1)};
 }
 
-SystemdDropIn::Entries SystemdDropIn::read(const QString& path) {
-    QFile file(path);
-    Entries entries;
-    if (!file.open(QIODevice::ReadOnly)) return entries;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (const QString& line : lines) {
-        if (const auto entry = parseAssignment(line)) entries.append(*entry);
-    }
-    return entries;
+QString SystemdDropIn::unsetting(const QString& key) {
+    return unsetPrefix + escaped(key) + QLatin1Char('"');
 }
 
-bool SystemdDropIn::write(const QString& path, const Entries& entries) {
+std::optional<QString> SystemdDropIn::parseUnsetting(const QString& line) {
+    const auto key = quotedAfter(unsetPrefix, line);
+    if (!key || key->isEmpty()) return std::nullopt;
+    return key;
+}
+
+SystemdDropIn::Contents SystemdDropIn::read(const QString& path) {
+    QFile file(path);
+    Contents contents;
+    if (!file.open(QIODevice::ReadOnly)) return contents;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString& line : lines) {
+        if (const auto entry = parseAssignment(line))
+            contents.assignments.append(*entry);
+        else if (const auto key = parseUnsetting(line))
+            contents.unset.append(*key);
+    }
+    return contents;
+}
+
+bool SystemdDropIn::write(const QString& path, const Contents& contents) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray content = header;
-    for (const auto& [key, value] : entries)
+    for (const auto& [key, value] : contents.assignments)
         content += assignment(key, value).toUtf8() + '\n';
+    for (const QString& key : contents.unset)
+        content += unsetting(key).toUtf8() + '\n';
     file.write(content);
     return file.commit();
 }

@@ -9,7 +9,13 @@
 
 namespace {
 const QString dropInName = QStringLiteral("tarnix-shell-environment.conf");
+const QString isActive = QStringLiteral("is-active");
+
+std::optional<bool> servingAnswer(const ToolRunner::Result& run) {
+    if (!run.completed()) return std::nullopt;
+    return run.output.trimmed() == "active";
 }
+} // namespace
 
 QString SystemdServiceManager::unitPath() {
     return Paths::configHome() + QStringLiteral("/systemd/user/") + unitName;
@@ -23,31 +29,39 @@ bool SystemdServiceManager::installed() const {
     return QFileInfo::exists(unitPath());
 }
 
-bool SystemdServiceManager::serving() const {
-    const Run run = systemctl({QStringLiteral("is-active"), unitName});
-    return run.launched && run.output.trimmed() == "active";
+QCoro::Task<std::optional<bool>> SystemdServiceManager::serving(const QObject* owner) const {
+    return servingQuery({isActive, unitName}, m_toolTimeout, owner);
 }
 
-void SystemdServiceManager::start() const {
-    systemctl({QStringLiteral("enable"), unitName});
-    systemctl({QStringLiteral("daemon-reload")});
-    systemctl({QStringLiteral("restart"), unitName});
+QCoro::Task<std::optional<bool>>
+SystemdServiceManager::servingQuery(QStringList arguments, std::chrono::milliseconds timeout,
+                                    const QObject* owner) {
+    co_return servingAnswer(co_await systemctl(std::move(arguments), timeout, owner));
 }
 
-void SystemdServiceManager::stop() const {
-    systemctl({QStringLiteral("stop"), unitName});
+QCoro::Task<bool> SystemdServiceManager::start() const {
+    return systemctlSteps({{QStringLiteral("enable"), unitName},
+                           {QStringLiteral("daemon-reload")},
+                           {QStringLiteral("restart"), unitName}},
+                          m_toolTimeout);
 }
 
-void SystemdServiceManager::bounce() const {
-    systemctl({QStringLiteral("stop"), unitName});
-    systemctl({QStringLiteral("daemon-reload")});
-    systemctl({QStringLiteral("enable"), unitName});
-    systemctl({QStringLiteral("restart"), unitName});
+QCoro::Task<bool> SystemdServiceManager::stop() const {
+    return systemctlSteps({{QStringLiteral("stop"), unitName}}, m_toolTimeout);
 }
 
-void SystemdServiceManager::setEnvironment(const QString& key, const QString& value) const {
-    SystemdDropIn::Entries entries = SystemdDropIn::read(dropInPath());
+QCoro::Task<bool> SystemdServiceManager::bounce() const {
+    return systemctlSteps({{QStringLiteral("stop"), unitName},
+                           {QStringLiteral("daemon-reload")},
+                           {QStringLiteral("enable"), unitName},
+                           {QStringLiteral("restart"), unitName}},
+                          m_toolTimeout);
+}
+
+QCoro::Task<bool> SystemdServiceManager::setEnvironment(QString key, QString value) const {
+    SystemdDropIn::Contents contents = SystemdDropIn::read(dropInPath());
     bool replaced = false;
+    auto& entries = contents.assignments;
     for (auto it = entries.begin(); it != entries.end();) {
         if (it->first != key) {
             ++it;
@@ -60,22 +74,42 @@ void SystemdServiceManager::setEnvironment(const QString& key, const QString& va
         }
     }
     if (!replaced) entries.append({key, value});
-    SystemdDropIn::write(dropInPath(), entries);
+    contents.unset.removeAll(key);
+    co_return SystemdDropIn::write(dropInPath(), contents);
 }
 
-void SystemdServiceManager::removeEnvironment(const QString& key) const {
-    SystemdDropIn::Entries entries = SystemdDropIn::read(dropInPath());
-    if (entries.removeIf([&](const SystemdDropIn::Entry& entry) { return entry.first == key; }) > 0)
-        SystemdDropIn::write(dropInPath(), entries);
+// The unit may set the key itself (or an EnvironmentFile= may), so the drop-in always clears
+// it, also when it never held an assignment of its own.
+QCoro::Task<bool> SystemdServiceManager::removeEnvironment(QString key) const {
+    SystemdDropIn::Contents contents = SystemdDropIn::read(dropInPath());
+    const qsizetype removed = contents.assignments.removeIf(
+        [&](const SystemdDropIn::Entry& entry) { return entry.first == key; });
+    if (removed == 0 && contents.unset.contains(key)) co_return true;
+    if (!contents.unset.contains(key)) contents.unset.append(key);
+    co_return SystemdDropIn::write(dropInPath(), contents);
 }
 
-SystemdServiceManager::Run SystemdServiceManager::systemctl(const QStringList& arguments) {
-    const QStringList vector = QStringList{QStringLiteral("--user")} + arguments;
-    const auto result =
-        ToolRunner::run(Paths::tools().systemctl, vector, ToolRunner::Output::Merged);
-    if (!result.launched) {
-        SystemLog::log("tarnix: systemctl %@ failed: %@", vector.join(u' '), result.error);
-        return {};
+QCoro::Task<bool> SystemdServiceManager::systemctlSteps(QList<QStringList> steps,
+                                                        std::chrono::milliseconds timeout) {
+    bool allCompleted = true;
+    for (const QStringList& step : steps) {
+        const ToolRunner::Result run = co_await systemctl(step, timeout);
+        allCompleted = allCompleted && run.completed();
     }
-    return {true, result.output};
+    co_return allCompleted;
+}
+
+QCoro::Task<ToolRunner::Result> SystemdServiceManager::systemctl(QStringList arguments,
+                                                                 std::chrono::milliseconds timeout,
+                                                                 const QObject* owner) {
+    const QStringList vector = QStringList{QStringLiteral("--user")} + arguments;
+    ToolRunner::Result result = co_await ToolRunner::runAsync(
+        Paths::tools().systemctl, vector, ToolRunner::Output::Merged, timeout, owner);
+    if (result.abandoned) co_return result;
+    if (!result.launched)
+        SystemLog::log("tarnix: systemctl %@ failed: %@", vector.join(u' '), result.error);
+    else if (result.timedOut)
+        SystemLog::log("tarnix: systemctl %@ timed out after %.1fs; killed", vector.join(u' '),
+                       std::chrono::duration<double>(timeout).count());
+    co_return result;
 }

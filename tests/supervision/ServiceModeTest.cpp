@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -35,21 +36,34 @@ protected:
         agent("exec sleep 60\n");
     }
 
-    void install() {
-        home.write(".config/systemd/user/" + unit, "[Service]\nExecStart=/bin/true\n");
+    // The unit may set environment entries of its own, as an installer's unit does.
+    void install(const QByteArray& unitEnvironment = {}) {
+        home.write(".config/systemd/user/" + unit,
+                   "[Service]\nExecStart=/bin/true\n" + unitEnvironment);
     }
     QStringList calls() const {
         return QString::fromUtf8(home.read("systemctl.log")).split(u'\n', Qt::SkipEmptyParts);
     }
+    QStringList callsBut(const QString& left) const {
+        QStringList kept = calls();
+        kept.removeAll(left);
+        return kept;
+    }
     void clearCalls() { QFile::remove(home.file("systemctl.log")); }
-    std::map<QString, QString> dropIn() const {
+    // What the service gets: the unit's entries, then the drop-in's, as systemd combines them.
+    std::map<QString, QString> environment() const {
         const auto env = SystemdUnitParser::environment(
-            home.read(".config/systemd/user/" + unit + ".d/tarnix-shell-environment.conf"),
+            {home.read(".config/systemd/user/" + unit),
+             home.read(".config/systemd/user/" + unit + ".d/tarnix-shell-environment.conf")},
             home.path());
         EXPECT_TRUE(env.has_value()) << "a line systemd would not read";
         return env.value_or(std::map<QString, QString>{});
     }
+    static SystemdDropIn::Contents dropIn() {
+        return SystemdDropIn::read(SystemdServiceManager::dropInPath());
+    }
 
+    const QString isActive = "--user is-active " + unit;
     const SystemdServiceManager systemd;
 };
 
@@ -59,15 +73,23 @@ TEST_F(SystemdModeTest, StartStopAndTheServingQueryDriveSystemctl) {
     EXPECT_TRUE(supervisor.launchAgentInstalled());
     EXPECT_FALSE(supervisor.isServing());
     ASSERT_TRUE(runTask(supervisor.start()));
-    EXPECT_TRUE(supervisor.isServing());
+    EXPECT_TRUE(supervisor.isServing()) << "start asks afresh once it is done";
     ASSERT_TRUE(runTask(supervisor.stop()));
     EXPECT_FALSE(supervisor.isServing());
     supervisor.stopSynchronously();
-    const QString isActive = "--user is-active " + unit;
-    const QStringList expected = QStringList{isActive} + startSequence +
-                                 QStringList{isActive, "--user stop " + unit, isActive};
-    EXPECT_EQ(calls(), expected);
+    EXPECT_EQ(callsBut(isActive), startSequence + QStringList{"--user stop " + unit});
+    EXPECT_TRUE(calls().contains(isActive));
     EXPECT_TRUE(launches().isEmpty()) << "no child in service mode";
+}
+
+TEST_F(SystemdModeTest, TheServingAnswerFollowsTheServiceInTheBackground) {
+    install();
+    AgentSupervisor supervisor(fastOptions());
+    home.write("active", "active\n");
+    EXPECT_FALSE(supervisor.isServing()) << "the last answer, never a wait on systemctl";
+    ASSERT_TRUE(waitUntil([&] { return supervisor.isServing(); }));
+    home.write("active", "inactive\n");
+    ASSERT_TRUE(waitUntil([&] { return !supervisor.isServing(); }));
 }
 
 TEST_F(SystemdModeTest, ServingMeansActiveExactly) {
@@ -75,7 +97,7 @@ TEST_F(SystemdModeTest, ServingMeansActiveExactly) {
     for (const QByteArray answer : {"active\n", "inactive\n", "activating\n", "failed\n", ""}) {
         SCOPED_TRACE(answer.toStdString());
         home.write("active", answer);
-        EXPECT_EQ(systemd.serving(), answer == "active\n");
+        EXPECT_EQ(runTask(systemd.serving()), std::optional<bool>(answer == "active\n"));
     }
 }
 
@@ -84,46 +106,93 @@ TEST_F(SystemdModeTest, MissingSystemctlIsLoggedAndReadsAsNotServing) {
     ToolPaths tools = Paths::tools();
     tools.systemctl = home.file("tools/no-systemctl");
     Paths::setTools(tools);
-    EXPECT_FALSE(systemd.serving());
-    systemd.start();
+    EXPECT_EQ(runTask(systemd.serving()), std::make_optional(std::optional<bool>()))
+        << "could not be asked";
+    EXPECT_EQ(runTask(systemd.start()), false);
     ASSERT_EQ(log.size(), 4);
     EXPECT_TRUE(log[0].startsWith("tarnix: systemctl --user is-active " + unit + " failed: "))
         << log[0].toStdString();
     EXPECT_TRUE(log[3].startsWith("tarnix: systemctl --user restart " + unit + " failed: "));
+    AgentSupervisor supervisor(fastOptions());
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_FALSE(supervisor.isServing());
+}
+
+TEST_F(SystemdModeTest, AHungSystemctlIsKilledAtTheTimeoutWhileTheLoopTurns) {
+    install();
+    ToolPaths tools = Paths::tools();
+    tools.systemctl = home.script("tools/hung", "echo $$ >> \"$HOME/hung\"\nexec sleep 60\n");
+    Paths::setTools(tools);
+    const SystemdServiceManager hung(300ms);
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10ms);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+
+    EXPECT_EQ(runTask(hung.serving()), std::make_optional(std::optional<bool>()))
+        << "timed out: not an answer";
+    EXPECT_GE(ticks, 5) << "the event loop kept turning while systemctl hung";
+    ticks = 0;
+    EXPECT_EQ(runTask(AgentSupervisor::applyMachineLabel("x", hung)), false);
+    EXPECT_GE(ticks, 5);
+
+    AgentSupervisor::Options options = fastOptions();
+    options.serviceManager = &hung;
+    AgentSupervisor supervisor(options);
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_FALSE(supervisor.isServing());
+    const QString timedOut =
+        "tarnix: systemctl --user is-active " + unit + " timed out after 0.3s; killed";
+    ASSERT_TRUE(waitUntil([&] { return linesStartingWith(timedOut).size() == 3; }))
+        << "the query, the one after start, and the one in the background";
+    const QStringList pids = QString::fromUtf8(home.read("hung")).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(pids.size(), 10);
+    for (const QString& pid : pids)
+        EXPECT_TRUE(gone(pid.toLongLong())) << "killed, not left behind";
 }
 
 TEST_F(SystemdModeTest, ApplyOperationsEditTheDropInThenBounce) {
     struct Case {
         const char* name;
-        std::function<void(const ServiceManager&)> apply;
+        std::function<QCoro::Task<bool>(const ServiceManager&)> apply;
         std::map<QString, QString> expected;
     };
+    // The unit sets every entry itself; turning one off must still take it away.
+    const QByteArray unitEnvironment = "Environment=TARNIX_SERVE_START=3 TARNIX_SERVE_END=4\n"
+                                       "Environment=TARNIX_MODEL_SCHEDULES={\"u\":1}\n"
+                                       "Environment=\"TARNIX_MACHINE_LABEL=unit label\"\n";
     const std::map<QString, QString> before = {{"TARNIX_SERVE_START", "1"},
                                                {"TARNIX_SERVE_END", "2"},
                                                {"TARNIX_MODEL_SCHEDULES", "{}"},
                                                {"TARNIX_MACHINE_LABEL", "old"}};
     const Case cases[] = {
         {"schedule on",
-         [](const ServiceManager& s) { AgentSupervisor::applySchedule(true, 7, 19, s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applySchedule(true, 7, 19, s); },
          {{"TARNIX_SERVE_START", "7"},
           {"TARNIX_SERVE_END", "19"},
           {"TARNIX_MODEL_SCHEDULES", "{}"},
           {"TARNIX_MACHINE_LABEL", "old"}}},
         {"schedule off",
-         [](const ServiceManager& s) { AgentSupervisor::applySchedule(false, 7, 19, s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applySchedule(false, 7, 19, s); },
          {{"TARNIX_MODEL_SCHEDULES", "{}"}, {"TARNIX_MACHINE_LABEL", "old"}}},
         {"model schedules",
-         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(R"({"m":1})", s); },
+         [](const ServiceManager& s) {
+             return AgentSupervisor::applyModelSchedules(R"({"m":1})", s);
+         },
          {{"TARNIX_SERVE_START", "1"},
           {"TARNIX_SERVE_END", "2"},
           {"TARNIX_MODEL_SCHEDULES", R"({"m":1})"},
           {"TARNIX_MACHINE_LABEL", "old"}}},
         {"no model schedules",
-         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(std::nullopt, s); },
+         [](const ServiceManager& s) {
+             return AgentSupervisor::applyModelSchedules(std::nullopt, s);
+         },
          {{"TARNIX_SERVE_START", "1"}, {"TARNIX_SERVE_END", "2"}, {"TARNIX_MACHINE_LABEL", "old"}}},
         {"network",
          [](const ServiceManager& s) {
-             AgentSupervisor::applyNetworkConfig("https://c.test", "wss://a.test/v1/agent", s);
+             return AgentSupervisor::applyNetworkConfig("https://c.test", "wss://a.test/v1/agent",
+                                                        s);
          },
          {{"TARNIX_SERVE_START", "1"},
           {"TARNIX_SERVE_END", "2"},
@@ -132,13 +201,13 @@ TEST_F(SystemdModeTest, ApplyOperationsEditTheDropInThenBounce) {
           {"TARNIX_CONSOLE", "https://c.test"},
           {"TARNIX_ADVISOR", "wss://a.test/v1/agent"}}},
         {"machine label",
-         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel("new", s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applyMachineLabel("new", s); },
          {{"TARNIX_SERVE_START", "1"},
           {"TARNIX_SERVE_END", "2"},
           {"TARNIX_MODEL_SCHEDULES", "{}"},
           {"TARNIX_MACHINE_LABEL", "new"}}},
         {"empty machine label",
-         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel("", s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applyMachineLabel("", s); },
          {{"TARNIX_SERVE_START", "1"},
           {"TARNIX_SERVE_END", "2"},
           {"TARNIX_MODEL_SCHEDULES", "{}"}}},
@@ -148,15 +217,15 @@ TEST_F(SystemdModeTest, ApplyOperationsEditTheDropInThenBounce) {
         QFile::remove(home.file(".config/systemd/user/" + unit));
         QDir(home.file(".config/systemd/user/" + unit + ".d")).removeRecursively();
         clearCalls();
-        c.apply(systemd);
+        EXPECT_EQ(runTask(c.apply(systemd)), true);
         EXPECT_TRUE(calls().isEmpty()) << "no unit, no tool";
         EXPECT_FALSE(QFile::exists(SystemdServiceManager::dropInPath()));
 
-        install();
+        install(unitEnvironment);
         for (const auto& [key, value] : before)
-            systemd.setEnvironment(key, value);
-        c.apply(systemd);
-        EXPECT_EQ(dropIn(), c.expected);
+            ASSERT_EQ(runTask(systemd.setEnvironment(key, value)), true);
+        EXPECT_EQ(runTask(c.apply(systemd)), true);
+        EXPECT_EQ(environment(), c.expected);
         EXPECT_EQ(calls(), bounce);
     }
 }
@@ -173,23 +242,26 @@ TEST_F(SystemdModeTest, HostileValuesRoundTripAsSystemdReadsThem) {
     int n = 0;
     for (const QString& value : values) {
         const QString key = QStringLiteral("TARNIX_T%1").arg(n++);
-        systemd.setEnvironment(key, value);
+        runTask(systemd.setEnvironment(key, value));
         expected[key] = value;
     }
-    systemd.setEnvironment("TARNIX_T0", values[0]);
-    EXPECT_EQ(dropIn(), expected);
-    EXPECT_EQ(SystemdDropIn::read(SystemdServiceManager::dropInPath()).size(), n)
-        << "an upsert never duplicates";
-    for (const auto& [key, value] : SystemdDropIn::read(SystemdServiceManager::dropInPath()))
+    runTask(systemd.setEnvironment("TARNIX_T0", values[0]));
+    EXPECT_EQ(environment(), expected);
+    EXPECT_EQ(dropIn().assignments.size(), n) << "an upsert never duplicates";
+    for (const auto& [key, value] : dropIn().assignments)
         EXPECT_EQ(value, expected.at(key)) << key.toStdString();
 }
 
 TEST_F(SystemdModeTest, SystemdAcceptsEveryLineOfTheDropIn) {
     const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
     if (analyze.isEmpty()) GTEST_SKIP() << "systemd-analyze is not installed";
-    install();
-    systemd.setEnvironment("TARNIX_MACHINE_LABEL", "Studio \"Pro\" 100% %h $HOME\nx\\y\t\x01");
-    systemd.setEnvironment("TARNIX_CONSOLE", "");
+    install("Environment=TARNIX_SERVE_START=3\n");
+    runTask(
+        systemd.setEnvironment("TARNIX_MACHINE_LABEL", "Studio \"Pro\" 100% %h $HOME\nx\\y\t\x01"));
+    runTask(systemd.setEnvironment("TARNIX_CONSOLE", ""));
+    runTask(systemd.removeEnvironment("TARNIX_SERVE_START"));
+    ASSERT_TRUE(home.read(".config/systemd/user/" + unit + ".d/tarnix-shell-environment.conf")
+                    .contains("\nUnsetEnvironment="));
     QTemporaryDir runtime;
     QProcess verify;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -204,13 +276,17 @@ TEST_F(SystemdModeTest, SystemdAcceptsEveryLineOfTheDropIn) {
     EXPECT_FALSE(output.contains("tarnix-shell-environment.conf")) << output.toStdString();
 }
 
-TEST_F(SystemdModeTest, RemovingAnAbsentEntryIsHarmless) {
-    install();
-    systemd.removeEnvironment("TARNIX_MACHINE_LABEL");
-    EXPECT_FALSE(QFile::exists(SystemdServiceManager::dropInPath()));
-    systemd.setEnvironment("TARNIX_CONSOLE", "x");
-    systemd.removeEnvironment("TARNIX_MACHINE_LABEL");
-    EXPECT_EQ(dropIn(), (std::map<QString, QString>{{"TARNIX_CONSOLE", "x"}}));
+TEST_F(SystemdModeTest, RemovingClearsAlsoWhatOnlyTheUnitSets) {
+    install("Environment=TARNIX_MACHINE_LABEL=from-unit TARNIX_CONSOLE=c\n");
+    ASSERT_EQ(runTask(systemd.removeEnvironment("TARNIX_MACHINE_LABEL")), true);
+    ASSERT_EQ(runTask(systemd.removeEnvironment("TARNIX_MACHINE_LABEL")), true);
+    EXPECT_EQ(environment(), (std::map<QString, QString>{{"TARNIX_CONSOLE", "c"}}));
+    EXPECT_EQ(dropIn().unset, QStringList{"TARNIX_MACHINE_LABEL"}) << "one line, however often";
+
+    ASSERT_EQ(runTask(systemd.setEnvironment("TARNIX_MACHINE_LABEL", "mine")), true);
+    EXPECT_EQ(environment(), (std::map<QString, QString>{{"TARNIX_CONSOLE", "c"},
+                                                         {"TARNIX_MACHINE_LABEL", "mine"}}));
+    EXPECT_TRUE(dropIn().unset.isEmpty()) << "setting a key lifts its unset";
 }
 
 TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
@@ -221,7 +297,7 @@ TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
     defaults.setText(Settings::Key::advisorUrl, " wss://x/v1/agent");
     ModelManager::saveSchedules({{"mlx/a", {9, 17}}});
     install();
-    systemd.setEnvironment("TARNIX_MACHINE_LABEL", "old");
+    runTask(systemd.setEnvironment("TARNIX_MACHINE_LABEL", "old"));
     AgentSupervisor supervisor(fastOptions());
     EXPECT_FALSE(supervisor.isServing());
 
@@ -230,13 +306,13 @@ TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
     ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
     ASSERT_TRUE(runTask(supervisor.applyNetworkAndReconnect()));
     ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
-    EXPECT_EQ(dropIn(), (std::map<QString, QString>{
-                            {"TARNIX_SERVE_START", "22"},
-                            {"TARNIX_SERVE_END", "6"},
-                            {"TARNIX_CONSOLE", Settings::defaultConsoleBaseUrl},
-                            {"TARNIX_ADVISOR", " wss://x/v1/agent"},
-                            {"TARNIX_MODEL_SCHEDULES", *ModelManager::modelSchedulesEnvJSON()},
-                        }));
+    EXPECT_EQ(environment(), (std::map<QString, QString>{
+                                 {"TARNIX_SERVE_START", "22"},
+                                 {"TARNIX_SERVE_END", "6"},
+                                 {"TARNIX_CONSOLE", Settings::defaultConsoleBaseUrl},
+                                 {"TARNIX_ADVISOR", " wss://x/v1/agent"},
+                                 {"TARNIX_MODEL_SCHEDULES", *ModelManager::modelSchedulesEnvJSON()},
+                             }));
     EXPECT_TRUE(launches().isEmpty());
 }
 
@@ -306,11 +382,11 @@ TEST_F(LaunchdModeTest, StartStopAndTheServingQuery) {
     install();
     EXPECT_TRUE(launchd.installed());
     home.write("print", "gui/501/dev.tarnix.provider = {\n\tstate = running\n}\n");
-    EXPECT_TRUE(launchd.serving());
+    EXPECT_EQ(runTask(launchd.serving()), std::optional<bool>(true));
     home.write("print", "Could not find service \"dev.tarnix.provider\" in domain\n");
-    EXPECT_FALSE(launchd.serving());
-    launchd.start();
-    launchd.stop();
+    EXPECT_EQ(runTask(launchd.serving()), std::optional<bool>(false));
+    EXPECT_EQ(runTask(launchd.start()), true);
+    EXPECT_EQ(runTask(launchd.stop()), true);
     EXPECT_EQ(
         calls(),
         (QStringList{"launchctl print " + service, "launchctl print " + service,
@@ -321,49 +397,55 @@ TEST_F(LaunchdModeTest, StartStopAndTheServingQuery) {
 TEST_F(LaunchdModeTest, ApplyOperationsRunTheExactEdits) {
     struct Case {
         const char* name;
-        std::function<void(const ServiceManager&)> apply;
+        std::function<QCoro::Task<bool>(const ServiceManager&)> apply;
         QStringList edits;
     };
     const QString env = ":EnvironmentVariables:";
     const Case cases[] = {
         {"schedule on",
-         [](const ServiceManager& s) { AgentSupervisor::applySchedule(true, 7, 19, s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applySchedule(true, 7, 19, s); },
          {"Set " + env + "TARNIX_SERVE_START 7", "Add " + env + "TARNIX_SERVE_START string 7",
           "Set " + env + "TARNIX_SERVE_END 19", "Add " + env + "TARNIX_SERVE_END string 19"}},
         {"schedule off",
-         [](const ServiceManager& s) { AgentSupervisor::applySchedule(false, 7, 19, s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applySchedule(false, 7, 19, s); },
          {"Delete " + env + "TARNIX_SERVE_START", "Delete " + env + "TARNIX_SERVE_END"}},
         {"model schedules",
-         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(R"({"m":1})", s); },
+         [](const ServiceManager& s) {
+             return AgentSupervisor::applyModelSchedules(R"({"m":1})", s);
+         },
          {"Set " + env + R"(TARNIX_MODEL_SCHEDULES "{\"m\":1}")",
           "Add " + env + R"(TARNIX_MODEL_SCHEDULES string "{\"m\":1}")"}},
         {"no model schedules",
-         [](const ServiceManager& s) { AgentSupervisor::applyModelSchedules(std::nullopt, s); },
+         [](const ServiceManager& s) {
+             return AgentSupervisor::applyModelSchedules(std::nullopt, s);
+         },
          {"Delete " + env + "TARNIX_MODEL_SCHEDULES"}},
         {"network",
          [](const ServiceManager& s) {
-             AgentSupervisor::applyNetworkConfig("https://c", "wss://a", s);
+             return AgentSupervisor::applyNetworkConfig("https://c", "wss://a", s);
          },
          {"Set " + env + "TARNIX_CONSOLE \"https://c\"",
           "Add " + env + "TARNIX_CONSOLE string \"https://c\"",
           "Set " + env + "TARNIX_ADVISOR \"wss://a\"",
           "Add " + env + "TARNIX_ADVISOR string \"wss://a\""}},
         {"machine label with quotes and spaces",
-         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel(R"(My "Mac" \1)", s); },
+         [](const ServiceManager& s) {
+             return AgentSupervisor::applyMachineLabel(R"(My "Mac" \1)", s);
+         },
          {"Set " + env + R"(TARNIX_MACHINE_LABEL "My \"Mac\" \\1")",
           "Add " + env + R"(TARNIX_MACHINE_LABEL string "My \"Mac\" \\1")"}},
         {"empty machine label",
-         [](const ServiceManager& s) { AgentSupervisor::applyMachineLabel("", s); },
+         [](const ServiceManager& s) { return AgentSupervisor::applyMachineLabel("", s); },
          {"Delete " + env + "TARNIX_MACHINE_LABEL"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(plist);
         QFile::remove(home.file("tools.log"));
-        c.apply(launchd);
+        EXPECT_EQ(runTask(c.apply(launchd)), true);
         EXPECT_TRUE(calls().isEmpty()) << "no property list, no tool";
         install();
-        c.apply(launchd);
+        EXPECT_EQ(runTask(c.apply(launchd)), true);
         QStringList expected;
         for (const QString& command : c.edits)
             expected.append(edit(command));
@@ -376,8 +458,8 @@ TEST_F(LaunchdModeTest, MissingLaunchctlIsLoggedAndReadsAsNotServing) {
     ToolPaths tools = Paths::tools();
     tools.launchctl = home.file("tools/no-launchctl");
     Paths::setTools(tools);
-    EXPECT_FALSE(launchd.serving());
-    launchd.bounce();
+    EXPECT_EQ(runTask(launchd.serving()), std::make_optional(std::optional<bool>()));
+    EXPECT_EQ(runTask(launchd.bounce()), false);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith("tarnix: launchctl print " + service + " failed: "));
 }
@@ -394,10 +476,12 @@ TEST_F(LaunchdModeTest, SupervisorInLaunchAgentModeNeverLaunchesAChild) {
     supervisor.stopSynchronously();
     UserDefaults().setText(Settings::Key::machineLabel, " \t ");
     ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
+    QStringList withoutQueries = calls();
+    EXPECT_GE(withoutQueries.removeAll("launchctl print " + service), 2);
     EXPECT_EQ(
-        calls(),
+        withoutQueries,
         (QStringList{"launchctl enable " + service, "launchctl bootstrap " + domain + " " + plist,
-                     "launchctl kickstart -k " + service, "launchctl print " + service,
+                     "launchctl kickstart -k " + service,
                      edit("Delete :EnvironmentVariables:TARNIX_MACHINE_LABEL")} +
          bounce()));
     EXPECT_TRUE(launches().isEmpty());

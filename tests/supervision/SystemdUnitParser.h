@@ -3,13 +3,17 @@
 #include <map>
 #include <optional>
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// Reads the Environment= lines of a unit file the way systemd does, written from its rules
-// rather than from the application's writer: each line is split into words at unquoted white
-// space, quotes are removed, C escapes resolved, then the specifiers "%%" and "%h" expanded.
-// A line systemd would ignore makes the whole file fail, so a test sees it.
+// Reads the environment a unit and its drop-ins give a service the way systemd does, written
+// from its rules rather than from the application's writer: each Environment= or
+// UnsetEnvironment= line is split into words at unquoted white space, quotes are removed, C
+// escapes resolved, then the specifiers "%%" and "%h" expanded. An empty Environment= resets
+// the list; UnsetEnvironment= applies after every assignment, whatever file it is in. Other
+// settings are skipped; an environment line systemd would ignore makes the whole read fail,
+// so a test sees it.
 namespace SystemdUnitParser {
 
 inline std::optional<QString> cunescapeOne(const QString& text, qsizetype& i) {
@@ -96,25 +100,44 @@ inline std::optional<QString> specifiers(const QString& text, const QString& hom
     return out;
 }
 
-inline std::optional<std::map<QString, QString>> environment(const QByteArray& file,
+// The files in the order systemd reads them: the unit, then its drop-ins.
+inline std::optional<std::map<QString, QString>> environment(const QList<QByteArray>& files,
                                                              const QString& home) {
     std::map<QString, QString> env;
-    for (const QString& raw : QString::fromUtf8(file).split(u'\n')) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') ||
-            line.startsWith(u'['))
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals < 0 || line.left(equals).trimmed() != QStringLiteral("Environment"))
-            return std::nullopt;
-        const auto assignments = words(line.mid(equals + 1));
-        if (!assignments) return std::nullopt;
-        for (const QString& word : *assignments) {
-            const auto resolved = specifiers(word, home);
-            const qsizetype split = resolved ? resolved->indexOf(u'=') : -1;
-            if (split <= 0) return std::nullopt;
-            env[resolved->left(split)] = resolved->mid(split + 1);
+    QStringList unset;
+    for (const QByteArray& file : files) {
+        for (const QString& raw : QString::fromUtf8(file).split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#') || line.startsWith(u';') ||
+                line.startsWith(u'['))
+                continue;
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals < 0) return std::nullopt;
+            const QString key = line.left(equals).trimmed();
+            if (key != QStringLiteral("Environment") && key != QStringLiteral("UnsetEnvironment"))
+                continue;
+            const auto values = words(line.mid(equals + 1));
+            if (!values) return std::nullopt;
+            if (key == QStringLiteral("Environment") && values->isEmpty()) env.clear();
+            for (const QString& word : *values) {
+                const auto resolved = specifiers(word, home);
+                if (!resolved || resolved->isEmpty()) return std::nullopt;
+                const qsizetype split = resolved->indexOf(u'=');
+                if (key == QStringLiteral("UnsetEnvironment")) {
+                    unset.append(*resolved);
+                    continue;
+                }
+                if (split <= 0) return std::nullopt;
+                env[resolved->left(split)] = resolved->mid(split + 1);
+            }
         }
+    }
+    // A name unsets the variable; a NAME=VALUE word only that exact assignment.
+    for (const QString& item : unset) {
+        const qsizetype split = item.indexOf(u'=');
+        const QString name = split < 0 ? item : item.left(split);
+        const auto it = env.find(name);
+        if (it != env.end() && (split < 0 || it->second == item.mid(split + 1))) env.erase(it);
     }
     return env;
 }

@@ -85,7 +85,7 @@ bool AgentSupervisor::launchAgentInstalled() const {
 
 QCoro::Task<> AgentSupervisor::start() {
     if (m_service.installed()) {
-        m_service.start();
+        co_await afterServiceChange(m_service.start());
         co_return;
     }
     co_await spawnChild();
@@ -93,7 +93,7 @@ QCoro::Task<> AgentSupervisor::start() {
 
 QCoro::Task<> AgentSupervisor::stop() {
     if (m_service.installed()) {
-        m_service.stop();
+        co_await afterServiceChange(m_service.stop());
         co_return;
     }
     m_intentionalStop = true;
@@ -134,9 +134,38 @@ void AgentSupervisor::stopSynchronously() {
     signalAndWait(SIGKILL, policy.killWait);
 }
 
-bool AgentSupervisor::isServing() const {
-    if (m_service.installed()) return m_service.serving();
-    return running(m_process);
+QCoro::Task<> AgentSupervisor::afterServiceChange(QCoro::Task<bool> change) {
+    QPointer self(this);
+    co_await std::move(change);
+    if (self) co_await self->refreshServiceServing();
+}
+
+bool AgentSupervisor::isServing() {
+    if (!m_service.installed()) return running(m_process);
+    queryServiceInBackground();
+    return m_serviceServing;
+}
+
+void AgentSupervisor::queryServiceInBackground() {
+    if (m_serviceQueryRunning) return;
+    m_serviceQueryRunning = true;
+    [](QPointer<AgentSupervisor> self, const ServiceManager& service,
+       quint64 generation) -> QCoro::Task<> {
+        const std::optional<bool> serving = co_await service.serving(self);
+        if (!self) co_return;
+        self->m_serviceQueryRunning = false;
+        if (generation == self->m_serviceGeneration)
+            self->m_serviceServing = serving.value_or(false);
+    }(this, m_service, m_serviceGeneration);
+}
+
+// A query that could not ask the service manager reads as not serving. Its generation makes
+// any query begun before it stale.
+QCoro::Task<> AgentSupervisor::refreshServiceServing() {
+    QPointer self(this);
+    const quint64 generation = ++m_serviceGeneration;
+    const std::optional<bool> serving = co_await m_service.serving();
+    if (self && generation == m_serviceGeneration) m_serviceServing = serving.value_or(false);
 }
 
 std::optional<QString> AgentSupervisor::locateBinary() {
@@ -292,51 +321,48 @@ void AgentSupervisor::scheduleRestart(std::chrono::milliseconds delay) {
     });
 }
 
-void AgentSupervisor::applySchedule(bool limited, int startHour, int endHour,
-                                    const ServiceManager& service) {
-    if (!service.installed()) return;
+QCoro::Task<bool> AgentSupervisor::applySchedule(bool limited, int startHour, int endHour,
+                                                 const ServiceManager& service) {
+    if (!service.installed()) co_return true;
+    bool ok = true;
     if (limited) {
-        service.setEnvironment(Env::serveStart, QString::number(startHour));
-        service.setEnvironment(Env::serveEnd, QString::number(endHour));
+        ok = co_await service.setEnvironment(Env::serveStart, QString::number(startHour)) && ok;
+        ok = co_await service.setEnvironment(Env::serveEnd, QString::number(endHour)) && ok;
     } else {
-        service.removeEnvironment(Env::serveStart);
-        service.removeEnvironment(Env::serveEnd);
+        ok = co_await service.removeEnvironment(Env::serveStart) && ok;
+        ok = co_await service.removeEnvironment(Env::serveEnd) && ok;
     }
-    service.bounce();
+    co_return co_await service.bounce() && ok;
 }
 
-void AgentSupervisor::applyModelSchedules(const std::optional<QString>& json,
-                                          const ServiceManager& service) {
-    if (!service.installed()) return;
-    if (json)
-        service.setEnvironment(Env::modelSchedules, *json);
-    else
-        service.removeEnvironment(Env::modelSchedules);
-    service.bounce();
+QCoro::Task<bool> AgentSupervisor::applyModelSchedules(std::optional<QString> json,
+                                                       const ServiceManager& service) {
+    if (!service.installed()) co_return true;
+    const bool ok = json ? co_await service.setEnvironment(Env::modelSchedules, *json)
+                         : co_await service.removeEnvironment(Env::modelSchedules);
+    co_return co_await service.bounce() && ok;
 }
 
-void AgentSupervisor::applyNetworkConfig(const QString& console, const QString& advisor,
-                                         const ServiceManager& service) {
-    if (!service.installed()) return;
-    service.setEnvironment(Env::console, console);
-    service.setEnvironment(Env::advisor, advisor);
-    service.bounce();
+QCoro::Task<bool> AgentSupervisor::applyNetworkConfig(QString console, QString advisor,
+                                                      const ServiceManager& service) {
+    if (!service.installed()) co_return true;
+    bool ok = co_await service.setEnvironment(Env::console, console);
+    ok = co_await service.setEnvironment(Env::advisor, advisor) && ok;
+    co_return co_await service.bounce() && ok;
 }
 
-void AgentSupervisor::applyMachineLabel(const QString& name, const ServiceManager& service) {
-    if (!service.installed()) return;
-    if (!name.isEmpty())
-        service.setEnvironment(Env::machineLabel, name);
-    else
-        service.removeEnvironment(Env::machineLabel);
-    service.bounce();
+QCoro::Task<bool> AgentSupervisor::applyMachineLabel(QString name, const ServiceManager& service) {
+    if (!service.installed()) co_return true;
+    const bool ok = !name.isEmpty() ? co_await service.setEnvironment(Env::machineLabel, name)
+                                    : co_await service.removeEnvironment(Env::machineLabel);
+    co_return co_await service.bounce() && ok;
 }
 
 QCoro::Task<> AgentSupervisor::applyScheduleAndReconnect() {
     const Settings settings;
     if (m_service.installed()) {
-        applySchedule(settings.scheduleLimited(), settings.idleStart(), settings.idleEnd(),
-                      m_service);
+        co_await afterServiceChange(applySchedule(settings.scheduleLimited(), settings.idleStart(),
+                                                  settings.idleEnd(), m_service));
         co_return;
     }
     co_await restartChild();
@@ -344,7 +370,7 @@ QCoro::Task<> AgentSupervisor::applyScheduleAndReconnect() {
 
 QCoro::Task<> AgentSupervisor::applyModelSchedulesAndReconnect() {
     if (m_service.installed()) {
-        applyModelSchedules(m_options.modelSchedulesJson(), m_service);
+        co_await afterServiceChange(applyModelSchedules(m_options.modelSchedulesJson(), m_service));
         co_return;
     }
     co_await restartChild();
@@ -353,7 +379,8 @@ QCoro::Task<> AgentSupervisor::applyModelSchedulesAndReconnect() {
 QCoro::Task<> AgentSupervisor::applyNetworkAndReconnect() {
     const Settings settings;
     if (m_service.installed()) {
-        applyNetworkConfig(settings.consoleBaseUrl(), settings.advisorUrl(), m_service);
+        co_await afterServiceChange(
+            applyNetworkConfig(settings.consoleBaseUrl(), settings.advisorUrl(), m_service));
         co_return;
     }
     co_await restartChild();
@@ -362,7 +389,8 @@ QCoro::Task<> AgentSupervisor::applyNetworkAndReconnect() {
 QCoro::Task<> AgentSupervisor::applyMachineNameAndReconnect() {
     const Settings settings;
     if (m_service.installed()) {
-        applyMachineLabel(Text::trimSpacesAndTabs(settings.machineLabel()), m_service);
+        co_await afterServiceChange(
+            applyMachineLabel(Text::trimSpacesAndTabs(settings.machineLabel()), m_service));
         co_return;
     }
     co_await restartChild();

@@ -51,7 +51,9 @@ public:
     // does nothing in service mode, where the agent keeps serving after the application has
     // gone.
     void stopSynchronously();
-    bool isServing() const;
+    // Service mode answers what the service manager last said, and asks it again in the
+    // background (one query at a time), so the answer never waits on a tool.
+    bool isServing();
     // The service definition exists: service mode.
     bool launchAgentInstalled() const;
 
@@ -75,15 +77,18 @@ public:
                                                 const std::optional<QString>& modelSchedulesJson);
 
     // Service-mode edits of the agent's environment, each followed by a bounce. Without the
-    // service definition nothing runs at all.
-    static void applySchedule(bool limited, int startHour, int endHour,
-                              const ServiceManager& service = ServiceManager::platform());
-    static void applyModelSchedules(const std::optional<QString>& json,
-                                    const ServiceManager& service = ServiceManager::platform());
-    static void applyNetworkConfig(const QString& console, const QString& advisor,
-                                   const ServiceManager& service = ServiceManager::platform());
-    static void applyMachineLabel(const QString& name,
-                                  const ServiceManager& service = ServiceManager::platform());
+    // service definition nothing runs at all. False when an edit or a tool run failed.
+    static QCoro::Task<bool>
+    applySchedule(bool limited, int startHour, int endHour,
+                  const ServiceManager& service = ServiceManager::platform());
+    static QCoro::Task<bool>
+    applyModelSchedules(std::optional<QString> json,
+                        const ServiceManager& service = ServiceManager::platform());
+    static QCoro::Task<bool>
+    applyNetworkConfig(QString console, QString advisor,
+                       const ServiceManager& service = ServiceManager::platform());
+    static QCoro::Task<bool>
+    applyMachineLabel(QString name, const ServiceManager& service = ServiceManager::platform());
 
     // Read the settings afresh and bring them to the agent in either mode; the agent runs
     // afterwards, also when serving had been stopped.
@@ -99,6 +104,10 @@ private:
     void handleExit(QProcess* process, int status);
     void scheduleRestart(std::chrono::milliseconds delay);
     QCoro::Task<> restartChild();
+    void queryServiceInBackground();
+    QCoro::Task<> refreshServiceServing();
+    // Service mode: awaits a start, stop or edit, then asks afresh whether the service runs.
+    QCoro::Task<> afterServiceChange(QCoro::Task<bool> change);
 
     Options m_options;
     const ServiceManager& m_service;
@@ -112,4 +121,9 @@ private:
     // Bumped by every launch and stop, so a restart that was pending before does nothing.
     quint64 m_generation = 0;
     AgentStderrLog m_stderrLog;
+    // Service mode: the last answer of the service manager. A background query begun before
+    // a later one (an older generation) must not overwrite what that one found.
+    bool m_serviceServing = false;
+    bool m_serviceQueryRunning = false;
+    quint64 m_serviceGeneration = 0;
 };

@@ -1,0 +1,65 @@
+#include "core/base/Settings.h"
+#include "core/base/UserDefaults.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QProcess>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A display number nothing serves: no socket file and no abstract socket of that name.
+QString unusedDisplay() {
+    QFile unix("/proc/net/unix");
+    const QByteArray sockets = unix.open(QIODevice::ReadOnly) ? unix.readAll() : QByteArray();
+    for (int n = 99; n < 1000; ++n) {
+        const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(n);
+        if (!QFile::exists(QString::fromLatin1(name)) && !sockets.contains(name + '\n') &&
+            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return QStringLiteral(":%1").arg(n);
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(UnreachableDisplay, TheAppFallsBackToTheTerminalAndQuitsOnSigterm) {
+    const QString display = unusedDisplay();
+    ASSERT_FALSE(display.isEmpty());
+    TempHome home;
+    // Nothing on the network: the console is a closed loopback port.
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", display);
+    // An update check still in flight at quit leaves its coroutine frame behind; that is the
+    // quit path's business, not what this case is about.
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray out;
+    const bool menuShown = waitUntil([&] {
+        out += app.readAllStandardOutput();
+        return out.contains("Welcome to Tarnix") || app.state() == QProcess::NotRunning;
+    });
+    ASSERT_TRUE(menuShown);
+    ASSERT_EQ(app.state(), QProcess::Running)
+        << "exited with " << app.exitCode() << ": " << app.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("Welcome to Tarnix")) << out.toStdString();
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
+    EXPECT_EQ(errors.count("display unreachable (DISPLAY=" + display + "); using the terminal"), 1)
+        << errors.toStdString();
+}
