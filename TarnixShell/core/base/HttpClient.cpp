@@ -1,15 +1,16 @@
 #include "core/base/HttpClient.h"
 
 #include <algorithm>
+#include <coroutine>
 #include <memory>
 #include <optional>
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,24 @@ bool safeHeaderValue(const QByteArray& value) {
         return (byte < 0x20 && byte != '\t') || byte == 0x7f;
     });
 }
+
+// Resumes when the reply finishes, or when it is deleted with its manager at exit, which never
+// emits finished and would otherwise leave the awaiting task suspended for ever.
+struct Settled {
+    QNetworkReply* reply;
+
+    bool await_ready() const { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [waiting, resumed] {
+            if (std::exchange(*resumed, true)) return;
+            waiting.resume();
+        };
+        QObject::connect(reply, &QNetworkReply::finished, reply, resume);
+        QObject::connect(reply, &QObject::destroyed, resume);
+    }
+    void await_resume() const {}
+};
 
 } // namespace
 
@@ -139,7 +158,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         *deadlineHit = true;
         reply->abort();
     });
-    co_await qCoro(reply.data()).waitForFinished();
+    co_await Settled{reply.data()};
 
     HttpResponse response;
     if (!reply) co_return response;
