@@ -7,6 +7,7 @@
 #include "StubServer.h"
 #include "TempHome.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,8 @@ TEST_F(UninstallerTest, EveryFailureIsNamedAndLoggedAndRemovesNothingOfOurs) {
     small.maxScriptBytes = 100;
     UninstallerConfig noShell;
     noShell.shell = home.file("no-such-shell");
+    UninstallerConfig impatient;
+    impatient.scriptDeadline = 300ms;
     struct Case {
         const char* name;
         StubServer::Reply reply;
@@ -75,6 +78,11 @@ TEST_F(UninstallerTest, EveryFailureIsNamedAndLoggedAndRemovesNothingOfOurs) {
          {200, "touch \"$HOME/ran\"\necho no network >&2\nexit 3\n"},
          {},
          "the uninstall script failed with exit status 3: no network",
+         true},
+        {"never exits",
+         {200, "touch \"$HOME/ran\"\necho waiting\nsleep 1000 & echo $! > \"$HOME/child\"\nwait\n"},
+         impatient,
+         "the uninstall script did not finish within 0 s and was stopped: waiting",
          true},
         {"killed",
          {200, "touch \"$HOME/ran\"\nkill -9 $$\n"},
@@ -96,6 +104,10 @@ TEST_F(UninstallerTest, EveryFailureIsNamedAndLoggedAndRemovesNothingOfOurs) {
         ASSERT_FALSE(log.isEmpty());
         EXPECT_EQ(log.last(), "tarnix: uninstall failed: " + *failure);
     }
+    // What the stopped script started went with it.
+    const qint64 child = home.read("child").trimmed().toLongLong();
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(waitUntil([child] { return ::kill(static_cast<pid_t>(child), 0) != 0; }));
     EXPECT_TRUE(uninstall("not a url").value_or("").startsWith("the console URL is not valid"));
 }
 

@@ -262,6 +262,22 @@ TEST_F(AgentChildTest, QuitGivesTheSigtermHandlerItsGraceThenKills) {
     }
 }
 
+// "Pause serving" stops the agent for real: one that ignores SIGINT and SIGTERM is killed.
+TEST_F(AgentChildTest, AnAgentDeafToSigtermIsKilledByTheStop) {
+    AgentSupervisor::Options options = fastOptions();
+    options.policy.stopTermGrace = 200ms;
+    AgentSupervisor supervisor(options);
+    agent("trap '' INT TERM\ntouch \"$HOME/ready\"\nwhile :; do sleep 0.05; done\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file("ready")); }));
+    const qint64 pid = lastPid();
+    ASSERT_TRUE(runTask(supervisor.stop()));
+    EXPECT_FALSE(supervisor.isServing());
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "ended within the stop";
+    ASSERT_TRUE(waitUntil([&] { return !linesStartingWith("tarnix agent exited").isEmpty(); }));
+    EXPECT_EQ(linesStartingWith("tarnix agent exited"), QStringList{"tarnix agent exited with 9"});
+}
+
 TEST_F(AgentChildTest, RequestedStopLogsTheExitOnly) {
     AgentSupervisor supervisor(fastOptions());
     agent("exec sleep 60\n");

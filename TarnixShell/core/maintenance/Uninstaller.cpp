@@ -8,6 +8,7 @@
 #include "platform/SystemdServiceRemoval.h"
 #include "platform/SystemLog.h"
 
+#include <csignal>
 #include <QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <unistd.h>
 
 namespace {
 
@@ -96,6 +99,8 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProgram(config.shell);
     process.setArguments({path});
+    // A group of its own, so that a script that hangs is stopped with whatever it started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     OutputLog output;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
                      [&process, &output] { output.add(process.readAllStandardOutput()); });
@@ -103,9 +108,24 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     if (!process.waitForStarted(static_cast<int>(config.startTimeout.count())))
         co_return QStringLiteral("couldn't start the uninstall script (%1)")
             .arg(process.errorString());
+    bool overdue = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &process, [&process, &overdue] {
+        overdue = true;
+        if (process.state() != QProcess::NotRunning)
+            ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+    });
+    deadline.start(config.scriptDeadline);
     if (process.state() != QProcess::NotRunning) co_await qCoro(&process, &QProcess::finished);
+    deadline.stop();
     process.disconnect();
     output.add(process.readAllStandardOutput());
+    if (overdue)
+        co_return output.withLastLine(
+            QStringLiteral("the uninstall script did not finish within %1 s and was stopped")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(config.scriptDeadline)
+                         .count()));
     if (process.exitStatus() != QProcess::NormalExit)
         co_return output.withLastLine(QStringLiteral("the uninstall script was killed"));
     if (process.exitCode() != 0)

@@ -11,6 +11,8 @@ struct UninstallerConfig {
     std::chrono::milliseconds downloadStallTimeout{30000};
     qint64 maxScriptBytes = 1024 * 1024;
     std::chrono::milliseconds startTimeout{10000};
+    // The script deregisters the machine; past this it is stopped and the uninstall fails.
+    std::chrono::milliseconds scriptDeadline{std::chrono::minutes(5)};
     std::chrono::milliseconds systemctlTimeout{30000};
     QString shell = QStringLiteral("/bin/sh");
 };

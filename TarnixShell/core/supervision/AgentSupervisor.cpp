@@ -101,13 +101,20 @@ QCoro::Task<> AgentSupervisor::stop() {
     QPointer<QProcess> process = m_process;
     if (!process) co_return;
     QPointer self(this);
-    ::kill(static_cast<pid_t>(process->processId()), SIGINT);
-    const QDeadlineTimer deadline(m_options.policy.stopGrace);
-    while (running(process) && !deadline.hasExpired()) {
-        co_await QCoro::sleepFor(m_options.policy.stopPoll);
-        if (!self) co_return;
+    // SIGINT, then SIGTERM, then SIGKILL: an agent deaf to both must not keep serving while
+    // the menu says it stopped.
+    const auto& policy = m_options.policy;
+    for (const auto& [number, grace] :
+         {std::pair{SIGINT, policy.stopGrace}, std::pair{SIGTERM, policy.stopTermGrace},
+          std::pair{SIGKILL, policy.killWait}}) {
+        if (!running(process)) break;
+        ::kill(static_cast<pid_t>(process->processId()), number);
+        const QDeadlineTimer deadline(grace);
+        while (running(process) && !deadline.hasExpired()) {
+            co_await QCoro::sleepFor(policy.stopPoll);
+            if (!self) co_return;
+        }
     }
-    if (running(process)) process->terminate();
     if (process && m_process == process) m_process = nullptr;
 }
 

@@ -10,8 +10,10 @@ struct RestartPolicy {
     std::chrono::milliseconds maxBackoff{60000};
     // A child that ran at least this long before exiting did not crash.
     std::chrono::milliseconds healthyRun{10000};
-    // Grace after SIGINT in the asynchronous stop, and how often it looks.
+    // Grace after SIGINT in the asynchronous stop, then after SIGTERM before SIGKILL, and how
+    // often it looks.
     std::chrono::milliseconds stopGrace{5000};
+    std::chrono::milliseconds stopTermGrace{2000};
     std::chrono::milliseconds stopPoll{100};
     // When the application quits: grace after SIGINT, then after SIGTERM for the agent's
     // handler to finish, then the wait for SIGKILL to take.
