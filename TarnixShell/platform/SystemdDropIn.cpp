@@ -1,5 +1,7 @@
 #include "platform/SystemdDropIn.h"
 
+#include "platform/BoundedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,10 +124,10 @@ std::optional<QString> SystemdDropIn::parseUnsetting(const QString& line) {
 }
 
 SystemdDropIn::Contents SystemdDropIn::read(const QString& path) {
-    QFile file(path);
     Contents contents;
-    if (!file.open(QIODevice::ReadOnly)) return contents;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    const auto bytes = BoundedFile::read(path, maxFileBytes);
+    if (!bytes) return contents;
+    const QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
     for (const QString& line : lines) {
         if (const auto entry = parseAssignment(line))
             contents.assignments.append(*entry);
@@ -136,6 +138,8 @@ SystemdDropIn::Contents SystemdDropIn::read(const QString& path) {
 }
 
 bool SystemdDropIn::write(const QString& path, const Contents& contents) {
+    for (const auto& [key, value] : contents.assignments)
+        if (key.size() + value.size() > maxValueLength) return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

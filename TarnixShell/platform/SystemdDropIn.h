@@ -34,6 +34,10 @@ public:
 
     // The lines of the file, in file order; a missing or unreadable file has none.
     static Contents read(const QString& path);
-    // Replaces the file atomically, creating its folder. False when it could not be written.
+    // Replaces the file atomically, creating its folder. False when it could not be written,
+    // or when a value is longer than systemd would read as one line; the old file then stays.
     static bool write(const QString& path, const Contents& contents);
+
+    static constexpr qsizetype maxValueLength = 16 * 1024;
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
 };

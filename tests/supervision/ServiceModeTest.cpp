@@ -252,6 +252,20 @@ TEST_F(SystemdModeTest, HostileValuesRoundTripAsSystemdReadsThem) {
         EXPECT_EQ(value, expected.at(key)) << key.toStdString();
 }
 
+// A value systemd could not read as one line is refused, and the drop-in keeps what it had.
+TEST_F(SystemdModeTest, AnOverlongValueIsRefusedAndChangesNothing) {
+    install();
+    ASSERT_TRUE(runTask(systemd.setEnvironment("TARNIX_MACHINE_LABEL", "Studio")).value());
+    const QByteArray before =
+        home.read(".config/systemd/user/" + unit + ".d/tarnix-shell-environment.conf");
+    EXPECT_FALSE(runTask(systemd.setEnvironment("TARNIX_MACHINE_LABEL",
+                                                QString(2 * 1024 * 1024, u'x') + "\n[Service]"))
+                     .value());
+    EXPECT_EQ(home.read(".config/systemd/user/" + unit + ".d/tarnix-shell-environment.conf"),
+              before);
+    EXPECT_EQ(environment().at("TARNIX_MACHINE_LABEL"), "Studio");
+}
+
 TEST_F(SystemdModeTest, SystemdAcceptsEveryLineOfTheDropIn) {
     const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
     if (analyze.isEmpty()) GTEST_SKIP() << "systemd-analyze is not installed";
