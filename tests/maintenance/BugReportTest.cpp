@@ -8,10 +8,12 @@
 #include "StubServer.h"
 #include "TempHome.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QScopeGuard>
 #include <QUrl>
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using BundleFixture::writeFile;
@@ -168,13 +170,34 @@ TEST_F(BugReportTest, UploadAnswersDecideTheResult) {
 TEST_F(BugReportTest, NoteIsSentOnlyWhenItHasText) {
     signIn();
     console.reply("/api/agent/bug-report", {201, R"({"ticketId":"T-1"})"});
-    for (const auto& note : {std::optional<QString>(""), std::optional<QString>("fans spin up")}) {
-        ASSERT_TRUE(runTask(BugReport::sendBugReport(note, config), 10s).has_value());
+    for (const auto& note : {std::optional<QString>(""), std::optional<QString>("fans spin up"),
+                             std::optional<QString>("two\r\nX-Injected: 1\tand a tab")}) {
+        EXPECT_EQ(runTask(BugReport::sendBugReport(note, config), 10s), std::optional("T-1"));
     }
     const auto requests = console.requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_FALSE(requests[0].hasHeader("X-Tarnix-Note"));
     EXPECT_EQ(requests[1].header("X-Tarnix-Note"), "fans spin up");
+    EXPECT_EQ(requests[2].header("X-Tarnix-Note"), "two  X-Injected: 1 and a tab");
+    EXPECT_FALSE(requests[2].hasHeader("X-Injected"));
+}
+
+// The bundle's path comes from the agent: what it names is uploaded only when it is a regular
+// file, and nothing blocks on a FIFO or reads a device without end.
+TEST_F(BugReportTest, ABundlePathNamingAnythingButAFileStaysLocal) {
+    signIn();
+    console.reply("/api/agent/bug-report", {201, R"({"ticketId":"T-1"})"});
+    const std::function<void()> replacements[] = {
+        [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(bundle).constData(), 0600), 0); },
+        [&] { ASSERT_TRUE(QFile::link("/dev/zero", bundle)); },
+    };
+    for (const auto& replace : replacements) {
+        QFile::remove(bundle);
+        replace();
+        EXPECT_EQ(runTask(BugReport::sendBugReport(std::nullopt, config), 10s),
+                  std::optional(fileUrl()));
+    }
+    EXPECT_TRUE(console.requests().empty());
 }
 
 TEST_F(BugReportTest, WithoutACompleteSessionTheBundleStaysLocal) {

@@ -4,6 +4,7 @@
 #include "core/base/HttpClient.h"
 #include "core/base/Text.h"
 #include "core/supervision/AgentCommand.h"
+#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -53,6 +54,17 @@ QCoro::Task<std::optional<QString>> BugReport::generateBugReportBundle(BugReport
     co_return path;
 }
 
+namespace {
+
+// A header is one line: the note's line breaks and other control characters become spaces.
+QString oneLine(QString note) {
+    for (QChar& c : note)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u' ';
+    return note;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QString>> BugReport::sendBugReport(std::optional<QString> note,
                                                              BugReportConfig config) {
     const auto bundle = co_await generateBugReportBundle(config);
@@ -63,17 +75,20 @@ QCoro::Task<std::optional<QString>> BugReport::sendBugReport(std::optional<QStri
     if (!session || !session->apiKey || !session->apiBase) co_return fallback;
     const QUrl url(*session->apiBase + uploadPath);
     if (!url.isValid() || url.host().isEmpty()) co_return fallback;
-    QFile file(*bundle);
-    if (!file.open(QIODevice::ReadOnly)) co_return fallback;
+    // The path came from the agent's output: only a regular file of a sane size is sent.
+    const auto body = BoundedFile::read(*bundle, config.maxBundleBytes);
+    if (!body) co_return fallback;
 
     HttpRequest request;
     request.url = url;
     request.method = "POST";
     request.timeout = config.uploadTimeout;
-    request.body = file.readAll();
+    request.deadline = config.uploadDeadline;
+    request.body = *body;
     request.headers = {{"Authorization", "Bearer " + session->apiKey->toUtf8()},
                        {"Content-Type", "application/gzip"}};
-    if (note && !note->isEmpty()) request.headers.append({"X-Tarnix-Note", note->toUtf8()});
+    if (note && !note->isEmpty())
+        request.headers.append({"X-Tarnix-Note", oneLine(*note).toUtf8()});
     const HttpResponse response = co_await HttpClient::send(request);
     co_return ticketId(response).value_or(fallback);
 }

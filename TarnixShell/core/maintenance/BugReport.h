@@ -14,6 +14,9 @@ struct BugReportConfig {
     // A diagnostic still running by then is killed.
     std::chrono::milliseconds diagTimeout{120000};
     std::chrono::milliseconds uploadTimeout{30000};
+    std::chrono::milliseconds uploadDeadline{std::chrono::minutes(5)};
+    // A diagnostic bundle is logs and state, compressed; anything larger is not sent.
+    qint64 maxBundleBytes = 64 * 1024 * 1024;
 };
 
 // Diagnostic bug reports: the agent builds a gzip bundle on disk and the application uploads
