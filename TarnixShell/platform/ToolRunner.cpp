@@ -83,27 +83,6 @@ private:
 
 } // namespace
 
-ToolRunner::Result ToolRunner::run(const QString& program, const QStringList& arguments,
-                                   Output output, std::chrono::milliseconds timeout) {
-    QProcess process;
-    configure(process, output);
-    process.start(program, arguments);
-    Result result;
-    if (!process.waitForStarted(static_cast<int>(timeout.count()))) {
-        result.error = process.errorString();
-        return result;
-    }
-    result.launched = true;
-    if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
-        result.timedOut = true;
-        process.kill();
-        process.waitForFinished(-1);
-    }
-    if (captures(output)) result.output = process.readAllStandardOutput();
-    result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return result;
-}
-
 QCoro::Task<ToolRunner::Result> ToolRunner::runAsync(QString program, QStringList arguments,
                                                      Output output,
                                                      std::chrono::milliseconds timeout,

@@ -9,8 +9,8 @@
 class QObject;
 
 // Runs a short external tool by absolute path and argument vector, never through a shell. A
-// tool that hangs is killed after the timeout, so every run stays bounded. run() blocks the
-// calling thread; runAsync() suspends instead, so the event loop keeps turning meanwhile.
+// tool that hangs is killed after the timeout, so every run stays bounded; the run suspends, so
+// the event loop keeps turning meanwhile.
 class ToolRunner {
 public:
     enum class Output {
@@ -35,8 +35,6 @@ public:
     // How long a killed tool may take to be reaped before the run gives up waiting for it.
     static constexpr std::chrono::milliseconds killGrace{2000};
 
-    static Result run(const QString& program, const QStringList& arguments, Output output,
-                      std::chrono::milliseconds timeout = defaultTimeout);
     // With an owner, the run ends when the owner is destroyed: the tool is killed and the
     // awaiting coroutines finish at once, so nothing is left suspended when the application
     // tears down.
