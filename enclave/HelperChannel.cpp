@@ -37,8 +37,7 @@ bool HelperChannel::send(int fd, std::span<const uint8_t> message) {
     std::array<uint8_t, headerSize> header{};
     for (size_t i = 0; i < headerSize; ++i)
         header[i] = static_cast<uint8_t>(message.size() >> (8 * i));
-    return sendAll(fd, header.data(), header.size()) &&
-           sendAll(fd, message.data(), message.size());
+    return sendAll(fd, header.data(), header.size()) && sendAll(fd, message.data(), message.size());
 }
 
 std::optional<std::vector<uint8_t>> HelperChannel::receive(int fd) {

@@ -66,6 +66,7 @@ std::vector<uint8_t> SecureEnclaveIdentity::sign(std::span<const uint8_t> messag
     return signDigest(*digest);
 }
 
-std::vector<uint8_t> SecureEnclaveIdentity::signDigest(const std::array<uint8_t, 32>& digest) const {
+std::vector<uint8_t>
+SecureEnclaveIdentity::signDigest(const std::array<uint8_t, 32>& digest) const {
     return derEncode(TpmConnection().sign(m_privateKey, digest));
 }

@@ -5,13 +5,13 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <sys/stat.h>
 #include <tarnix_enclave.h>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -253,8 +253,7 @@ TEST_F(CInterfaceTest, ClearedTpmRejectsTheStoredKeyAndKeepsIt) {
     ASSERT_FALSE(item.isEmpty());
     tpm.clear();
     const std::string log = failedCreate();
-    EXPECT_NE(log.find("loading the stored key failed"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("loading the stored key failed"), std::string::npos) << log;
     EXPECT_EQ(storedItem(), item);
 }
 
