@@ -2,8 +2,8 @@
 
 #include <string>
 
-// The library's diagnostics: one plain line to syslog and standard error. The text is data,
-// never a format string.
+// The library's diagnostics: one plain line to syslog, under the caller's own name. Never to
+// standard error, which belongs to the caller. The text is data, never a format string.
 namespace EnclaveLog {
 void write(const std::string& line);
 }

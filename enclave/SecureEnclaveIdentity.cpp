@@ -2,12 +2,12 @@
 
 #include "EnclaveError.h"
 #include "KeyStore.h"
+#include "MessageDigest.h"
 #include "TpmConnection.h"
 #include "TpmError.h"
 
 #include <openssl/bn.h>
 #include <openssl/ecdsa.h>
-#include <openssl/evp.h>
 #include <optional>
 
 namespace {
@@ -20,14 +20,6 @@ std::optional<std::vector<uint8_t>> loadDataRepresentation(const KeyStore& store
         // replace an item that is there but unreadable.
         return std::nullopt;
     }
-}
-
-std::array<uint8_t, 32> sha256(std::span<const uint8_t> message) {
-    std::array<uint8_t, 32> digest{};
-    unsigned int size = 0;
-    if (!EVP_Digest(message.data(), message.size(), digest.data(), &size, EVP_sha256(), nullptr))
-        throw TpmError("hashing the message failed");
-    return digest;
 }
 
 std::vector<uint8_t> derEncode(const TpmConnection::Signature& signature) {
@@ -69,7 +61,12 @@ std::shared_ptr<SecureEnclaveIdentity> SecureEnclaveIdentity::loadOrCreate() {
 }
 
 std::vector<uint8_t> SecureEnclaveIdentity::sign(std::span<const uint8_t> message) const {
-    const auto digest = sha256(message);
-    const auto signature = TpmConnection().sign(m_privateKey, digest);
-    return derEncode(signature);
+    const auto digest = MessageDigest::sha256(message);
+    if (!digest) throw TpmError("hashing the message failed");
+    return signDigest(*digest);
+}
+
+std::vector<uint8_t>
+SecureEnclaveIdentity::signDigest(const std::array<uint8_t, 32>& digest) const {
+    return derEncode(TpmConnection().sign(m_privateKey, digest));
 }

@@ -25,6 +25,9 @@ public:
     std::array<uint8_t, 64> publicKeyRaw64() const { return m_publicKey; }
     // ECDSA over SHA-256 of the message, DER-encoded (at most 72 bytes); fresh on every call.
     std::vector<uint8_t> sign(std::span<const uint8_t> message) const;
+    // The same, given the message's SHA-256 digest.
+    std::vector<uint8_t> signDigest(const std::array<uint8_t, 32>& digest) const;
+    const KeyBlob& keyBlob() const { return m_privateKey; }
 
 private:
     const KeyBlob m_privateKey;

@@ -19,13 +19,6 @@ std::mutex& tpmMutex() {
     return mutex;
 }
 
-// The TPM libraries print their own errors to standard error unless told otherwise; a caller's
-// own TSS2_LOG wins.
-void quietLibraryLogging() {
-    static std::once_flag once;
-    std::call_once(once, [] { setenv("TSS2_LOG", "all+none", 0); });
-}
-
 std::string tctiConfiguration() {
     const char* configured = std::getenv(tctiVariable);
     return configured && *configured ? configured : defaultTcti;
@@ -99,7 +92,6 @@ private:
 
 TpmConnection::TpmConnection()
     : m_lock(tpmMutex()) {
-    quietLibraryLogging();
     if (Tss2_TctiLdr_Initialize(tctiConfiguration().c_str(), &m_tcti) != TSS2_RC_SUCCESS)
         throw EnclaveError::unavailable();
     if (Esys_Initialize(&m_esys, m_tcti, nullptr) != TSS2_RC_SUCCESS) {

@@ -1,9 +1,12 @@
 // The exported C interface. No exception crosses it: every failure becomes a status code, and
-// the two that a caller cannot see otherwise are logged.
+// the two that a caller cannot see otherwise are logged. The TPM itself is reached through a
+// helper process, which keeps the TPM libraries away from the caller's environment and
+// standard error.
 #include "tarnix_enclave.h"
 
 #include "EnclaveLog.h"
-#include "SecureEnclaveIdentity.h"
+#include "HelperProcess.h"
+#include "IdentityClient.h"
 
 #include <algorithm>
 #include <exception>
@@ -20,21 +23,9 @@ constexpr int32_t statusSigningFailed = -3;
 constexpr const char* createFailedPrefix = "tarnix enclave create_or_load failed: ";
 constexpr const char* signFailedPrefix = "tarnix enclave sign failed: ";
 
-// A handle owns one reference to the shared identity.
-using Handle = std::shared_ptr<SecureEnclaveIdentity>;
-
-const SecureEnclaveIdentity& identityOf(void* handle) {
-    return **static_cast<Handle*>(handle);
-}
-
-std::string describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
+// A handle is one IdentityClient, with a helper process of its own.
+const IdentityClient& identityOf(void* handle) {
+    return *static_cast<const IdentityClient*>(handle);
 }
 
 } // namespace
@@ -42,17 +33,22 @@ std::string describe(std::exception_ptr error) {
 extern "C" int32_t tarnix_enclave_create_or_load(void** outHandle) {
     if (!outHandle) return statusFailure;
     try {
-        *outHandle = new Handle(SecureEnclaveIdentity::loadOrCreate());
+        auto created = IdentityClient::createOrLoad(HelperProcess::installedProgram());
+        if (!created.identity) {
+            EnclaveLog::write(createFailedPrefix + created.error);
+            return statusFailure;
+        }
+        *outHandle = created.identity.release();
         return statusOk;
-    } catch (...) {
-        EnclaveLog::write(createFailedPrefix + describe(std::current_exception()));
+    } catch (const std::exception& e) {
+        EnclaveLog::write(std::string(createFailedPrefix) + e.what());
         return statusFailure;
     }
 }
 
 extern "C" int32_t tarnix_enclave_public_key(void* handle, uint8_t* out, intptr_t len) {
     if (!handle || !out || len < TARNIX_ENCLAVE_PUBLIC_KEY_SIZE) return statusInvalidArgument;
-    const auto key = identityOf(handle).publicKeyRaw64();
+    const auto& key = identityOf(handle).publicKey();
     std::copy(key.begin(), key.end(), out);
     return statusOk;
 }
@@ -60,13 +56,17 @@ extern "C" int32_t tarnix_enclave_public_key(void* handle, uint8_t* out, intptr_
 extern "C" int32_t tarnix_enclave_sign(void* handle, const uint8_t* data, intptr_t dataLen,
                                        uint8_t* outSig, intptr_t* outSigLen) {
     if (!handle || !data || dataLen < 0 || !outSig || !outSigLen) return statusInvalidArgument;
-    std::vector<uint8_t> der;
+    IdentityClient::Signed signature;
     try {
-        der = identityOf(handle).sign({data, static_cast<size_t>(dataLen)});
-    } catch (...) {
-        EnclaveLog::write(signFailedPrefix + describe(std::current_exception()));
+        signature = identityOf(handle).sign({data, static_cast<size_t>(dataLen)});
+    } catch (const std::exception& e) {
+        signature.error = e.what();
+    }
+    if (!signature.der) {
+        EnclaveLog::write(signFailedPrefix + signature.error);
         return statusSigningFailed;
     }
+    const std::vector<uint8_t>& der = *signature.der;
     const auto size = static_cast<intptr_t>(der.size());
     if (*outSigLen < size) {
         *outSigLen = size;
@@ -78,5 +78,5 @@ extern "C" int32_t tarnix_enclave_sign(void* handle, const uint8_t* data, intptr
 }
 
 extern "C" void tarnix_enclave_release(void* handle) {
-    delete static_cast<Handle*>(handle);
+    delete static_cast<IdentityClient*>(handle);
 }

@@ -1,9 +1,11 @@
+#include "IdentityClient.h"
 #include "SignatureCheck.h"
 #include "SoftwareTpm.h"
 #include "TempHome.h"
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -51,13 +53,14 @@ protected:
 
     QByteArray storedItem() const { return home.read(storeFile); }
 
-    // Runs create_or_load expecting failure, and returns what it logged.
+    // Runs create_or_load expecting failure, and returns the description it logs.
     std::string failedCreate() {
         void* raw = reinterpret_cast<void*>(0x1);
-        testing::internal::CaptureStderr();
         EXPECT_EQ(tarnix_enclave_create_or_load(&raw), -1);
         EXPECT_EQ(raw, reinterpret_cast<void*>(0x1)) << "the handle variable was written";
-        return testing::internal::GetCapturedStderr();
+        const auto created = IdentityClient::createOrLoad(ENCLAVE_HELPER);
+        EXPECT_FALSE(created.identity);
+        return created.error;
     }
 
     TempHome home;
@@ -210,8 +213,7 @@ TEST_F(CInterfaceTest, NoReachableTpmIsUnavailable) {
     for (const QByteArray& tcti : {closedPort, QByteArray("device:/nonexistent/tpmrm0")}) {
         SCOPED_TRACE(tcti.toStdString());
         qputenv("TARNIX_ENCLAVE_TCTI", tcti);
-        EXPECT_NE(failedCreate().find("tarnix enclave create_or_load failed: unavailable\n"),
-                  std::string::npos);
+        EXPECT_EQ(failedCreate(), "unavailable");
         EXPECT_FALSE(QFile::exists(home.file(storeFile)));
     }
 }
@@ -240,7 +242,6 @@ TEST_F(CInterfaceTest, UnusableStoredItemFailsAndIsLeftUnchanged) {
         SCOPED_TRACE(c.name);
         home.write(storeFile, c.item);
         const std::string log = failedCreate();
-        EXPECT_NE(log.find("tarnix enclave create_or_load failed: "), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(storedItem(), c.item);
     }
@@ -252,9 +253,7 @@ TEST_F(CInterfaceTest, ClearedTpmRejectsTheStoredKeyAndKeepsIt) {
     ASSERT_FALSE(item.isEmpty());
     tpm.clear();
     const std::string log = failedCreate();
-    EXPECT_NE(log.find("tarnix enclave create_or_load failed: loading the stored key failed"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find("loading the stored key failed"), std::string::npos) << log;
     EXPECT_EQ(storedItem(), item);
 }
 
@@ -269,16 +268,16 @@ TEST_F(CInterfaceTest, KeySurvivesATpmRestart) {
 
 TEST_F(CInterfaceTest, SigningWithoutTheTpmFailsWithoutWritingTheLength) {
     const Handle handle = create();
+    const auto client = IdentityClient::createOrLoad(ENCLAVE_HELPER).identity;
+    ASSERT_TRUE(client);
     tpm.stop();
     const uint8_t data[] = {1};
     Bytes out(72, 0xAA);
     intptr_t size = 72;
-    testing::internal::CaptureStderr();
     EXPECT_EQ(tarnix_enclave_sign(handle.get(), data, 1, out.data(), &size), -3);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("tarnix enclave sign failed: unavailable"), std::string::npos) << log;
     EXPECT_EQ(size, 72);
     EXPECT_EQ(out, Bytes(72, 0xAA));
+    EXPECT_EQ(client->sign(data).error, "unavailable");
 }
 
 TEST_F(CInterfaceTest, ConcurrentCallsFromSeveralThreads) {
@@ -359,6 +358,59 @@ TEST_F(CInterfaceTest, PlainCCallerSignsAndKeepsItsKeyAcrossRestarts) {
     EXPECT_EQ(run("second run").key, first.key);
     tpm.restart();
     EXPECT_EQ(run("after a TPM restart").key, first.key);
+}
+
+// The quiet caller's exit status for a scenario, with TSS2_LOG unset so that the TPM libraries
+// would print their errors if they ran in the caller. `meanwhile` runs once it has started.
+int quietCaller(const char* scenario, const std::function<void(QProcess&)>& meanwhile = {}) {
+    QProcess caller;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("TSS2_LOG");
+    caller.setProcessEnvironment(environment);
+    caller.start(ENCLAVE_QUIET_CALLER, {scenario});
+    EXPECT_TRUE(caller.waitForStarted(30000));
+    if (meanwhile) meanwhile(caller);
+    EXPECT_TRUE(caller.waitForFinished(30000));
+    const QByteArray leaked = caller.readAllStandardOutput();
+    EXPECT_TRUE(leaked.isEmpty()) << "written to standard error: " << leaked.toStdString();
+    return caller.exitStatus() == QProcess::NormalExit ? caller.exitCode() : -1;
+}
+
+TEST_F(CInterfaceTest, LeavesTheCallersEnvironmentAndStandardErrorAlone) {
+    EXPECT_EQ(quietCaller("sign"), 0);
+    EXPECT_EQ(quietCaller("sign-fails",
+                          [this](QProcess& caller) {
+                              EXPECT_TRUE(caller.waitForReadyRead(30000));
+                              EXPECT_EQ(caller.readLine(), "created\n");
+                              tpm.stop();
+                              caller.write("\n");
+                              caller.closeWriteChannel();
+                          }),
+              0);
+
+    const QByteArray item = storedItem();
+    QByteArray corrupt = item;
+    const qsizetype last = corrupt.lastIndexOf('\n') - 1;
+    corrupt[last] = corrupt[last] == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"no TPM listening", [] {}},
+        {"no TPM device", [] { qputenv("TARNIX_ENCLAVE_TCTI", "device:/nonexistent/tpmrm0"); }},
+        {"cleared TPM",
+         [&] {
+             tpm.clear();
+             home.write(storeFile, item);
+         }},
+        {"corrupt stored key", [&] { home.write(storeFile, corrupt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_EQ(quietCaller("create-fails"), 0);
+    }
 }
 
 TEST(EnclaveLibrary, ExportsExactlyTheFourFunctions) {
