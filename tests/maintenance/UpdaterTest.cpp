@@ -5,6 +5,7 @@
 #include "core/maintenance/Installation.h"
 #include "core/maintenance/SwapScript.h"
 #include "platform/LoginItem.h"
+#include "platform/SystemLog.h"
 #include "RunTask.h"
 #include "StubServer.h"
 #include "TempHome.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace std::chrono_literals;
 using Status = Updater::Status;
@@ -127,6 +130,46 @@ TEST(UpdaterVersion, ComparesLikeReleaseNumbers) {
     }
 }
 
+TEST(UpdaterVersion, OnlyDottedReleaseNumbersAreVersions) {
+    struct Case {
+        QString text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"1", true},
+        {"v1.4.0", true},
+        {"1.2.3.4", true},
+        {"2.0.1-rc.1", true},
+        {"1.0.0+build.7", true},
+        {"1.0.0-rc.1+build.7", true},
+        {"1.0.0-" + QString(26, 'a'), true},
+        {"1.0.0-" + QString(27, 'a'), false},
+        {QString(60000, '9'), false},
+        {"", false},
+        {"v", false},
+        {"1.", false},
+        {".1", false},
+        {"1..2", false},
+        {"1.2.3.4.5", false},
+        {"V1.0", false},
+        {"vv1", false},
+        {"+2", false},
+        {"1.0 ", false},
+        {" 1.0", false},
+        {"1.0\n", false},
+        {"1.0-", false},
+        {"1.0-rc_1", false},
+        {"1.0-rc 1", false},
+        {QString::fromUtf8("\u0661.\u0662"), false},
+        {"latest", false},
+        {"<html>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        EXPECT_EQ(Updater::isVersion(c.text), c.expected);
+    }
+}
+
 TEST(UpdaterVersion, RunningVersionComesFromTheBuild) {
     EXPECT_EQ(Updater::currentVersion(), QStringLiteral(TARNIX_VERSION));
     EXPECT_FALSE(Updater::currentVersion().isEmpty());
@@ -139,7 +182,12 @@ TEST_F(UpdaterTest, CheckPublishesWhatThePolicyMeans) {
         QByteArray policy;
         Status expected;
         std::optional<QString> notice;
+        // Lines saying a version was ignored.
+        int logged = 0;
     };
+    const QByteArray longLatest =
+        QJsonDocument(QJsonObject{{"latest", "9.9.9" + QString(60000, 'x')}, {"minSupported", ""}})
+            .toJson();
     const Case cases[] = {
         {"newer latest keeps its v", "1.3.9", R"({"latest":"v1.4.0","minSupported":"1.0"})",
          Status::available("v1.4.0"), std::nullopt},
@@ -160,7 +208,20 @@ TEST_F(UpdaterTest, CheckPublishesWhatThePolicyMeans) {
          Status::upToDate(), QStringLiteral("Maintenance at 2 AM")},
         {"null notice", "1.3.9", R"({"latest":"1.3.9","minSupported":"","notice":null})",
          Status::upToDate(), std::nullopt},
+        {"60 KB latest", "1.3.9", longLatest, Status::upToDate(), std::nullopt, 1},
+        {"latest with a line feed", "1.3.9", R"({"latest":"2.0\n","minSupported":""})",
+         Status::upToDate(), std::nullopt, 1},
+        {"minSupported is not a version", "1.3.9",
+         R"({"latest":"1.4.0","minSupported":"9.0 or newer"})", Status::available("1.4.0"),
+         std::nullopt, 1},
+        {"only minSupported is a version", "1.3.9",
+         R"({"latest":"2.0, soon","minSupported":"2.0"})", Status::required("required"),
+         std::nullopt, 1},
+        {"neither is a version", "1.3.9", R"({"latest":"soon","minSupported":"later"})",
+         Status::upToDate(), std::nullopt, 2},
     };
+    QStringList log;
+    SystemLog::setSink([&](const QString& line) { log.append(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         config.runningVersion = c.running;
@@ -169,13 +230,16 @@ TEST_F(UpdaterTest, CheckPublishesWhatThePolicyMeans) {
         int noticeChanges = 0;
         QObject::connect(updater.get(), &Updater::noticeChanged, [&] { ++noticeChanges; });
         statuses.clear();
+        log.clear();
         ASSERT_TRUE(runTask(updater->check(false), 5s));
         EXPECT_EQ(updater->status(), c.expected) << describe(updater->status());
         EXPECT_EQ(updater->notice(), c.notice);
+        EXPECT_EQ(log.size(), c.logged) << log.join('\n').left(200).toStdString();
         // Observers hear every assignment, also of an unchanged value.
         EXPECT_EQ(statuses.size(), 1u);
         EXPECT_EQ(noticeChanges, 1);
     }
+    SystemLog::setSink({});
     for (const auto& request : console.requests())
         EXPECT_EQ(request.path, "/agent/policy");
 }
@@ -305,6 +369,11 @@ TEST_F(UpdaterTest, RefusedArchivesFailWithTheirOwnTextAndWriteNothingOutside) {
         {"links that climb out together", bundleWith([](ZipWriter& w, UpdaterTest&) {
              w.addSymlink("tarnix.app/self", ".");
              w.addSymlink("tarnix.app/out", "self/../..");
+         }),
+         refusal(UpdateError::unzip)},
+        {"zeros unpacking to a thousand times their size",
+         bundleWith([](ZipWriter& w, UpdaterTest&) {
+             w.addFile("tarnix.app/share/tarnix/zeros", QByteArray(8 * 1024 * 1024, '\0'));
          }),
          refusal(UpdateError::unzip)},
         {"no tarnix.app",

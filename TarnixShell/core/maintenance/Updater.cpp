@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -54,6 +55,14 @@ QList<qint64> components(const QString& version) {
     for (const QString& piece : dropLeadingV(version).split('.', Qt::SkipEmptyParts))
         numbers.append(component(piece));
     return numbers;
+}
+
+// The policy's version, or empty (nothing offered, nothing required) when it is not one.
+QString policyVersion(const QString& text, const char* field) {
+    if (text.isEmpty() || Updater::isVersion(text)) return text;
+    SystemLog::log("tarnix: update policy's %@ is not a version (%d characters), ignored", field,
+                   int(text.size()));
+    return {};
 }
 
 // Base and path are joined as plain text; only an absolute URL with a host is used.
@@ -103,10 +112,11 @@ std::optional<QString> createWorkDir(const QString& path) {
 }
 
 // Unpacks into a fresh staging folder and moves the bundle up into the work directory.
-bool unpackBundle(const QString& archive, const QString& workDir) {
+bool unpackBundle(const QString& archive, const QString& workDir,
+                  const ArchiveExtractor::Limits& limits) {
     const QDir work(workDir);
     const QString staging = work.filePath(stagingName);
-    if (!ArchiveExtractor::extract(archive, staging)) return false;
+    if (!ArchiveExtractor::extract(archive, staging, limits)) return false;
     const QFileInfo bundle(QDir(staging).filePath(bundleName));
     const bool moved = bundle.isDir() && !bundle.isSymLink() &&
                        QDir().rename(bundle.filePath(), work.filePath(bundleName));
@@ -181,6 +191,14 @@ int Updater::compare(const QString& a, const QString& b) {
     return 0;
 }
 
+bool Updater::isVersion(const QString& text) {
+    // [0-9] rather than \d, which takes the digits of every script; anchored as a whole, as "$"
+    // alone lets a trailing line feed through.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(v?[0-9]+(\.[0-9]+){0,3}([-+][0-9A-Za-z.+-]+)?)")));
+    return text.size() <= maxVersionLength && pattern.match(text).hasMatch();
+}
+
 void Updater::setStatus(const Status& status) {
     m_status = status;
     emit statusChanged();
@@ -226,16 +244,17 @@ QCoro::Task<> Updater::check(bool autoApplyRequired) {
     if (!policy) co_return;
 
     setNotice(policy->notice);
-    if (!policy->minSupported.isEmpty() &&
-        compare(config.runningVersion, policy->minSupported) == -1) {
-        setStatus(Status::required(policy->latest.isEmpty() ? requiredWord : policy->latest));
+    const QString latest = policyVersion(policy->latest, "latest");
+    const QString minSupported = policyVersion(policy->minSupported, "minSupported");
+    if (!minSupported.isEmpty() && compare(config.runningVersion, minSupported) == -1) {
+        setStatus(Status::required(latest.isEmpty() ? requiredWord : latest));
         if (autoApplyRequired) co_await apply();
         co_return;
     }
-    if (policy->latest.isEmpty() || compare(config.runningVersion, policy->latest) >= 0)
+    if (latest.isEmpty() || compare(config.runningVersion, latest) >= 0)
         setStatus(Status::upToDate());
     else
-        setStatus(Status::available(policy->latest));
+        setStatus(Status::available(latest));
 }
 
 QCoro::Task<> Updater::apply() {
@@ -274,7 +293,8 @@ QCoro::Task<std::optional<QString>> Updater::stage(QString consoleBase, UpdaterC
     const QString archive = work.filePath(archiveName);
     if (const auto error = co_await download(*url, archive, config)) co_return error;
 
-    if (!unpackBundle(archive, work.path())) co_return describe(UpdateError::unzip);
+    if (!unpackBundle(archive, work.path(), config.extractionLimits))
+        co_return describe(UpdateError::unzip);
     const QString bundle = work.filePath(bundleName);
     if (const auto refusal = vet(bundle, config)) co_return refusal;
 

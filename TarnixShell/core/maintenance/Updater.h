@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/maintenance/ArchiveExtractor.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -16,6 +18,7 @@ struct UpdaterConfig {
     // A whole archive over a slow line, but not for ever.
     std::chrono::milliseconds downloadDeadline{std::chrono::minutes(30)};
     qint64 maxArchiveBytes = qint64(1) << 30;
+    ArchiveExtractor::Limits extractionLimits;
     // Empty means the value of the running process: its version, the system temporary folder,
     // Installation::location(), the running prefix's trusted keys and its process id.
     QString runningVersion;
@@ -87,6 +90,10 @@ public:
     static QString currentVersion();
     // -1, 0 or 1 as a is older than, equal to or newer than b.
     static int compare(const QString& a, const QString& b);
+    // A dotted release number with an optional leading "v" and pre-release or build suffix
+    // (v1.4.0, 2.0.1-rc.1+build.7), at most maxVersionLength characters.
+    static bool isVersion(const QString& text);
+    static constexpr qsizetype maxVersionLength = 32;
 
 signals:
     void statusChanged();
