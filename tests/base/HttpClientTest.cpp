@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/socket.h>
 
 using namespace std::chrono_literals;
 
@@ -165,4 +166,29 @@ TEST(HttpClient, ABodyOverTheDefaultCapIsNotReceived) {
 
     server.setResponse({200, QByteArray(1024 * 1024, 'x')});
     EXPECT_TRUE(runTask(HttpClient::send(request)).value().ok());
+}
+
+// A body without a length ends when the connection does; a connection reset before that end
+// is a body cut short, and must never count as a whole one (an uninstall script, say).
+TEST(HttpClient, ABodyWithoutLengthCutByAResetIsNotReceived) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\necho first half\n");
+            socket->waitForBytesWritten(1000);
+            const linger reset{1, 0};
+            ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                         sizeof reset);
+            socket->abort();
+        });
+    });
+    HttpRequest request;
+    request.url =
+        QUrl(QStringLiteral("http://127.0.0.1:%1/agent/uninstall").arg(server.serverPort()));
+    const auto response = runTask(HttpClient::send(request), 10s);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_FALSE(response->received) << response->body.constData();
 }
