@@ -188,7 +188,14 @@ TEST(HttpClient, ABodyWithoutLengthCutByAResetIsNotReceived) {
     HttpRequest request;
     request.url =
         QUrl(QStringLiteral("http://127.0.0.1:%1/agent/uninstall").arg(server.serverPort()));
+    request.requireFramedBody = true;
     const auto response = runTask(HttpClient::send(request), 10s);
     ASSERT_TRUE(response.has_value());
     EXPECT_FALSE(response->received) << response->body.constData();
+
+    // A length or chunks frame the body, and then it is whole.
+    LoopbackHttpServer framed;
+    framed.setResponse({200, "echo whole\n", "text/plain"});
+    request.url = QUrl(framed.baseUrl() + "/agent/uninstall");
+    EXPECT_TRUE(runTask(HttpClient::send(request)).value().ok());
 }

@@ -16,6 +16,13 @@ namespace {
 
 const QString redirectRefused = QStringLiteral("redirect to %1 refused");
 const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
+const QString unframedBody = QStringLiteral(
+    "the answer gave no length, so a cut-off body could not be told from a whole one");
+
+bool framed(const QNetworkReply& reply) {
+    return reply.hasRawHeader("Content-Length") ||
+           reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
 
 bool carriesCredential(const HttpRequest& request) {
     for (const auto& header : request.headers) {
@@ -118,6 +125,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     networkRequest.setTransferTimeout(static_cast<int>(request.timeout.count()));
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
+    // Compressed answers reach us without their length; a body that must be framed comes as is.
+    if (request.requireFramedBody) networkRequest.setRawHeader("Accept-Encoding", "identity");
     // Qt would carry every header, the credential included, to wherever a redirect points.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -183,6 +192,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (reply->error() > QNetworkReply::NoError &&
         reply->error() < QNetworkReply::ContentAccessDenied)
         response.received = false;
+    if (request.requireFramedBody && response.received && !framed(*reply)) {
+        response.received = false;
+        response.error = unframedBody;
+    }
     // A body that arrived in one piece skips the progress check above.
     if (response.body.size() > request.maxBodyBytes) response.tooLarge = true;
     if (stream->writeError) response.error = *stream->writeError;

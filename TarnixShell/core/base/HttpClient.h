@@ -22,6 +22,9 @@ struct HttpRequest {
     std::chrono::milliseconds deadline{60000};
     // A larger body aborts the transfer.
     qint64 maxBodyBytes = 1024 * 1024;
+    // For a body that will be run or installed: one whose end is only the connection's end
+    // (no Content-Length, not chunked) is refused, since a reset cannot be told from that end.
+    bool requireFramedBody = false;
     // When set, the body is written here as it arrives instead of being kept in the response,
     // and the limit above counts the bytes written. A failed write aborts the transfer.
     QIODevice* sink = nullptr;

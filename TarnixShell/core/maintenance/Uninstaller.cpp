@@ -68,6 +68,7 @@ QCoro::Task<UninstallScript> Uninstaller::fetch(QString console, UninstallerConf
     request.url = QUrl(console + scriptPath);
     request.timeout = config.downloadStallTimeout;
     request.maxBodyBytes = config.maxScriptBytes;
+    request.requireFramedBody = true;
     if (!request.url.isValid() || request.url.host().isEmpty())
         co_return UninstallScript{std::nullopt,
                                   *logged(QStringLiteral("the console URL is not valid"))};

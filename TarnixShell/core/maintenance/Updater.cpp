@@ -83,6 +83,7 @@ QCoro::Task<std::optional<QString>> download(QUrl url, QString path, UpdaterConf
     request.timeout = config.downloadStallTimeout;
     request.deadline = config.downloadDeadline;
     request.maxBodyBytes = config.maxArchiveBytes;
+    request.requireFramedBody = true;
     request.sink = &file;
     const HttpResponse response = co_await HttpClient::send(request);
     if (response.tooLarge) co_return Updater::describe(Updater::UpdateError::tooLarge);
