@@ -6,6 +6,7 @@
 #include "RunTask.h"
 #include "TempHome.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QFile>
 
@@ -107,6 +108,25 @@ TEST_F(PairFlowTest, LaunchFailureIsReportedNotAwaitedForever) {
     ASSERT_TRUE(result.has_value());
     ASSERT_TRUE(std::holds_alternative<PairError>(*result));
     EXPECT_EQ(std::get<PairError>(*result).kind, PairError::Kind::launchFailed);
+}
+
+// Quitting while the owner has not approved yet ends the command and the task, leaving no
+// pairing process behind and no task suspended for ever.
+TEST_F(PairFlowTest, QuittingDuringThePairingEndsTheCommand) {
+    agent("echo $$ > \"$HOME/pid\"\necho 'https://console.test/devices/new?code=AB-12'\n"
+          "exec sleep 1000\n");
+    auto* owner = new QObject;
+    std::optional<PairFlow::RunResult> result;
+    auto task = [](QString bin, QObject* owner,
+                   std::optional<PairFlow::RunResult>& out) -> QCoro::Task<> {
+        out = co_await PairFlow::runPair(bin, QStringLiteral("http://c.test"), {}, owner);
+    }(home.file("bin/tarnix"), owner, result);
+    ASSERT_TRUE(waitUntil([&] { return !home.read("pid").isEmpty(); }));
+    const auto pid = static_cast<pid_t>(home.read("pid").trimmed().toLongLong());
+    delete owner;
+    ASSERT_TRUE(result.has_value()) << "the task ended with its owner";
+    EXPECT_NE(*result, PairFlow::RunResult(0)) << "a stopped pairing never counts as approved";
+    EXPECT_TRUE(waitUntil([pid] { return ::kill(pid, 0) != 0; })) << "the command is gone";
 }
 
 TEST_F(PairFlowTest, NonWebLinksAreNeitherOpenedNorShown) {

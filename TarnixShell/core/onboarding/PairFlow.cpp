@@ -9,11 +9,14 @@
 #include "platform/UrlOpener.h"
 
 #include <algorithm>
+#include <coroutine>
 #include <memory>
-#include <QCoroSignal>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QUrlQuery>
+#include <utility>
 
 namespace {
 
@@ -197,9 +200,32 @@ std::optional<PairPrompt> PairFlow::OutputBuffer::scan() {
     }
 }
 
+namespace {
+
+// Resumes when the pairing command exits, or when its owner goes at quit and takes the process
+// (and the command) with it, which never emits finished.
+struct Ended {
+    QProcess* process;
+
+    bool await_ready() const { return process->state() == QProcess::NotRunning; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [waiting, resumed] {
+            if (std::exchange(*resumed, true)) return;
+            waiting.resume();
+        };
+        QObject::connect(process, &QProcess::finished, process, resume);
+        QObject::connect(process, &QObject::destroyed, resume);
+    }
+    void await_resume() const {}
+};
+
+} // namespace
+
 QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
-                                                   PromptCallback onPrompt) {
-    auto process = std::make_unique<QProcess>();
+                                                   PromptCallback onPrompt, QObject* owner) {
+    // Owned by the application, so that quitting ends the command instead of orphaning it.
+    QPointer<QProcess> process = new QProcess(owner);
     process->setProgram(bin);
     process->setArguments(
         {QStringLiteral("agent"), QStringLiteral("pair"), QStringLiteral("--console"), console});
@@ -208,7 +234,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
 
     auto buffer = std::make_shared<OutputBuffer>();
     auto decoder = std::make_shared<Utf8ChunkDecoder>();
-    QProcess* child = process.get();
+    QProcess* child = process.data();
     QObject::connect(child, &QProcess::readyReadStandardOutput, child,
                      [child, buffer, decoder, onPrompt] {
                          const auto text = decoder->decode(child->readAllStandardOutput());
@@ -222,10 +248,19 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
 
     process->start();
     // A failed start reports at once; waiting on the signal alone would never resume.
-    if (!process->waitForStarted(-1)) co_return PairError::launchFailed(process->errorString());
-    const auto finished = co_await qCoro(child, &QProcess::finished);
+    if (!process->waitForStarted(-1)) {
+        const QString reason = process->errorString();
+        process->deleteLater();
+        co_return PairError::launchFailed(reason);
+    }
+    co_await Ended{child};
+    if (!process)
+        co_return PairError::launchFailed(QStringLiteral("stopped as the application quit"));
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
-    co_return std::get<0>(finished);
+    // For a command killed by a signal, Qt gives the signal's number.
+    const int status = process->exitCode();
+    process->deleteLater();
+    co_return status;
 }
 
 QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt) {

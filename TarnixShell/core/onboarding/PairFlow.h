@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QMutex>
 #include <QString>
@@ -51,8 +52,11 @@ public:
     };
 
     static QCoro::Task<Result> signIn(PromptCallback onPrompt = {});
+    // The command's process belongs to `owner`: when the owner goes, so does the command, and
+    // the task ends.
     static QCoro::Task<RunResult> runPair(QString bin, QString console,
-                                          PromptCallback onPrompt = {});
+                                          PromptCallback onPrompt = {},
+                                          QObject* owner = QCoreApplication::instance());
 
     static std::optional<PairPrompt> parsePrompt(const QString& text);
     static std::optional<QUrl> firstApprovalURL(const QString& text);
