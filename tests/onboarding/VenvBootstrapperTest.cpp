@@ -5,6 +5,7 @@
 #include "RunTask.h"
 #include "TempHome.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QFile>
 
@@ -155,4 +156,17 @@ TEST_F(VenvBootstrapperTest, RetryAfterFailureStartsOver) {
     EXPECT_TRUE(runTask(venv->bootstrap()));
     EXPECT_EQ(states.mid(2),
               (QList<State>{State::running(QStringLiteral("Starting\u2026")), State::done()}));
+}
+
+// An install still running when the bootstrapper goes (at quit) is stopped, not left alone.
+TEST_F(VenvBootstrapperTest, AnInstallEndsWithTheBootstrapper) {
+    auto venv = make(home.script(QStringLiteral("share/setup.sh"),
+                                 "echo $$ > \"$HOME/pid\"\necho '==> Waiting'\nexec sleep 1000\n"));
+    auto task = venv->bootstrap();
+    ASSERT_TRUE(waitUntil([&] { return venv->state().text == QStringLiteral("Waiting"); }));
+    const auto pid = static_cast<pid_t>(home.read("pid").trimmed().toLongLong());
+    ASSERT_GT(pid, 0);
+    venv.reset();
+    EXPECT_TRUE(runTask(std::move(task), std::chrono::seconds(2))) << "the task ended with it";
+    EXPECT_TRUE(waitUntil([pid] { return ::kill(pid, 0) != 0; })) << "the script is gone";
 }

@@ -5,18 +5,17 @@
 #include "core/base/UriReference.h"
 #include "core/base/Utf8ChunkDecoder.h"
 #include "core/supervision/AgentSupervisor.h"
+#include "platform/ProcessEnded.h"
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 
 #include <algorithm>
-#include <coroutine>
 #include <memory>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QUrlQuery>
-#include <utility>
 
 namespace {
 
@@ -200,28 +199,6 @@ std::optional<PairPrompt> PairFlow::OutputBuffer::scan() {
     }
 }
 
-namespace {
-
-// Resumes when the pairing command exits, or when its owner goes at quit and takes the process
-// (and the command) with it, which never emits finished.
-struct Ended {
-    QProcess* process;
-
-    bool await_ready() const { return process->state() == QProcess::NotRunning; }
-    void await_suspend(std::coroutine_handle<> waiting) const {
-        auto resumed = std::make_shared<bool>(false);
-        const auto resume = [waiting, resumed] {
-            if (std::exchange(*resumed, true)) return;
-            waiting.resume();
-        };
-        QObject::connect(process, &QProcess::finished, process, resume);
-        QObject::connect(process, &QObject::destroyed, resume);
-    }
-    void await_resume() const {}
-};
-
-} // namespace
-
 QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
                                                    PromptCallback onPrompt, QObject* owner) {
     // Owned by the application, so that quitting ends the command instead of orphaning it.
@@ -253,7 +230,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
         process->deleteLater();
         co_return PairError::launchFailed(reason);
     }
-    co_await Ended{child};
+    co_await ProcessEnded{child};
     if (!process)
         co_return PairError::launchFailed(QStringLiteral("stopped as the application quit"));
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);

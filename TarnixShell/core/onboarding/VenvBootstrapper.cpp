@@ -3,11 +3,11 @@
 #include "core/base/Text.h"
 #include "core/base/Utf8ChunkDecoder.h"
 #include "platform/Paths.h"
+#include "platform/ProcessEnded.h"
 #include "platform/SystemLog.h"
 
 #include <memory>
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -77,7 +77,9 @@ QCoro::Task<> VenvBootstrapper::bootstrap() {
 }
 
 QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
-    auto process = std::make_unique<QProcess>();
+    // Owned by the bootstrapper, so that quitting stops the install (the script leaves no
+    // half-made runtime) instead of leaving it running alone.
+    QPointer<QProcess> process = new QProcess(this);
     process->setProgram(Paths::tools().sh);
     process->setArguments({script});
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -86,7 +88,7 @@ QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
 
-    QProcess* child = process.get();
+    QProcess* child = process.data();
     auto decoder = std::make_shared<Utf8ChunkDecoder>();
     QPointer self(this);
     QObject::connect(child, &QProcess::readyReadStandardOutput, child, [child, decoder, self] {
@@ -100,8 +102,14 @@ QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
 
     process->start();
     // A failed start reports at once; waiting on the signal alone would never resume.
-    if (!process->waitForStarted(-1)) co_return launchFailedStatus;
-    const auto finished = co_await qCoro(child, &QProcess::finished);
+    if (!process->waitForStarted(-1)) {
+        process->deleteLater();
+        co_return launchFailedStatus;
+    }
+    co_await ProcessEnded{child};
+    if (!process) co_return launchFailedStatus;
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
-    co_return std::get<0>(finished);
+    const int status = process->exitCode();
+    process->deleteLater();
+    co_return status;
 }
