@@ -5,17 +5,20 @@
 #include "core/maintenance/Installation.h"
 #include "platform/LoginItem.h"
 #include "platform/Paths.h"
+#include "platform/ProcessEnded.h"
 #include "platform/SystemdServiceRemoval.h"
 #include "platform/SystemLog.h"
 
 #include <csignal>
-#include <QCoroSignal>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <unistd.h>
@@ -93,7 +96,12 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
         file.write(script) != script.size() || !file.commit())
         co_return QStringLiteral("couldn't save the uninstall script (%1)").arg(file.errorString());
 
-    QProcess process;
+    // Owned by the application, so that quitting mid-way ends the script with it.
+    const QPointer<QProcess> owned = new QProcess(QCoreApplication::instance());
+    const auto release = qScopeGuard([&owned] {
+        if (owned) owned->deleteLater();
+    });
+    QProcess& process = *owned;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TARNIX_UNPAIR"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
@@ -118,7 +126,9 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
             ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
     });
     deadline.start(config.scriptDeadline);
-    if (process.state() != QProcess::NotRunning) co_await qCoro(&process, &QProcess::finished);
+    co_await ProcessEnded{&process};
+    if (!owned)
+        co_return QStringLiteral("the uninstall script was stopped as the application quit");
     deadline.stop();
     process.disconnect();
     output.add(process.readAllStandardOutput());
