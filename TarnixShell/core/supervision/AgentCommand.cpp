@@ -1,8 +1,8 @@
 #include "core/supervision/AgentCommand.h"
 
+#include "platform/ProcessEnded.h"
 #include "platform/SystemLog.h"
 
-#include <coroutine>
 #include <csignal>
 #include <memory>
 #include <QList>
@@ -58,35 +58,6 @@ private:
     QPointer<QProcess> m_process;
 };
 
-// Starts the process and resumes the awaiting coroutine once it has finished or failed to
-// start. Resumption is queued so the process is never deleted inside its own signal.
-class ProcessCompletion {
-public:
-    explicit ProcessCompletion(QProcess& process)
-        : m_process(process) {}
-
-    bool await_ready() const noexcept { return false; }
-
-    void await_suspend(std::coroutine_handle<> handle) {
-        auto resumeOnce = [handle, fired = std::make_shared<bool>(false)] {
-            if (*fired) return;
-            *fired = true;
-            QTimer::singleShot(0, [handle] { handle.resume(); });
-        };
-        QObject::connect(&m_process, &QProcess::finished, &m_process, resumeOnce);
-        QObject::connect(&m_process, &QProcess::errorOccurred, &m_process,
-                         [resumeOnce](QProcess::ProcessError error) {
-                             if (error == QProcess::FailedToStart) resumeOnce();
-                         });
-        m_process.start();
-    }
-
-    void await_resume() const noexcept {}
-
-private:
-    QProcess& m_process;
-};
-
 void configure(QProcess& process, const AgentCommand::Request& request) {
     process.setProgram(request.program);
     process.setArguments(request.arguments);
@@ -121,7 +92,8 @@ QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
         killGroup(process.get());
     });
     deadline.start(request.timeout);
-    co_await ProcessCompletion(*process);
+    process->start();
+    co_await ProcessEnded{process.get()};
     deadline.stop();
 
     if (process->error() == QProcess::FailedToStart)
