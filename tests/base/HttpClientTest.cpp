@@ -153,6 +153,10 @@ TEST(HttpClient, ADrippingServerHitsTheDeadline) {
     ASSERT_TRUE(response.has_value());
     EXPECT_FALSE(response->received);
     EXPECT_EQ(response->error, "no complete answer within 0 s");
+    // Qt tears an aborted transfer down through deferred deletions: give them a loop to run in
+    // before the process ends, or they are reported as leaks.
+    waitUntil([] { return false; }, 200ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(HttpClient, ABodyOverTheDefaultCapIsNotReceived) {
