@@ -1,5 +1,6 @@
 #include "app/AppWindows.h"
 
+#include "app/WelcomeSources.h"
 #include "core/account/AppState.h"
 #include "core/menubar/MenuBarController.h"
 #include "core/models/ModelManager.h"
@@ -7,6 +8,7 @@
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
 #include "ui/MainWindowController.h"
+#include "ui/MenuPanelPresenter.h"
 #include "ui/ModelsViewWidget.h"
 #include "ui/SettingsWindowController.h"
 #include "ui/TrayPresenter.h"
@@ -69,21 +71,7 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
 
     auto sources = [this]() {
         if (!m_wizardModels) m_wizardModels = new ModelManager(&m_supervisor, {}, this);
-        ModelManager* wizard = m_wizardModels;
-        AgentSupervisor* agent = &m_supervisor;
-        WelcomeView::Sources s;
-        s.models = [wizard] { return wizard->models(); };
-        s.modelsBusy = [wizard] { return wizard->busy(); };
-        s.modelsError = [wizard] { return wizard->error(); };
-        s.refreshModels = [wizard] { return wizard->refresh(); };
-        s.toggleModel = [wizard](QString nsid) { return wizard->onboardingToggle(nsid); };
-        s.startAgent = [agent] { return agent->start(); };
-        s.isServing = [agent] { return agent->isServing(); };
-        s.applyMachineName = [agent] { return agent->applyMachineNameAndReconnect(); };
-        s.observe = [wizard](std::function<void()> onChange) {
-            QObject::connect(wizard, &ModelManager::changed, wizard, onChange);
-        };
-        return s;
+        return WelcomeSources::of(*m_wizardModels, m_supervisor);
     };
     m_welcome = std::make_unique<WelcomeWindowController>(state, sources, present);
     m_welcome->onOpenModels = [this] {
@@ -101,6 +89,10 @@ void AppWindows::connectMenu(MenuBarController& menu) {
 void AppWindows::registerWith(TrayPresenter& tray) {
     tray.setWindowOpener(AppWindow::main, [this] { showMain(); });
     tray.setWindowOpener(AppWindow::welcome, [this] { showWelcome(); });
+}
+
+void AppWindows::showMenuInMain(MenuPanelPresenter& panel) {
+    m_main->setControlPanel([&panel] { return panel.createPanel(); });
 }
 
 void AppWindows::showMain() {

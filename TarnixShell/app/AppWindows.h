@@ -9,6 +9,7 @@ class AgentSupervisor;
 class AppState;
 class MainWindowController;
 class MenuBarController;
+class MenuPanelPresenter;
 class ModelManager;
 class ModelsView;
 class PreferencesView;
@@ -30,6 +31,8 @@ public:
     // Routes the main window's buttons to the controller's own actions.
     void connectMenu(MenuBarController& menu);
     void registerWith(TrayPresenter& tray);
+    // The main window shows the status menu itself (no tray to show it).
+    void showMenuInMain(MenuPanelPresenter& panel);
 
     void showMain();
     void showSettings();

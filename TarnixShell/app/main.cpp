@@ -1,16 +1,22 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
+#include "app/WelcomeSources.h"
 #include "core/menubar/MirroredPresenter.h"
 #include "core/menubar/TextPresenter.h"
+#include "core/models/ModelManager.h"
+#include "core/onboarding/TerminalWelcome.h"
+#include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/DisplayProbe.h"
 #include "platform/SingleInstance.h"
 #include "platform/StdinLines.h"
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
+#include "ui/MenuPanelPresenter.h"
 #include "ui/TrayPresenter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,9 +29,34 @@ namespace {
 // a script can follow it.
 const QString printMenuOption = QStringLiteral("--print-menu");
 
+const char* const usage =
+    "Usage: tarnix-shell [option]\n"
+    "Supervises the Tarnix provider agent from the system tray, from its window where there\n"
+    "is no tray, or from the terminal where there is no display.\n"
+    "\n"
+    "  --settings    open the settings window (of the copy already running, if any)\n"
+    "  --print-menu  beside a tray icon, also print the menu here and take typed numbers\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+// Answered before anything starts: no display probe, no single-instance claim.
+std::optional<int> answerInformationOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tarnix-shell %s\n", TARNIX_VERSION);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 // The menu as text, chosen by numbers typed on standard input.
 std::unique_ptr<TextPresenter> textPresenter(QFile& out) {
-    out.open(stdout, QIODevice::WriteOnly);
+    if (!out.isOpen()) out.open(stdout, QIODevice::WriteOnly);
     auto presenter = std::make_unique<TextPresenter>(out);
     auto* input = new StdinLines(presenter.get());
     QObject::connect(input, &StdinLines::line, presenter.get(), &TextPresenter::handleLine);
@@ -33,9 +64,21 @@ std::unique_ptr<TextPresenter> textPresenter(QFile& out) {
     return presenter;
 }
 
+// Without a display the welcome wizard runs in the terminal, over its own model manager.
+void openWelcomeInTerminal(TextPresenter& text, AppDelegate& delegate) {
+    auto* models = new ModelManager(&delegate.supervisor(), {}, &delegate);
+    auto* welcome = new TerminalWelcome(text, delegate.state(),
+                                        WelcomeSources::of(*models, delegate.supervisor()), {},
+                                        VenvBootstrapper::standardScriptPath(), &delegate);
+    text.setWindowOpener(AppWindow::welcome, [welcome](std::optional<MenuModel::Action> chosenBy) {
+        welcome->open(chosenBy);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto status = answerInformationOption(argc, argv)) return *status;
     std::unique_ptr<QCoreApplication> app;
     // Qt Gui aborts without a display, and also when the named one does not answer (a stale
     // DISPLAY over SSH); the shell then runs headless and reports its menu on standard output.
@@ -88,11 +131,21 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<TextPresenter> printedMenu;
     std::unique_ptr<MirroredPresenter> mirrored;
-    if (!tray) {
-        presenter = textPresenter(standardOutput);
+    // Without a tray host the main window carries the menu, and the terminal follows it.
+    std::unique_ptr<MenuPanelPresenter> panel;
+    std::unique_ptr<MirroredPresenter> panelAndText;
+    if (!gui) {
+        auto text = textPresenter(standardOutput);
+        openWelcomeInTerminal(*text, delegate);
+        presenter = std::move(text);
+    } else if (!tray) {
+        panel = std::make_unique<MenuPanelPresenter>();
+        windows->showMenuInMain(*panel);
+        printedMenu = textPresenter(standardOutput);
+        panelAndText = std::make_unique<MirroredPresenter>(*panel, *printedMenu);
+        mirrored = std::make_unique<MirroredPresenter>(*presenter, *panelAndText);
     } else if (QCoreApplication::arguments().contains(printMenuOption)) {
-        standardOutput.open(stdout, QIODevice::WriteOnly);
-        printedMenu = std::make_unique<TextPresenter>(standardOutput);
+        printedMenu = textPresenter(standardOutput);
         mirrored = std::make_unique<MirroredPresenter>(*presenter, *printedMenu);
     }
     delegate.applicationDidFinishLaunching(mirrored ? *mirrored : *presenter, activation);

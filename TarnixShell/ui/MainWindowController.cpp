@@ -105,6 +105,7 @@ void MainWindowController::build() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    if (m_controlPanel) layout->addWidget(m_controlPanel());
     layout->addWidget(toolbar, 0, Qt::AlignHCenter);
     layout->addWidget(m_stack);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -41,6 +41,10 @@ public:
                          Presenter presenter = {}, QObject* parent = nullptr);
     ~MainWindowController() override;
 
+    // Without a tray the window carries the status menu: the factory builds it, above the
+    // tabs, when the window is built.
+    void setControlPanel(std::function<QWidget*()> factory) { m_controlPanel = std::move(factory); }
+
     void show();
     QWidget* window() const { return m_window; }
     int currentTab() const;
@@ -57,6 +61,7 @@ private:
     Callbacks m_callbacks;
     QString m_appVersion;
     Presenter m_presenter;
+    std::function<QWidget*()> m_controlPanel;
     QPointer<QWidget> m_window;
     QStackedWidget* m_stack = nullptr;
     QActionGroup* m_tabs = nullptr;

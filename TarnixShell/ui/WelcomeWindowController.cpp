@@ -7,6 +7,7 @@
 #include "ui/FormStyle.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QEvent>
 #include <QFrame>
@@ -425,6 +426,28 @@ QWidget* WelcomeWindowController::stepRow(StepRow& step, QWidget* action) {
     return step.row;
 }
 
+// Without a browser the owner carries the link elsewhere: selectable, and copied in one click.
+QWidget* WelcomeWindowController::browserFallback() {
+    m_browserFallback = column(6, m_approval);
+    m_browserFallback->setObjectName(QStringLiteral("browserFallback"));
+    QLabel* note = textLabel(WelcomeView::Texts::browserFailed, FormStyle::Text::caption, 0.82,
+                             m_browserFallback);
+    note->setFixedWidth(stepTextWidth);
+    m_browserFallback->layout()->addWidget(note);
+    QWidget* line = row(6, m_browserFallback);
+    m_approvalLink = new QLineEdit(line);
+    m_approvalLink->setObjectName(QStringLiteral("approvalLink"));
+    m_approvalLink->setReadOnly(true);
+    line->layout()->addWidget(m_approvalLink);
+    auto* copy = new QPushButton(WelcomeView::Texts::copyLink, line);
+    copy->setObjectName(QStringLiteral("copyApprovalLink"));
+    connect(copy, &QPushButton::clicked, m_approvalLink,
+            [link = m_approvalLink] { QGuiApplication::clipboard()->setText(link->text()); });
+    line->layout()->addWidget(copy);
+    m_browserFallback->layout()->addWidget(line);
+    return m_browserFallback;
+}
+
 QWidget* WelcomeWindowController::signInArea() {
     m_signInArea = column(10);
     m_signIn = new QPushButton(m_signInArea);
@@ -451,6 +474,7 @@ QWidget* WelcomeWindowController::signInArea() {
     m_approvalHint->setFixedWidth(stepTextWidth);
     m_approvalHint->setTextFormat(Qt::RichText);
     m_approval->layout()->addWidget(m_approvalHint);
+    m_approval->layout()->addWidget(browserFallback());
     m_signInArea->layout()->addWidget(m_approval);
 
     m_pairError = errorLabel(m_signInArea);
@@ -575,6 +599,9 @@ void WelcomeWindowController::render() {
                                                "font-size: large\">%2</span></b>")
                                     .arg(place->toHtmlEscaped(), prompt->code.toHtmlEscaped()));
     }
+    const auto link = m_view->approvalLink();
+    m_browserFallback->setVisible(m_view->browserFailed() && link.has_value());
+    m_approvalLink->setText(link ? link->toString(QUrl::FullyEncoded) : QString());
     m_pairError->setVisible(m_view->pairError().has_value());
     m_pairError->setText(m_view->pairError().value_or(QString()));
 

@@ -58,6 +58,7 @@ private:
     QWidget* nameBlock();
     QWidget* stepRow(StepRow& step, QWidget* action);
     QWidget* signInArea();
+    QWidget* browserFallback();
     QWidget* modelArea();
     QWidget* runtimeArea();
     QWidget* serveArea();
@@ -79,6 +80,8 @@ private:
     QPushButton* m_signIn = nullptr;
     QWidget* m_approval = nullptr;
     QLabel* m_approvalHint = nullptr;
+    QWidget* m_browserFallback = nullptr;
+    QLineEdit* m_approvalLink = nullptr;
     QLabel* m_pairError = nullptr;
     FlowChips* m_chips = nullptr;
     QToolButton* m_modelMenuButton = nullptr;

@@ -63,3 +63,33 @@ TEST(UnreachableDisplay, TheAppFallsBackToTheTerminalAndQuitsOnSigterm) {
     EXPECT_EQ(errors.count("display unreachable (DISPLAY=" + display + "); using the terminal"), 1)
         << errors.toStdString();
 }
+
+// Asked for help or the version, the application answers and leaves before it looks for a
+// display or another running copy.
+TEST(UnreachableDisplay, HelpAndVersionAnswerWithoutStartingAnything) {
+    const QString display = unusedDisplay();
+    ASSERT_FALSE(display.isEmpty());
+    TempHome home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("DISPLAY", display);
+    const struct {
+        const char* option;
+        QByteArray expected;
+    } cases[] = {
+        {"--version", "tarnix-shell " TARNIX_VERSION "\n"},
+        {"--help", "Usage: tarnix-shell [option]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(TARNIX_SHELL_BINARY), {QString::fromLatin1(c.option)});
+        ASSERT_TRUE(app.waitForFinished(10000));
+        const QByteArray out = app.readAllStandardOutput();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_TRUE(out.startsWith(c.expected)) << out.toStdString();
+        EXPECT_EQ(app.readAllStandardError(), "") << "no display probe, no launch";
+    }
+}

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(MirroredPresenter, RepeatsWhatCanBeReadAndLeavesAnswersToThePrimary) {
+TEST(MirroredPresenter, RepeatsWhatCanBeReadAndTakesChoicesFromBoth) {
     TempHome home;
     RecordingPresenter tray;
     RecordingPresenter text;
@@ -43,5 +43,7 @@ TEST(MirroredPresenter, RepeatsWhatCanBeReadAndLeavesAnswersToThePrimary) {
 
     ASSERT_TRUE(tray.choose("Pause serving"));
     EXPECT_EQ(chosen, MenuModel::Action::stopServing);
-    EXPECT_FALSE(text.choose("Pause serving")) << "actions are taken from the primary only";
+    chosen.reset();
+    ASSERT_TRUE(text.choose("Pause serving")) << "a number typed beside the tray chooses too";
+    EXPECT_EQ(chosen, MenuModel::Action::stopServing);
 }

@@ -124,3 +124,49 @@ TEST(TextPresenter, OutsideTextCannotForgeLinesOrSendEscapes) {
         for (const QChar c : line)
             EXPECT_GE(c.unicode(), 0x20) << line.toStdString();
 }
+
+// A window printed here takes the typed numbers while it is open; menu changes meanwhile wait,
+// and the latest menu comes back, numbered, when it lets go.
+TEST(TextPresenter, AnOpenTextWindowTakesTheNumbersUntilItLetsGo) {
+    Text t;
+    QList<MenuModel::Action> chosen;
+    QStringList taken;
+    QList<std::optional<MenuModel::Action>> openedBy;
+    t.presenter.setActionHandler([&](MenuModel::Action a) {
+        chosen.append(a);
+        if (a == MenuModel::Action::signIn) t.presenter.showWindow(AppWindow::welcome);
+    });
+    t.presenter.setWindowOpener(AppWindow::welcome, [&](std::optional<MenuModel::Action> by) {
+        openedBy.append(by);
+        t.presenter.takeInput([&](const QString& line) {
+            taken.append(line);
+            if (line == "9") t.presenter.releaseInput();
+        });
+    });
+    MenuModel signedOut;
+    signedOut.item("Sign in with ATProto…", MenuModel::Action::signIn);
+    signedOut.item("Quit Tarnix", MenuModel::Action::quit);
+    t.presenter.showMenu(signedOut);
+    t.presenter.showWindow(AppWindow::welcome);
+    t.presenter.handleLine("2");
+    t.presenter.releaseInput();
+    t.take();
+
+    t.presenter.handleLine("1");
+    EXPECT_TRUE(t.presenter.inputTaken());
+    t.presenter.showMenu(sample());
+    EXPECT_EQ(t.take(), "") << "a menu printed now would claim the window's numbers";
+    t.presenter.handleLine("1");
+    t.presenter.handleLine("9");
+    EXPECT_FALSE(t.presenter.inputTaken());
+    EXPECT_EQ(t.take(),
+              "tarnix: menu\n      Signed in as alice.test\n      ---\n  [1] Pause serving\n"
+              "  [2] Quit Tarnix\n");
+    t.presenter.handleLine("1");
+
+    EXPECT_EQ(openedBy,
+              (QList<std::optional<MenuModel::Action>>{std::nullopt, MenuModel::Action::signIn}));
+    EXPECT_EQ(taken, (QStringList{"2", "1", "9"}));
+    EXPECT_EQ(chosen, (QList<MenuModel::Action>{MenuModel::Action::signIn,
+                                                MenuModel::Action::stopServing}));
+}

@@ -1,6 +1,7 @@
 #include "core/onboarding/WelcomeView.h"
 
 #include "core/account/AppState.h"
+#include "core/base/UserDefaults.h"
 #include "core/models/ModelManager.h"
 #include "platform/HostName.h"
 #include "platform/SystemLog.h"
@@ -402,8 +403,10 @@ TEST_F(WelcomeViewTest, FailedPairingShowsItsTextsAndKeepsThePromptUntilTheEnd) 
     ASSERT_TRUE(waitUntil([&] { return view->pairPrompt().has_value(); }));
     EXPECT_EQ(view->signInButtonTitle(), QStringLiteral("Waiting for approval\u2026"));
     EXPECT_FALSE(view->signInSpinner());
-    EXPECT_EQ(view->approvalPlace(), QStringLiteral("console.test/devices/new"));
+    EXPECT_EQ(view->approvalPlace(), QStringLiteral("http://console.test:8/devices/new"))
+        << "the port belongs to the place: without it the console cannot be reached";
     EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(view->browserFailed());
     view->openApprovalPage();
     EXPECT_EQ(opened.size(), 2);
 
@@ -420,14 +423,44 @@ TEST_F(WelcomeViewTest, FailedPairingShowsItsTextsAndKeepsThePromptUntilTheEnd) 
         QStringLiteral("tarnix: pairing failed: pairing command exited with status 1")));
 }
 
+// Where no browser can be opened, the view says so, and the next sign-in starts afresh.
+TEST_F(WelcomeViewTest, ABrowserThatCannotOpenIsReportedForThatSignIn) {
+    const QString agent =
+        home.script(QStringLiteral("bin/tarnix"),
+                    "echo 'Open <http://console.test:8/devices/new?code=WXYZ-0001>'\n"
+                    "while [ ! -e \"$HOME/release\" ]; do sleep 0.05; done\nexit 1\n");
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(agent));
+    UrlOpener::setHandler([](const QUrl&) { return false; });
+    auto view = makeView();
+    view->signIn();
+    ASSERT_TRUE(waitUntil([&] { return view->pairPrompt().has_value(); }));
+    EXPECT_TRUE(view->browserFailed());
+    EXPECT_EQ(view->approvalLink(), QUrl("http://console.test:8/devices/new?code=WXYZ-0001"));
+    home.write(QStringLiteral("release"), "");
+    ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }));
+    EXPECT_FALSE(view->browserFailed());
+
+    view->setOpensBrowser(false);
+    QFile::remove(home.file(QStringLiteral("release")));
+    view->signIn();
+    ASSERT_TRUE(waitUntil([&] { return view->pairPrompt().has_value(); }));
+    EXPECT_FALSE(view->browserFailed()) << "nothing was tried";
+    home.write(QStringLiteral("release"), "");
+    ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }));
+}
+
 TEST_F(WelcomeViewTest, ApprovalPlaceWithoutHostOrCode) {
     const struct {
         const char* line;
         std::optional<QString> place;
     } cases[] = {
-        {"visit /devices/new?code=REL-1", QStringLiteral("the console/devices/new")},
+        {"visit /devices/new?code=REL-1", QStringLiteral("https://console.test:9443/devices/new")},
+        {"visit https://user:pw@c.test/devices/new?code=X#f",
+         QStringLiteral("https://c.test/devices/new")},
         {"visit https://c.test/devices/new", std::nullopt},
     };
+    UserDefaults().setText(Settings::Key::consoleBaseUrl,
+                           QStringLiteral("https://console.test:9443/api"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         home.write(QStringLiteral("release"), "");

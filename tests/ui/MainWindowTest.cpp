@@ -214,3 +214,27 @@ TEST(MainWindow, EveryTabRendersAtItsFixedSizeInLightAndDarkPalettes) {
     }
     QApplication::setPalette(light);
 }
+
+// Without a tray the window carries the menu above its tabs; closing it hides the same window.
+TEST(MainWindow, CarriesTheControlPanelAboveItsTabs) {
+    TempHome home;
+    AppState state;
+    FakeUpdater updater;
+    PreferencesView preferences(noReconnect());
+    MainWindowController controller(state, updater, preferences, {}, {}, "0.1.0");
+    QWidget* panel = nullptr;
+    controller.setControlPanel([&] {
+        panel = new QLabel(QStringLiteral("● Serving"));
+        return panel;
+    });
+    controller.show();
+    QWidget* window = controller.window();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->window(), window);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_LT(panel->geometry().top(), window->findChild<QToolBar*>()->geometry().top());
+    window->close();
+    controller.show();
+    EXPECT_EQ(controller.window(), window);
+    EXPECT_TRUE(panel->isVisible());
+}

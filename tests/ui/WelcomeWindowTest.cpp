@@ -1,12 +1,16 @@
 #include "core/account/AppState.h"
 #include "core/base/Settings.h"
+#include "platform/UrlOpener.h"
 #include "RunTask.h"
 #include "TempHome.h"
 #include "ui/FlowChips.h"
 #include "ui/WelcomeWindowController.h"
 
 #include <gtest/gtest.h>
+#include <QClipboard>
+#include <QFile>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +130,45 @@ TEST_F(WelcomeWindowTest, FooterButtonRecordsOnboardingAndHidesTheSameWindow) {
     EXPECT_EQ(controller.window(), first);
     EXPECT_EQ(controller.view(), view);
     EXPECT_TRUE(first->isVisible());
+}
+
+// A console on its own port is only reachable with the port; and where no browser opens, the
+// link is there to select or copy.
+TEST_F(WelcomeWindowTest, ApprovalHintNamesThePortAndFallsBackToTheLinkWithoutABrowser) {
+    const QString agent =
+        home.script(QStringLiteral("bin/tarnix"),
+                    "echo 'Open <http://127.0.0.1:8123/devices/new?code=WXYZ-0001>'\n"
+                    "while [ ! -e \"$HOME/release\" ]; do sleep 0.05; done\nexit 1\n");
+    qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(agent));
+    bool browserOpens = true;
+    UrlOpener::setHandler([&](const QUrl&) { return browserOpens; });
+    const QString link = QStringLiteral("http://127.0.0.1:8123/devices/new?code=WXYZ-0001");
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "browser opens" : "no browser");
+        browserOpens = opens;
+        QFile::remove(home.file(QStringLiteral("release")));
+        controller.show();
+        find<QPushButton>("signIn")->click();
+        ASSERT_TRUE(waitUntil([&] { return controller.view()->pairPrompt().has_value(); }));
+        settle();
+        EXPECT_TRUE(find<QLabel>("approvalHint")
+                        ->text()
+                        .contains(QStringLiteral("Visit <b>http://127.0.0.1:8123/devices/new</b>")))
+            << find<QLabel>("approvalHint")->text().toStdString();
+        EXPECT_EQ(find<QWidget>("browserFallback")->isVisible(), !opens);
+        if (!opens) {
+            EXPECT_EQ(find<QLineEdit>("approvalLink")->text(), link);
+            EXPECT_TRUE(find<QLineEdit>("approvalLink")->isReadOnly());
+            QGuiApplication::clipboard()->clear();
+            find<QPushButton>("copyApprovalLink")->click();
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
+        }
+        home.write(QStringLiteral("release"), "");
+        ASSERT_TRUE(waitUntil([&] { return !controller.view()->signingIn(); }));
+        settle();
+        EXPECT_FALSE(find<QWidget>("browserFallback")->isVisible());
+    }
+    UrlOpener::setHandler({});
 }
 
 TEST_F(WelcomeWindowTest, ScreenshotsOfTheWizard) {

@@ -1,7 +1,9 @@
 #include "core/menubar/MirroredPresenter.h"
 
+// A menu the mirror writes can be chosen from too (a number typed beside the tray).
 void MirroredPresenter::setActionHandler(ActionHandler handler) {
-    m_primary.setActionHandler(std::move(handler));
+    m_primary.setActionHandler(handler);
+    m_mirror.setActionHandler(std::move(handler));
 }
 
 void MirroredPresenter::showIcon(IconState state, bool phase) {

@@ -4,8 +4,8 @@
 
 // Shows everything on a primary presenter (the tray) and repeats what can be read without
 // answering, the menu, the icon state and opened links, on a second one (the text form on
-// standard output), so scripts and terminals can follow a tray application. Alerts, windows
-// and chosen actions belong to the primary alone; the mirror only writes what it is given.
+// standard output), so scripts and terminals can follow a tray application. Actions may be
+// chosen on either; alerts and windows belong to the primary alone.
 class MirroredPresenter final : public StatusPresenter {
 public:
     MirroredPresenter(StatusPresenter& primary, StatusPresenter& mirror)

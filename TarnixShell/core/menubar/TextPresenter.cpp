@@ -67,9 +67,28 @@ void TextPresenter::showIcon(IconState state, bool) {
     write(QStringLiteral("tarnix: icon ") + iconName(state));
 }
 
+void TextPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
+    m_openers[window] = std::move(opener);
+}
+
+void TextPresenter::takeInput(LineTaker taker) {
+    m_taker = std::move(taker);
+}
+
+void TextPresenter::releaseInput() {
+    if (!m_taker) return;
+    m_taker = {};
+    if (m_menu) writeMenu(*m_menu);
+}
+
 void TextPresenter::showMenu(const MenuModel& menu) {
     if (m_menu == menu) return;
     m_menu = menu;
+    // Numbers typed now belong to the window: a menu printed meanwhile would claim them.
+    if (!m_taker) writeMenu(menu);
+}
+
+void TextPresenter::writeMenu(const MenuModel& menu) {
     m_numbered.clear();
     QStringList lines{QStringLiteral("tarnix: menu")};
     for (const MenuModel::Entry& entry : menu.entries) {
@@ -135,8 +154,17 @@ void TextPresenter::handleLine(const QString& line) {
         emit alertAnswered();
         return;
     }
+    if (m_taker) {
+        // Copied: the taker may let go of the input, and so of itself, while it runs.
+        const LineTaker taker = m_taker;
+        taker(line);
+        return;
+    }
     if (!isNumber || number < 1 || number > m_numbered.size() || !m_handler) return;
-    m_handler(m_numbered.at(number - 1));
+    const MenuModel::Action action = m_numbered.at(number - 1);
+    m_choosing = action;
+    m_handler(action);
+    m_choosing.reset();
 }
 
 void TextPresenter::endOfInput() {
@@ -149,6 +177,11 @@ void TextPresenter::openUrl(const QUrl& url) {
 }
 
 void TextPresenter::showWindow(AppWindow window) {
+    const auto opener = m_openers.find(window);
+    if (opener != m_openers.end() && opener->second) {
+        opener->second(m_choosing);
+        return;
+    }
     write(QStringLiteral("tarnix: window ") +
           (window == AppWindow::main ? QStringLiteral("main") : QStringLiteral("welcome")) +
           QStringLiteral(" needs a display"));

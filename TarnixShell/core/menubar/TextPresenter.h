@@ -2,6 +2,8 @@
 
 #include "core/menubar/StatusPresenter.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <QCoroTask>
 #include <QObject>
@@ -13,10 +15,27 @@ class QIODevice;
 // a line chooses that action (or answers the alert waiting for one; an empty line takes its
 // default button, marked "(Return)"). A menu that did not
 // change is not written again; a pulse of the dot is not an icon change.
+//
+// A window here is text too: its opener prints it and may take over the typed lines (its own
+// numbered items) until it lets go; meanwhile menu changes wait and the latest menu is
+// written again when the lines return to it. Without an opener a window needs a display.
 class TextPresenter : public QObject, public StatusPresenter {
     Q_OBJECT
 public:
+    // `chosenBy` is the menu action whose choice opened the window, if any.
+    using WindowOpener = std::function<void(std::optional<MenuModel::Action> chosenBy)>;
+    // Takes one typed line.
+    using LineTaker = std::function<void(const QString& line)>;
+
     explicit TextPresenter(QIODevice& output, QObject* parent = nullptr);
+
+    void setWindowOpener(AppWindow window, WindowOpener opener);
+    void takeInput(LineTaker taker);
+    // The typed numbers choose menu actions again.
+    void releaseInput();
+    bool inputTaken() const { return static_cast<bool>(m_taker); }
+    // Writes lines of text between the menus, for windows shown here.
+    void print(const QString& text) { write(text); }
 
     void setActionHandler(ActionHandler handler) override { m_handler = std::move(handler); }
     void showIcon(IconState state, bool phase) override;
@@ -37,6 +56,7 @@ signals:
 
 private:
     void write(const QString& text);
+    void writeMenu(const MenuModel& menu);
 
     QIODevice& m_output;
     ActionHandler m_handler;
@@ -47,4 +67,7 @@ private:
     int m_alertDefault = 0;
     std::optional<int> m_alertAnswer;
     bool m_inputEnded = false;
+    std::map<AppWindow, WindowOpener> m_openers;
+    LineTaker m_taker;
+    std::optional<MenuModel::Action> m_choosing;
 };

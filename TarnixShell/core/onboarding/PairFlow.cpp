@@ -200,7 +200,8 @@ std::optional<PairPrompt> PairFlow::OutputBuffer::scan() {
 }
 
 QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
-                                                   PromptCallback onPrompt, QObject* owner) {
+                                                   PromptCallback onPrompt, QObject* owner,
+                                                   Browser browser) {
     // Owned by the application, so that quitting ends the command instead of orphaning it.
     QPointer<QProcess> process = new QProcess(owner);
     process->setProgram(bin);
@@ -213,14 +214,17 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     auto decoder = std::make_shared<Utf8ChunkDecoder>();
     QProcess* child = process.data();
     QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                     [child, buffer, decoder, onPrompt] {
+                     [child, buffer, decoder, onPrompt, browser] {
                          const auto text = decoder->decode(child->readAllStandardOutput());
                          if (!text || text->isEmpty()) return;
                          SystemLog::log("tarnix pair: %@", *text);
                          const auto prompt = buffer->appendAndParse(*text);
                          if (!prompt) return;
-                         if (opensInBrowser(prompt->url)) UrlOpener::open(prompt->url);
+                         // The prompt is shown first, so a failure to open it has a link to
+                         // fall back on.
                          if (onPrompt) onPrompt(*prompt);
+                         if (browser.open && opensInBrowser(prompt->url))
+                             UrlOpener::open(prompt->url, browser.onFailure);
                      });
 
     process->start();
@@ -240,10 +244,11 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     co_return status;
 }
 
-QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt) {
+QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt, Browser browser) {
     const auto bin = AgentSupervisor::locateBinary();
     if (!bin) co_return PairError::binaryNotFound();
-    const RunResult run = co_await runPair(*bin, Settings().consoleBaseUrl(), std::move(onPrompt));
+    const RunResult run = co_await runPair(*bin, Settings().consoleBaseUrl(), std::move(onPrompt),
+                                           QCoreApplication::instance(), std::move(browser));
     if (const auto* error = std::get_if<PairError>(&run)) co_return *error;
     if (const int status = std::get<int>(run); status != 0) co_return PairError::pairFailed(status);
     auto session = SessionStore::load();

@@ -13,6 +13,12 @@
 #include <QUrl>
 #include <variant>
 
+// Whether a pairing's approval link goes to the browser, and who hears that it could not.
+struct PairBrowser {
+    bool open = true;
+    std::function<void()> onFailure;
+};
+
 // Sign-in by device-code pairing, carried out by the agent's `agent pair` command: watch its
 // output for the approval link, open the link in the browser, hand it to the caller, and read
 // the session the agent leaves behind once the owner approves.
@@ -22,6 +28,7 @@ public:
     using Result = std::variant<PersistedSession, PairError>;
     // The exit status of the pairing command, or the reason it could not be started.
     using RunResult = std::variant<int, PairError>;
+    using Browser = PairBrowser;
 
     // All output of the pairing command so far, parsed for the prompt as it grows. Parsing
     // resumes at the last unfinished token, so the work is linear in the output while the
@@ -51,12 +58,13 @@ public:
         qsizetype m_trailStart = -1;
     };
 
-    static QCoro::Task<Result> signIn(PromptCallback onPrompt = {});
+    static QCoro::Task<Result> signIn(PromptCallback onPrompt = {}, Browser browser = {});
     // The command's process belongs to `owner`: when the owner goes, so does the command, and
     // the task ends.
     static QCoro::Task<RunResult> runPair(QString bin, QString console,
                                           PromptCallback onPrompt = {},
-                                          QObject* owner = QCoreApplication::instance());
+                                          QObject* owner = QCoreApplication::instance(),
+                                          Browser browser = {});
 
     static std::optional<PairPrompt> parsePrompt(const QString& text);
     static std::optional<QUrl> firstApprovalURL(const QString& text);

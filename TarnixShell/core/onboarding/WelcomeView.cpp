@@ -143,10 +143,24 @@ QList<WelcomeView::Step> WelcomeView::steps() const {
     return {signInStep, modelStep, runtimeStep, serveStep};
 }
 
+// The origin with its port: a console on a non-default port cannot be reached without it.
 std::optional<QString> WelcomeView::approvalPlace() const {
     if (!m_pairPrompt || m_pairPrompt->code.isEmpty()) return {};
-    const QString host = m_pairPrompt->url.host();
-    return (host.isEmpty() ? hostlessPlace : host) + approvalPath;
+    const auto link = approvalLink();
+    if (!link || link->host().isEmpty()) return hostlessPlace + approvalPath;
+    return link->adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
+                          QUrl::RemoveFragment)
+               .toString() +
+           approvalPath;
+}
+
+std::optional<QUrl> WelcomeView::approvalLink() const {
+    if (!m_pairPrompt) return {};
+    if (!m_pairPrompt->url.isRelative()) return m_pairPrompt->url;
+    const QUrl console(m_settings.consoleBaseUrl(), QUrl::StrictMode);
+    if (!console.isValid() || !PairFlow::opensInBrowser(console) || console.host().isEmpty())
+        return {};
+    return console.resolved(m_pairPrompt->url);
 }
 
 QString WelcomeView::modelMenuTitle() const {
@@ -221,6 +235,7 @@ void WelcomeView::signIn() {
     setSigningIn(true);
     setPairError(std::nullopt);
     setPairPrompt(std::nullopt);
+    setBrowserFailed(false);
     launch(signInTask());
 }
 
@@ -231,7 +246,11 @@ QCoro::Task<> WelcomeView::signInTask() {
     PairFlow::PromptCallback onPrompt = [self](const PairPrompt& prompt) {
         if (self) self->setPairPrompt(prompt);
     };
-    const PairFlow::Result result = co_await PairFlow::signIn(std::move(onPrompt));
+    PairFlow::Browser browser{m_opensBrowser, [self] {
+                                  if (self) self->setBrowserFailed(true);
+                              }};
+    const PairFlow::Result result =
+        co_await PairFlow::signIn(std::move(onPrompt), std::move(browser));
     if (!self) co_return;
     if (const auto* error = std::get_if<PairError>(&result)) {
         setPairError(Texts::pairError);
@@ -247,6 +266,7 @@ QCoro::Task<> WelcomeView::signInTask() {
     }
     setSigningIn(false);
     setPairPrompt(std::nullopt);
+    setBrowserFailed(false);
 }
 
 void WelcomeView::runBootstrap() {
@@ -291,8 +311,11 @@ QCoro::Task<> WelcomeView::toggleTask(QString nsid) {
 }
 
 void WelcomeView::openApprovalPage() {
-    if (m_pairPrompt && PairFlow::opensInBrowser(m_pairPrompt->url))
-        UrlOpener::open(m_pairPrompt->url);
+    if (!m_pairPrompt || !PairFlow::opensInBrowser(m_pairPrompt->url)) return;
+    QPointer self(this);
+    UrlOpener::open(m_pairPrompt->url, [self] {
+        if (self) self->setBrowserFailed(true);
+    });
 }
 
 void WelcomeView::openModels() {
@@ -340,6 +363,11 @@ void WelcomeView::setVenvInstalled(bool value) {
 
 void WelcomeView::setPairPrompt(std::optional<PairPrompt> value) {
     m_pairPrompt = std::move(value);
+    emit changed();
+}
+
+void WelcomeView::setBrowserFailed(bool value) {
+    m_browserFailed = value;
     emit changed();
 }
 

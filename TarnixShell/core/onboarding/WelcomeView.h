@@ -53,6 +53,9 @@ public:
         static inline const QString approveInBrowser =
             QStringLiteral("Approve this Mac in your browser to finish.");
         static inline const QString openApprovalPage = QStringLiteral("Open approval page");
+        static inline const QString browserFailed = QStringLiteral(
+            "Couldn\u2019t open a browser here. Open this link on any device and enter the code:");
+        static inline const QString copyLink = QStringLiteral("Copy link");
         static inline const QString pairError = QStringLiteral(
             "Couldn't finish pairing. Click \u201cSign in with ATProto\u201d to try again.");
         static inline const QString signInLastError =
@@ -111,6 +114,11 @@ public:
     bool autoKickedRuntime() const { return m_autoKickedRuntime; }
     const std::optional<PairPrompt>& pairPrompt() const { return m_pairPrompt; }
     const std::optional<QString>& pairError() const { return m_pairError; }
+    // The browser could not be opened on the approval link of the current sign-in.
+    bool browserFailed() const { return m_browserFailed; }
+    // Where the approval link goes: the browser (the default), or nowhere when the owner
+    // reads it from a terminal.
+    void setOpensBrowser(bool opens) { m_opensBrowser = opens; }
     QString machineName() const;
     void setMachineName(const QString& name);
 
@@ -121,9 +129,11 @@ public:
     bool canServe() const;
     QString signInButtonTitle() const;
     QList<Step> steps() const;
-    // Step 1 while signing in with a prompt: the bold place ("host/devices/new") of the
-    // "Didn't open? Visit " line, or none when the prompt has no code.
+    // Step 1 while signing in with a prompt: the bold place ("http://host:port/devices/new")
+    // of the "Didn't open? Visit " line, or none when the prompt has no code.
     std::optional<QString> approvalPlace() const;
+    // The whole approval link of the prompt, a relative one resolved against the console.
+    std::optional<QUrl> approvalLink() const;
     bool signInSpinner() const { return m_signingIn && !m_pairPrompt; }
     QString modelMenuTitle() const;
     bool modelMenuEnabled() const;
@@ -162,6 +172,7 @@ private:
     void setVenvInstalled(bool value);
     void setPairPrompt(std::optional<PairPrompt> value);
     void setPairError(std::optional<QString> value);
+    void setBrowserFailed(bool value);
 
     AppState& m_state;
     Sources m_sources;
@@ -177,4 +188,6 @@ private:
     bool m_autoKickedRuntime = false;
     std::optional<PairPrompt> m_pairPrompt;
     std::optional<QString> m_pairError;
+    bool m_browserFailed = false;
+    bool m_opensBrowser = true;
 };
