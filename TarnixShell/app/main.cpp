@@ -1,13 +1,19 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
+#include "core/menubar/DesktopNotices.h"
 #include "core/menubar/MirroredPresenter.h"
+#include "core/menubar/SwitchingPresenter.h"
 #include "core/menubar/TextPresenter.h"
+#include "core/supervision/AgentStderrLog.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/DisplayProbe.h"
 #include "platform/SingleInstance.h"
 #include "platform/StdinLines.h"
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TrayAvailability.h"
+#include "ui/LateTray.h"
 #include "ui/TrayPresenter.h"
 
 #include <cstdio>
@@ -15,7 +21,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -74,13 +80,19 @@ int main(int argc, char** argv) {
     QFile standardOutput;
     std::unique_ptr<StatusPresenter> presenter;
     std::unique_ptr<AppWindows> windows;
-    const bool tray = gui && QSystemTrayIcon::isSystemTrayAvailable();
+    std::unique_ptr<TrayAvailability> trayHost;
+    if (gui)
+        trayHost = std::make_unique<TrayAvailability>(TrayAvailabilityPolicy{
+            .xembed = QGuiApplication::platformName() == QStringLiteral("xcb")});
+    const bool tray = trayHost && trayHost->available();
     if (gui) {
         windows = std::make_unique<AppWindows>(delegate.state(), delegate.supervisor(),
                                                delegate.updater(), activation);
-        auto trayPresenter = std::make_unique<TrayPresenter>();
-        windows->registerWith(*trayPresenter);
-        presenter = std::move(trayPresenter);
+        if (tray) {
+            auto trayPresenter = std::make_unique<TrayPresenter>();
+            windows->registerWith(*trayPresenter);
+            presenter = std::move(trayPresenter);
+        }
         QObject::connect(&instance, &SingleInstance::activationRequested, windows.get(),
                          &AppWindows::showMain);
         QObject::connect(&instance, &SingleInstance::settingsRequested, windows.get(),
@@ -95,7 +107,19 @@ int main(int argc, char** argv) {
         printedMenu = std::make_unique<TextPresenter>(standardOutput);
         mirrored = std::make_unique<MirroredPresenter>(*presenter, *printedMenu);
     }
-    delegate.applicationDidFinishLaunching(mirrored ? *mirrored : *presenter, activation);
+    SwitchingPresenter shown(mirrored ? *mirrored : *presenter);
+    std::unique_ptr<LateTray> lateTray;
+    if (gui && !tray)
+        lateTray = std::make_unique<LateTray>(
+            *trayHost, shown, [&windows](TrayPresenter& late) { windows->registerWith(late); });
+    delegate.applicationDidFinishLaunching(shown, activation);
+    DesktopNotifier notifier;
+    DesktopNotices notices(notifier, [] { return AgentStderrLog::lastLine(); });
+    // Queued after the start task, which loads the session first: a session found at launch is
+    // not a sign-in.
+    QTimer::singleShot(0, &notices, [&] {
+        notices.follow(*delegate.menu(), delegate.updater(), delegate.state());
+    });
     if (windows) windows->connectMenu(*delegate.menu());
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();

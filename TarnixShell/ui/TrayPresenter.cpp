@@ -15,6 +15,23 @@ namespace {
 
 const QString tooltip = QStringLiteral("Tarnix");
 
+// Panels show the tooltip on hover and StatusNotifierItem hosts read it as the item's status.
+QString tooltipFor(IconState state) {
+    switch (state) {
+    case IconState::serving:
+        return tooltip + QStringLiteral(" — serving");
+    case IconState::alert:
+        return tooltip + QStringLiteral(" — not receiving jobs");
+    case IconState::attention:
+        return tooltip + QStringLiteral(" — needs attention");
+    case IconState::paused:
+        return tooltip + QStringLiteral(" — stopped from the console");
+    case IconState::plain:
+        break;
+    }
+    return tooltip;
+}
+
 // Panels follow the desktop's theme; the theme's window text colour is the panel's.
 QColor panelTextColour() {
     return QGuiApplication::palette().color(QPalette::WindowText);
@@ -54,6 +71,7 @@ void TrayPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
 
 void TrayPresenter::showIcon(IconState state, bool phase) {
     m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase), panelTextColour()));
+    m_tray.setToolTip(tooltipFor(state));
     // Shown with its first icon: a tray entry without one is refused.
     if (!m_tray.isVisible()) m_tray.show();
 }
