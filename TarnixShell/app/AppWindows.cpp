@@ -7,11 +7,11 @@
 #include "core/supervision/AgentSupervisor.h"
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
+#include "ui/DesktopPresenter.h"
 #include "ui/MainWindowController.h"
 #include "ui/MenuPanelPresenter.h"
 #include "ui/ModelsViewWidget.h"
 #include "ui/SettingsWindowController.h"
-#include "ui/TrayPresenter.h"
 #include "ui/WelcomeWindowController.h"
 #include "ui/WindowActivation.h"
 
@@ -86,9 +86,9 @@ void AppWindows::connectMenu(MenuBarController& menu) {
     *m_menu = &menu;
 }
 
-void AppWindows::registerWith(TrayPresenter& tray) {
-    tray.setWindowOpener(AppWindow::main, [this] { showMain(); });
-    tray.setWindowOpener(AppWindow::welcome, [this] { showWelcome(); });
+void AppWindows::registerWith(DesktopPresenter& desktop) {
+    desktop.setWindowOpener(AppWindow::main, [this] { showMain(); });
+    desktop.setWindowOpener(AppWindow::welcome, [this] { showWelcome(); });
 }
 
 void AppWindows::showMenuInMain(MenuPanelPresenter& panel) {

@@ -14,7 +14,7 @@ class ModelManager;
 class ModelsView;
 class PreferencesView;
 class SettingsWindowController;
-class TrayPresenter;
+class DesktopPresenter;
 class UpdateSource;
 class WelcomeWindowController;
 class WindowActivation;
@@ -30,7 +30,7 @@ public:
 
     // Routes the main window's buttons to the controller's own actions.
     void connectMenu(MenuBarController& menu);
-    void registerWith(TrayPresenter& tray);
+    void registerWith(DesktopPresenter& desktop);
     // The main window shows the status menu itself (no tray to show it).
     void showMenuInMain(MenuPanelPresenter& panel);
 

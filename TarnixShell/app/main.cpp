@@ -1,17 +1,23 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
 #include "app/WelcomeSources.h"
+#include "core/menubar/DesktopNotices.h"
 #include "core/menubar/MirroredPresenter.h"
+#include "core/menubar/SwitchingPresenter.h"
 #include "core/menubar/TextPresenter.h"
 #include "core/models/ModelManager.h"
 #include "core/onboarding/TerminalWelcome.h"
+#include "core/supervision/AgentStderrLog.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/DesktopNotifier.h"
 #include "platform/DisplayProbe.h"
 #include "platform/SingleInstance.h"
 #include "platform/StdinLines.h"
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TrayAvailability.h"
+#include "ui/LateTray.h"
 #include "ui/MenuPanelPresenter.h"
 #include "ui/TrayPresenter.h"
 
@@ -21,7 +27,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -117,13 +123,20 @@ int main(int argc, char** argv) {
     QFile standardOutput;
     std::unique_ptr<StatusPresenter> presenter;
     std::unique_ptr<AppWindows> windows;
-    const bool tray = gui && QSystemTrayIcon::isSystemTrayAvailable();
+    std::unique_ptr<TrayAvailability> trayHost;
+    if (gui)
+        trayHost = std::make_unique<TrayAvailability>(TrayAvailabilityPolicy{
+            .xembed = QGuiApplication::platformName() == QStringLiteral("xcb")});
+    const bool tray = trayHost && trayHost->available();
     if (gui) {
         windows = std::make_unique<AppWindows>(delegate.state(), delegate.supervisor(),
                                                delegate.updater(), activation);
-        auto trayPresenter = std::make_unique<TrayPresenter>();
-        windows->registerWith(*trayPresenter);
-        presenter = std::move(trayPresenter);
+        // The tray icon is made only where a host is: Qt keeps its first answer about the
+        // D-Bus tray, so an icon made early would miss a host that starts later.
+        auto desktop =
+            tray ? std::make_unique<TrayPresenter>() : std::make_unique<DesktopPresenter>();
+        windows->registerWith(*desktop);
+        presenter = std::move(desktop);
         QObject::connect(&instance, &SingleInstance::activationRequested, windows.get(),
                          &AppWindows::showMain);
         QObject::connect(&instance, &SingleInstance::settingsRequested, windows.get(),
@@ -148,7 +161,25 @@ int main(int argc, char** argv) {
         printedMenu = textPresenter(standardOutput);
         mirrored = std::make_unique<MirroredPresenter>(*presenter, *printedMenu);
     }
-    delegate.applicationDidFinishLaunching(mirrored ? *mirrored : *presenter, activation);
+    SwitchingPresenter shown(mirrored ? *mirrored : *presenter);
+    // A tray host that appears later takes the menu; the window's panel keeps following it.
+    std::unique_ptr<MirroredPresenter> trayAndPanel;
+    std::unique_ptr<LateTray> lateTray;
+    if (gui && !tray)
+        lateTray = std::make_unique<LateTray>(
+            *trayHost, shown, [&](TrayPresenter& late) -> StatusPresenter& {
+                windows->registerWith(late);
+                trayAndPanel = std::make_unique<MirroredPresenter>(late, *panelAndText);
+                return *trayAndPanel;
+            });
+    delegate.applicationDidFinishLaunching(shown, activation);
+    DesktopNotifier notifier;
+    DesktopNotices notices(notifier, [] { return AgentStderrLog::lastLine(); });
+    // Queued after the start task, which loads the session first: a session found at launch is
+    // not a sign-in.
+    QTimer::singleShot(0, &notices, [&] {
+        notices.follow(*delegate.menu(), delegate.updater(), delegate.state());
+    });
     if (windows) windows->connectMenu(*delegate.menu());
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();

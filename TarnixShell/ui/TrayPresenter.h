@@ -1,42 +1,25 @@
 #pragma once
 
-#include "core/menubar/StatusPresenter.h"
+#include "ui/DesktopPresenter.h"
 
-#include <functional>
-#include <map>
-#include <memory>
+#include <optional>
 #include <QMenu>
-#include <QMessageBox>
-#include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-// The status menu as a system-tray icon with its context menu. Windows are opened by the
-// openers the application registers; each builds its window on first use and presents it
-// through window activation.
-class TrayPresenter : public QObject, public StatusPresenter {
+// The status menu as a system-tray icon with its context menu, beside the desktop side's
+// alerts and windows.
+class TrayPresenter : public DesktopPresenter {
     Q_OBJECT
 public:
-    using WindowOpener = std::function<void()>;
-
     explicit TrayPresenter(QObject* parent = nullptr);
     ~TrayPresenter() override;
 
-    void setWindowOpener(AppWindow window, WindowOpener opener);
-
-    void setActionHandler(ActionHandler handler) override { m_handler = std::move(handler); }
     void showIcon(IconState state, bool phase) override;
     void showMenu(const MenuModel& menu) override;
-    QCoro::Task<int> alert(Alert alert) override;
-    void activate() override;
-    void openUrl(const QUrl& url) override;
-    void showWindow(AppWindow window) override;
-    void terminate() override;
 
     QSystemTrayIcon& trayIcon() { return m_tray; }
     QMenu* menu() const { return m_menu; }
-    // The alert on screen, if any.
-    QMessageBox* currentAlert() const { return m_alert; }
 
 private:
     void replaceMenu(QMenu* menu);
@@ -44,7 +27,4 @@ private:
     QSystemTrayIcon m_tray;
     QPointer<QMenu> m_menu;
     std::optional<MenuModel> m_model;
-    ActionHandler m_handler;
-    std::map<AppWindow, WindowOpener> m_openers;
-    QPointer<QMessageBox> m_alert;
 };

@@ -134,6 +134,7 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
         if (!self) return;
         self->m_crashLoopCount = count;
         self->rebuildMenu();
+        emit self->crashLoopReported(count);
     });
     startHeartbeatTimer();
 }
@@ -188,6 +189,7 @@ void MenuBarController::tickHeartbeat() {
     m_badStandingReason = newReason;
     m_remotelyPausedShown = paused;
     rebuildMenu();
+    emit badStandingShown();
 }
 
 QCoro::Task<> MenuBarController::reconcileServeSwitch() {
@@ -560,6 +562,7 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
 
 QCoro::Task<> MenuBarController::presentUninstallFailure(QString reason) {
     if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+    emit uninstallFailed(reason);
     m_presenter.activate();
     Alert alert;
     alert.style = Alert::Style::warning;

@@ -90,6 +90,13 @@ public:
     void showWelcome();
     QCoro::Task<> confirmUninstall();
 
+signals:
+    // For the desktop's notices: each report of the supervisor, each change of the bad
+    // standing shown, each uninstall that did not go through.
+    void crashLoopReported(int count);
+    void badStandingShown();
+    void uninstallFailed(const QString& reason);
+
 private:
     void rebuildMenu();
     MenuModel buildMenu() const;

@@ -1,0 +1,120 @@
+#include "core/base/Settings.h"
+#include "core/base/UserDefaults.h"
+#include "DesktopHost.h"
+#include "PrivateSessionBus.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An X server of the test's own on a display number it picks itself.
+class Xvfb {
+public:
+    Xvfb() {
+        m_process.start(QStringLiteral("/usr/bin/Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                         QStringLiteral("-screen"), QStringLiteral("0"),
+                         QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp")});
+        waitUntil(
+            [&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; });
+        const QByteArray number = m_process.readLine().trimmed();
+        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~Xvfb() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+QJsonObject entryLabelled(const QJsonObject& node, const QString& label) {
+    if (node.value("label").toString() == label) return node;
+    for (const QJsonValue child : node.value("children").toArray()) {
+        const QJsonObject found = entryLabelled(child.toObject(), label);
+        if (!found.isEmpty()) return found;
+    }
+    return {};
+}
+
+} // namespace
+
+// A panel that starts after the application (at login) gets the icon over StatusNotifierItem,
+// with the menu over com.canonical.dbusmenu, and choosing an entry there runs its action.
+TEST(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
+    Xvfb x;
+    ASSERT_FALSE(x.display().isEmpty());
+    TempHome home;
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+                             "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION"})
+        env.remove(name);
+    env.insert("DISPLAY", x.display());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] {
+        out += app.readAllStandardOutput();
+        return out.contains("Quit Tarnix") || app.state() == QProcess::NotRunning;
+    })) << "without a tray the menu goes to standard output first";
+    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+
+    DesktopHost host(bus, {"--watcher"});
+    ASSERT_TRUE(host.ready());
+    const auto registered = host.next("registered");
+    ASSERT_TRUE(registered) << app.readAllStandardError().toStdString();
+
+    const auto item = host.ask("item", "item");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->value("Title").toString(), "Tarnix");
+    EXPECT_EQ(item->value("Status").toString(), "Active");
+    // ToolTip is (icon name, pixmaps, title, text).
+    EXPECT_EQ(item->value("ToolTip").toArray().at(2).toString(), "Tarnix");
+    const QJsonArray pixmaps = item->value("IconPixmap").toArray();
+    ASSERT_FALSE(pixmaps.isEmpty()) << "the brand mark is sent as pixels";
+    EXPECT_GT(pixmaps.at(0).toArray().at(0).toInt(), 0);
+
+    const auto menu = host.ask("menu", "menu");
+    ASSERT_TRUE(menu);
+    const QJsonObject layout = menu->value("layout").toObject();
+    const QJsonObject welcome = entryLabelled(layout, "Welcome to Tarnix");
+    ASSERT_FALSE(welcome.isEmpty()) << QJsonDocument(layout).toJson().toStdString();
+    EXPECT_FALSE(welcome.value("enabled").toBool(true)) << "status lines are not actions";
+    int separators = 0;
+    for (const QJsonValue child : layout.value("children").toArray())
+        separators += child.toObject().value("type").toString() == "separator";
+    EXPECT_GE(separators, 1);
+    const QJsonObject quit = entryLabelled(layout, "Quit Tarnix");
+    ASSERT_FALSE(quit.isEmpty());
+    EXPECT_TRUE(quit.value("enabled").toBool(true));
+
+    out += app.readAllStandardOutput();
+    const qsizetype printed = out.size();
+    ASSERT_TRUE(host.ask(QStringLiteral("click %1").arg(quit.value("id").toInt()), "clicked"));
+    ASSERT_TRUE(app.waitForFinished(15000)) << "choosing Quit in the panel quits";
+    EXPECT_EQ(app.exitCode(), 0);
+    out += app.readAllStandardOutput();
+    EXPECT_FALSE(out.mid(printed).contains("Quit Tarnix"))
+        << "once in the tray, the menu is no longer printed";
+}

@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""A stand-in desktop on a (private) session bus, driven line by line.
+
+  --watcher        owns org.kde.StatusNotifierWatcher and acts as the tray host
+  --notifications  owns org.freedesktop.Notifications and records every Notify
+
+Every event and answer is one JSON object on a line of standard output. Commands on standard
+input, one a line:
+  item             the first registered item's properties
+  menu             its com.canonical.dbusmenu layout
+  click <id>       sends Event(id, "clicked") to that menu entry
+  activate         calls the item's Activate(0, 0)
+  quit
+"""
+import argparse
+import json
+import sys
+import time
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+MENU = "com.canonical.dbusmenu"
+NOTIFICATIONS = "org.freedesktop.Notifications"
+
+
+def emit(**fields):
+    print(json.dumps(fields), flush=True)
+
+
+def plain(value):
+    """dbus values as JSON values."""
+    if isinstance(value, (dbus.Boolean, bool)):
+        return bool(value)
+    if isinstance(value, (dbus.Byte,)):
+        return int(value)
+    if isinstance(value, (int, float)):
+        return value
+    if isinstance(value, (str, dbus.String, dbus.ObjectPath)):
+        return str(value)
+    if isinstance(value, dbus.Array) and value.signature == "y":
+        return len(value)  # pixel data: only its size matters here
+    if isinstance(value, dict):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    return str(value)
+
+
+class Watcher(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/StatusNotifierWatcher")
+        self.items = []  # (service, path)
+
+    @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        path = "/StatusNotifierItem"
+        if service.startswith("/"):
+            service, path = sender, service
+        self.items.append((str(service), path))
+        emit(event="registered", service=str(service), path=path)
+        self.StatusNotifierItemRegistered(service + path)
+
+    @dbus.service.method(WATCHER, in_signature="s")
+    def RegisterStatusNotifierHost(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.GetAll(interface)[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return {
+            "RegisteredStatusNotifierItems": dbus.Array(
+                [s + p for s, p in self.items], signature="s"),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+            "ProtocolVersion": dbus.Int32(0),
+        }
+
+
+class Notifications(dbus.service.Object):
+    def __init__(self, bus):
+        super().__init__(bus, "/org/freedesktop/Notifications")
+        self.next_id = 1
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u")
+    def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
+        emit(event="notify", app=str(app), icon=str(icon), summary=str(summary),
+             body=str(body), hints=plain(hints), timeout=int(timeout))
+        self.next_id += 1
+        return self.next_id - 1
+
+    @dbus.service.method(NOTIFICATIONS, out_signature="as")
+    def GetCapabilities(self):
+        return ["body"]
+
+    @dbus.service.method(NOTIFICATIONS, out_signature="ssss")
+    def GetServerInformation(self):
+        return ("desktop_host", "tests", "1", "1.2")
+
+    @dbus.service.method(NOTIFICATIONS, in_signature="u")
+    def CloseNotification(self, ident):
+        pass
+
+
+def menu_entries(node):
+    ident, props, children = node
+    entry = {"id": int(ident)}
+    entry.update({str(k): plain(v) for k, v in props.items() if k != "icon-data"})
+    if children:
+        entry["children"] = [menu_entries(child) for child in children]
+    return entry
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--watcher", action="store_true")
+    parser.add_argument("--notifications", action="store_true")
+    args = parser.parse_args()
+
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    loop = GLib.MainLoop()
+    watcher = None
+    keep = []
+    if args.watcher:
+        watcher = Watcher(bus)
+        keep.append(dbus.service.BusName(WATCHER, bus))
+        for name in ("NewTitle", "NewIcon", "NewToolTip", "NewStatus", "LayoutUpdated"):
+            bus.add_signal_receiver(
+                lambda *a, _n=name: emit(event="signal", name=_n), signal_name=name)
+    if args.notifications:
+        keep.append(Notifications(bus))
+        keep.append(dbus.service.BusName(NOTIFICATIONS, bus))
+
+    def item_proxy():
+        if not watcher or not watcher.items:
+            return None, None
+        service, path = watcher.items[-1]
+        return service, bus.get_object(service, path)
+
+    def command(line):
+        words = line.split()
+        if not words:
+            return
+        if words[0] == "quit":
+            loop.quit()
+            return
+        service, item = item_proxy()
+        if item is None:
+            emit(event="error", message="no item registered")
+            return
+        try:
+            if words[0] == "item":
+                props = item.GetAll(ITEM, dbus_interface=dbus.PROPERTIES_IFACE)
+                emit(event="item", service=service, **{str(k): plain(v) for k, v in props.items()})
+            elif words[0] in ("menu", "click"):
+                path = item.Get(ITEM, "Menu", dbus_interface=dbus.PROPERTIES_IFACE)
+                menu = bus.get_object(service, path)
+                if words[0] == "menu":
+                    revision, layout = menu.GetLayout(0, -1, dbus.Array([], signature="s"),
+                                                      dbus_interface=MENU)
+                    emit(event="menu", revision=int(revision), layout=menu_entries(layout))
+                else:
+                    menu.Event(int(words[1]), "clicked", dbus.Int32(0, variant_level=1),
+                               dbus.UInt32(int(time.time())), dbus_interface=MENU)
+                    emit(event="clicked", id=int(words[1]))
+            elif words[0] == "activate":
+                item.Activate(0, 0, dbus_interface=ITEM)
+                emit(event="activated")
+            else:
+                emit(event="error", message="unknown command " + words[0])
+        except dbus.DBusException as error:
+            emit(event="error", message=str(error))
+
+    def on_input(source, condition):
+        line = sys.stdin.readline()
+        if not line:
+            loop.quit()
+            return False
+        command(line.strip())
+        return True
+
+    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, on_input)
+    emit(event="ready")
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
