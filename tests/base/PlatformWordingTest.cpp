@@ -66,7 +66,8 @@ TEST(PlatformWording, TheLinuxTableNamesNoMacOSThing) {
         QRegularExpression::CaseInsensitiveOption);
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.name);
-        EXPECT_FALSE(macOS.match(linuxWords.*entry.field).hasMatch()) << linuxWords.*entry.field;
+        EXPECT_FALSE(macOS.match(linuxWords.*entry.field).hasMatch())
+            << (linuxWords.*entry.field).toStdString();
     }
     EXPECT_EQ(linuxWords.signInPitch, "Sign in to turn this computer into a provider.");
     EXPECT_EQ(linuxWords.approveInBrowser, "Approve this computer in your browser to finish.");
