@@ -5,6 +5,7 @@
 #include "app/UpdaterSource.h"
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
+#include "core/base/AutostartSwitch.h"
 #include "core/base/Settings.h"
 #include "core/maintenance/Uninstaller.h"
 #include "core/maintenance/UpdateSource.h"
@@ -14,11 +15,9 @@
 #include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
-#include "platform/LoginItem.h"
 #include "platform/SystemLog.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -98,11 +97,8 @@ void AppDelegate::applicationWillTerminate() {
     m_supervisor->stopSynchronously();
 }
 
-// An entry the owner wrote stays; one that names a program that is gone (an old copy moved or
-// replaced) follows the copy that runs.
 void AppDelegate::registerLoginItem() {
-    const auto program = LoginItem::program();
-    if (LoginItem::isEnabled() && !(program && !QFileInfo::exists(*program))) return;
-    if (const auto error = LoginItem::registerItem(QCoreApplication::applicationFilePath()))
-        SystemLog::log("tarnix: login-item registration failed: %@", *error);
+    if (const auto error =
+            AutostartSwitch(QCoreApplication::applicationFilePath()).registerAtLaunch())
+        SystemLog::error("tarnix: login-item registration failed: %@", *error);
 }

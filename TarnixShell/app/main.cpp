@@ -17,6 +17,7 @@
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayAvailability.h"
+#include "ui/AppIdentity.h"
 #include "ui/LateTray.h"
 #include "ui/MenuPanelPresenter.h"
 #include "ui/TrayPresenter.h"
@@ -98,11 +99,11 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QCoreApplication::setApplicationName(QStringLiteral("Tarnix"));
+    AppIdentity::apply();
     QCoreApplication::setOrganizationDomain(QStringLiteral("tarnix.dev"));
     if (display == DisplayProbe::Outcome::unreachable)
-        SystemLog::log("tarnix: display unreachable (%@); using the terminal",
-                       QString::fromLocal8Bit(DisplayProbe::describeNamed()));
+        SystemLog::warning("tarnix: display unreachable (%@); using the terminal",
+                           QString::fromLocal8Bit(DisplayProbe::describeNamed()));
 
     // A second launch brings the running copy's main window (or, with --settings, its
     // settings window) forward and leaves.

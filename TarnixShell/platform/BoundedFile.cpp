@@ -21,7 +21,7 @@ void reportInvalid(const QString& path, const QString& reason) {
         if (reported.value(path) == reason) return;
         reported.insert(path, reason);
     }
-    SystemLog::log("tarnix: ignoring %@: %@", path, reason);
+    SystemLog::warning("tarnix: ignoring %@: %@", path, reason);
 }
 
 void reportValid(const QString& path) {

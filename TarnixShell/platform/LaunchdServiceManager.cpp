@@ -111,10 +111,10 @@ LaunchdServiceManager::runLaunchctl(QStringList arguments, ToolRunner::Output ou
         co_await ToolRunner::runAsync(Paths::tools().launchctl, arguments, output, timeout, owner);
     if (result.abandoned) co_return result;
     if (!result.launched && output != ToolRunner::Output::Discarded)
-        SystemLog::log("tarnix: launchctl %@ failed: %@", arguments.join(u' '), result.error);
+        SystemLog::error("tarnix: launchctl %@ failed: %@", arguments.join(u' '), result.error);
     else if (result.timedOut)
-        SystemLog::log("tarnix: launchctl %@ timed out after %.1fs; killed", arguments.join(u' '),
-                       std::chrono::duration<double>(timeout).count());
+        SystemLog::error("tarnix: launchctl %@ timed out after %.1fs; killed", arguments.join(u' '),
+                         std::chrono::duration<double>(timeout).count());
     co_return result;
 }
 

@@ -54,8 +54,8 @@ bool SingleInstance::claim(Request request) {
     case Answer::stranger:
         // Not ours, or a copy too stuck to answer: start anyway rather than leave the owner
         // with nothing, and leave the listener alone.
-        SystemLog::log("tarnix: %@ is held by a program that is not Tarnix; starting without it",
-                       m_name);
+        SystemLog::warning(
+            "tarnix: %@ is held by a program that is not Tarnix; starting without it", m_name);
         return true;
     case Answer::nobody:
         break;

@@ -8,19 +8,30 @@
 #include <optional>
 #include <QMutex>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <syslog.h>
+#include <systemd/sd-journal.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using Priority = SystemLog::Priority;
+
 const QByteArray defaultSocketPath = QByteArrayLiteral("/dev/log");
+const QByteArray defaultJournalSocket = QByteArrayLiteral("/run/systemd/journal/socket");
+const QByteArray agentSourceField = QByteArrayLiteral("TARNIX_SOURCE=agent");
 
 QMutex logMutex;
 SystemLog::Sink currentSink;
 QByteArray socketPath = defaultSocketPath;
+QByteArray journalSocket = defaultJournalSocket;
+SystemLog::JournalSender journalSender;
+// Reused for every entry: a relayed chunk is copied once into a buffer that is already there.
+QByteArray journalMessage;
+std::optional<bool> stderrIsJournal;
 int socketFd = -1;
 int socketType = SOCK_DGRAM;
 std::chrono::milliseconds retryAfter = SystemLog::defaultConnectRetry;
@@ -39,16 +50,17 @@ QString render(QChar conversion, int precision, const QVariant& value) {
 
 // What syslog() puts in front of a message, "<13>Dec 15 09:05:03 tarnix-shell: ", with the
 // month in English whatever the locale.
-QByteArray syslogHeader() {
+QByteArray syslogHeader(Priority priority) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[40];
-    std::snprintf(text, sizeof text, "<%d>%s %2d %02d:%02d:%02d ", LOG_USER | LOG_NOTICE,
-                  months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    return QByteArray(text) + program_invocation_short_name + ": ";
+    std::snprintf(text, sizeof text, "<%d>%s %2d %02d:%02d:%02d ",
+                  LOG_USER | static_cast<int>(priority), months[local.tm_mon], local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+    return QByteArray(text) + SystemLog::identifier + ": ";
 }
 
 void closeSocket() {
@@ -96,9 +108,9 @@ iovec part(QByteArrayView bytes) {
 }
 
 // One datagram per line, as syslog() sends it, without running the text through printf.
-void sendToSyslog(std::vector<iovec> parts) {
+void sendToSyslog(Priority priority, std::vector<iovec> parts) {
     if (!connectSocket()) return;
-    const QByteArray header = syslogHeader();
+    const QByteArray header = syslogHeader(priority);
     parts.insert(parts.begin(), part(header));
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt > 0 && !connectSocket()) return;
@@ -133,8 +145,58 @@ void writeAll(int fd, std::vector<iovec> parts) {
     }
 }
 
-void emitLine(std::vector<iovec> parts) {
-    sendToSyslog(parts);
+bool journalRuns() {
+    struct stat status {};
+    return ::stat(journalSocket.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+QByteArray priorityField(Priority priority) {
+    return QByteArrayLiteral("PRIORITY=") + QByteArray::number(static_cast<int>(priority));
+}
+
+// One entry with the message's parts joined, its priority, the identifier journalctl -t
+// selects, and for relayed output the source it came from.
+bool sendToJournal(Priority priority, bool fromAgent, const std::vector<iovec>& parts) {
+    if (!journalRuns()) return false;
+    static const QByteArray identifierField = "SYSLOG_IDENTIFIER=" + SystemLog::identifier;
+    journalMessage.resize(0);
+    journalMessage += "MESSAGE=";
+    for (const iovec& piece : parts)
+        journalMessage.append(static_cast<const char*>(piece.iov_base),
+                              static_cast<qsizetype>(piece.iov_len));
+    const QByteArray priorityText = priorityField(priority);
+    std::vector<iovec> fields{part(journalMessage), part(priorityText), part(identifierField)};
+    if (fromAgent) fields.push_back(part(agentSourceField));
+    const int count = static_cast<int>(fields.size());
+    const int result = journalSender ? journalSender(fields.data(), count)
+                                     : sd_journal_sendv(fields.data(), count);
+    return result >= 0;
+}
+
+// A program the session or a service manager started often has its standard error connected
+// to the journal already (JOURNAL_STREAM names that stream): a second copy there would show
+// every line twice.
+bool standardErrorIsJournal() {
+    if (stderrIsJournal) return *stderrIsJournal;
+    const QByteArray stream = qgetenv("JOURNAL_STREAM");
+    struct stat status {};
+    const qsizetype colon = stream.indexOf(':');
+    bool same = false;
+    if (colon > 0 && ::fstat(STDERR_FILENO, &status) == 0) {
+        bool deviceOk = false;
+        bool inodeOk = false;
+        const qulonglong device = stream.left(colon).toULongLong(&deviceOk);
+        const qulonglong inode = stream.mid(colon + 1).toULongLong(&inodeOk);
+        same = deviceOk && inodeOk && device == status.st_dev && inode == status.st_ino;
+    }
+    stderrIsJournal = same;
+    return same;
+}
+
+void emitLine(Priority priority, bool fromAgent, std::vector<iovec> parts) {
+    const bool journaled = sendToJournal(priority, fromAgent, parts);
+    if (!journaled) sendToSyslog(priority, parts);
+    if (journaled && standardErrorIsJournal()) return;
     parts.push_back(part("\n"));
     writeAll(STDERR_FILENO, std::move(parts));
 }
@@ -175,14 +237,14 @@ QString SystemLog::formatLine(const char* format, const QVariantList& args) {
     return out;
 }
 
-void SystemLog::write(const QString& line) {
+void SystemLog::write(const QString& line, Priority priority) {
     QMutexLocker lock(&logMutex);
     if (currentSink) {
         currentSink(line);
         return;
     }
     const QByteArray bytes = line.toUtf8();
-    emitLine({part(bytes)});
+    emitLine(priority, false, {part(bytes)});
 }
 
 void SystemLog::relay(const char* prefix, QByteArrayView utf8) {
@@ -191,7 +253,7 @@ void SystemLog::relay(const char* prefix, QByteArrayView utf8) {
         currentSink(QString::fromUtf8(prefix) + QString::fromUtf8(utf8));
         return;
     }
-    emitLine({part(prefix), part(utf8)});
+    emitLine(Priority::info, true, {part(prefix), part(utf8)});
 }
 
 void SystemLog::setSink(Sink sink) {
@@ -205,4 +267,11 @@ void SystemLog::setSocketPath(const QByteArray& path, std::chrono::milliseconds 
     lastFailedConnect.reset();
     retryAfter = connectRetry;
     socketPath = path.isEmpty() ? defaultSocketPath : path;
+}
+
+void SystemLog::setJournal(const QByteArray& socketPath, JournalSender sender) {
+    QMutexLocker lock(&logMutex);
+    journalSocket = socketPath.isEmpty() ? defaultJournalSocket : socketPath;
+    journalSender = std::move(sender);
+    stderrIsJournal.reset();
 }

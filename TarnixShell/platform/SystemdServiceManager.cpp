@@ -107,9 +107,9 @@ QCoro::Task<ToolRunner::Result> SystemdServiceManager::systemctl(QStringList arg
         Paths::tools().systemctl, vector, ToolRunner::Output::Merged, timeout, owner);
     if (result.abandoned) co_return result;
     if (!result.launched)
-        SystemLog::log("tarnix: systemctl %@ failed: %@", vector.join(u' '), result.error);
+        SystemLog::error("tarnix: systemctl %@ failed: %@", vector.join(u' '), result.error);
     else if (result.timedOut)
-        SystemLog::log("tarnix: systemctl %@ timed out after %.1fs; killed", vector.join(u' '),
-                       std::chrono::duration<double>(timeout).count());
+        SystemLog::error("tarnix: systemctl %@ timed out after %.1fs; killed", vector.join(u' '),
+                         std::chrono::duration<double>(timeout).count());
     co_return result;
 }

@@ -31,7 +31,7 @@ QCoro::Task<> systemctl(QStringList arguments, std::chrono::milliseconds timeout
         failure = QString::fromUtf8(process.readAll()).trimmed();
     }
     if (!failure.isNull())
-        SystemLog::log("tarnix: systemctl %@ failed: %@", vector.join(u' '), failure);
+        SystemLog::error("tarnix: systemctl %@ failed: %@", vector.join(u' '), failure);
 }
 
 // Deletes the file if it is there; the reason when it stays.

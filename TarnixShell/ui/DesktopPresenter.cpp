@@ -67,7 +67,7 @@ void DesktopPresenter::openUrl(const QUrl& url) {
 void DesktopPresenter::showWindow(AppWindow which) {
     const auto opener = m_openers.find(which);
     if (opener == m_openers.end() || !opener->second) {
-        SystemLog::log("tarnix: window %d is not available", static_cast<int>(which));
+        SystemLog::warning("tarnix: window %d is not available", static_cast<int>(which));
         return;
     }
     opener->second();

@@ -1,6 +1,7 @@
 #include "ui/PreferencesWidget.h"
 
 #include "core/base/HourLabel.h"
+#include "core/base/PlatformWording.h"
 #include "core/windows/PreferencesView.h"
 #include "ui/FormStyle.h"
 
@@ -53,6 +54,7 @@ PreferencesWidget::PreferencesWidget(PreferencesView& view, QWidget* parent)
     layout->addWidget(machineSection());
     layout->addWidget(networkSection());
     layout->addWidget(scheduleSection());
+    layout->addWidget(startupSection());
     layout->addStretch();
     connect(&m_view, &PreferencesView::changed, this, &PreferencesWidget::render);
     render();
@@ -86,11 +88,8 @@ QWidget* PreferencesWidget::networkSection() {
     form->addRow(QStringLiteral("Advisor URL"), m_advisor);
     form->addRow(applyRow(
         applyTitle, m_networkApplied, appliedText, [this] { m_view.applyNetwork(); }, box));
-    form->addRow(FormStyle::label(
-        QStringLiteral("The federable services this machine talks to \u2014 you can run your "
-                       "own; none is authoritative. Applying writes these into the LaunchAgent "
-                       "and reconnects the agent."),
-        FormStyle::Text::footnote, box));
+    form->addRow(FormStyle::label(PlatformWording::current().networkFootnote,
+                                  FormStyle::Text::footnote, box));
     return box;
 }
 
@@ -123,12 +122,20 @@ QWidget* PreferencesWidget::scheduleSection() {
         FormStyle::Text::footnote, m_hours));
     layout->addWidget(m_hours);
 
-    m_always = FormStyle::label(
-        QStringLiteral("Serving 24/7 \u2014 the agent stays connected whenever this Mac is awake."),
-        FormStyle::Text::secondary, box);
+    m_always =
+        FormStyle::label(PlatformWording::current().servingAlways, FormStyle::Text::secondary, box);
     layout->addWidget(m_always);
     layout->addWidget(applyRow(
         applyTitle, m_scheduleApplied, appliedText, [this] { m_view.applySchedule(); }, box));
+    return box;
+}
+
+QWidget* PreferencesWidget::startupSection() {
+    auto* box = new QGroupBox(QStringLiteral("Startup"), this);
+    auto* layout = new QVBoxLayout(box);
+    m_startAtLogin = new QCheckBox(QStringLiteral("Start Tarnix when I log in"), box);
+    connect(m_startAtLogin, &QCheckBox::toggled, &m_view, &PreferencesView::setStartAtLogin);
+    layout->addWidget(m_startAtLogin);
     return box;
 }
 
@@ -141,6 +148,8 @@ void PreferencesWidget::render() {
     sync(m_advisor, m_view.advisorUrl());
     const QSignalBlocker blockLimited(m_limited);
     m_limited->setChecked(m_view.scheduleLimited());
+    const QSignalBlocker blockStartAtLogin(m_startAtLogin);
+    m_startAtLogin->setChecked(m_view.startAtLogin());
     // Out-of-range stored hours select nothing rather than a wrong hour.
     m_from->setCurrentIndex(m_view.idleStart() >= 0 && m_view.idleStart() < 24 ? m_view.idleStart()
                                                                                : -1);

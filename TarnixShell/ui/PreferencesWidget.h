@@ -22,6 +22,7 @@ private:
     QWidget* machineSection();
     QWidget* networkSection();
     QWidget* scheduleSection();
+    QWidget* startupSection();
 
     PreferencesView& m_view;
     QLineEdit* m_machineName = nullptr;
@@ -36,4 +37,5 @@ private:
     QLabel* m_nameApplied = nullptr;
     QLabel* m_networkApplied = nullptr;
     QLabel* m_scheduleApplied = nullptr;
+    QCheckBox* m_startAtLogin = nullptr;
 };

@@ -98,6 +98,13 @@ TEST(Launch, LoginItemIsAnAutostartEntryWrittenWhenAbsent) {
         << "an existing entry is the owner's";
 }
 
+TEST(Launch, LoginItemIsNotWrittenWhileTheOwnerHasTurnedItOff) {
+    TempHome home;
+    Settings().store().setBoolean(Settings::Key::startAtLogin, false);
+    AppDelegate::registerLoginItem();
+    EXPECT_FALSE(LoginItem::isEnabled());
+}
+
 TEST(Launch, LoginItemNamingAMissingProgramFollowsTheRunningCopy) {
     TempHome home;
     const QString running = QCoreApplication::applicationFilePath();

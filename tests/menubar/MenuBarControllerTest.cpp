@@ -42,8 +42,8 @@ TEST(MenuBarController, ConstructionShowsThePlainIconAndTheSignedOutMenu) {
     EXPECT_EQ(f.presenter.icons.first(), std::pair(IconState::plain, false));
     EXPECT_TRUE(f.state.serving()) << "serving mirrors the supervisor at once";
     EXPECT_EQ(f.presenter.lastMenu(),
-              QStringList({"Welcome to Tarnix", "Sign in to turn this Mac into a provider.", "---",
-                           "[Sign in with ATProto…]", "---", "[Quit Tarnix]"}));
+              QStringList({"Welcome to Tarnix", "Sign in to turn this computer into a provider.",
+                           "---", "[Sign in with ATProto…]", "---", "[Quit Tarnix]"}));
     // The queued reconciliation runs after construction.
     ASSERT_TRUE(waitUntil([&] { return f.runner.calls.contains("agent active"); }));
 }

@@ -110,9 +110,9 @@ TEST(ModelCatalog, FitNotes) {
     };
     const Case cases[] = {
         {3, 0, QStringLiteral("needs ~16GB"), true},
-        {3, 16, QStringLiteral("needs ~16GB · fits this Mac (16GB)"), true},
-        {4, 16, QStringLiteral("needs ~32GB — more than this Mac's 16GB"), false},
-        {0, 3, QStringLiteral("needs ~4GB — more than this Mac's 3GB"), false},
+        {3, 16, QStringLiteral("needs ~16GB · fits this computer (16GB)"), true},
+        {4, 16, QStringLiteral("needs ~32GB — more than this computer's 16GB"), false},
+        {0, 3, QStringLiteral("needs ~4GB — more than this computer's 3GB"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -138,7 +138,7 @@ TEST(ModelCatalog, OverprovisionWarningNamesTheFirstPeakHour) {
          {},
          16,
          QStringLiteral("At 12:00 AM, 24GB of models are scheduled at once — more than this "
-                        "Mac's 16GB. The agent will drop the largest until they fit; stagger "
+                        "computer's 16GB. The agent will drop the largest until they fit; stagger "
                         "their hours so they don't overlap.")},
         {"staggered", {q7, q3}, {{q7, W{9, 17}}, {q3, W{17, 9}}}, 16, std::nullopt},
         {"peak only in the afternoon",
@@ -146,7 +146,7 @@ TEST(ModelCatalog, OverprovisionWarningNamesTheFirstPeakHour) {
          {{q7, W{13, 15}}, {q3, W{14, 18}}},
          16,
          QStringLiteral("At 2:00 PM, 24GB of models are scheduled at once — more than this "
-                        "Mac's 16GB. The agent will drop the largest until they fit; stagger "
+                        "computer's 16GB. The agent will drop the largest until they fit; stagger "
                         "their hours so they don't overlap.")},
         {"equal to memory is fine", {q3, g4}, {}, 16, std::nullopt},
         {"listed twice counts twice",
@@ -154,7 +154,7 @@ TEST(ModelCatalog, OverprovisionWarningNamesTheFirstPeakHour) {
          {},
          16,
          QStringLiteral("At 12:00 AM, 32GB of models are scheduled at once — more than this "
-                        "Mac's 16GB. The agent will drop the largest until they fit; stagger "
+                        "computer's 16GB. The agent will drop the largest until they fit; stagger "
                         "their hours so they don't overlap.")},
         {"unknown model counts nothing", {q7, custom}, {}, 16, std::nullopt},
         {"unknown memory", {q7, q3, l70}, {}, 0, std::nullopt},

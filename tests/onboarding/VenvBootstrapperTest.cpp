@@ -89,7 +89,8 @@ TEST_F(VenvBootstrapperTest, OutcomesOfFailingAndQuietScripts) {
         {"exit 3",
          "exit 3\n",
          {State::running(QStringLiteral("Starting\u2026")),
-          State::failed(QStringLiteral("Setup failed (exit 3). See Console.app logs."))}},
+          State::failed(QStringLiteral(
+              "Setup failed (exit 3). See the log: journalctl --user -t tarnix-shell"))}},
         {"only blank lines",
          "printf '\\n\\n   \\n'\nexit 0\n",
          {State::running(QStringLiteral("Starting\u2026")), State::done()}},
@@ -118,7 +119,8 @@ TEST_F(VenvBootstrapperTest, ShellThatCannotStartFailsWithMinusOne) {
     Paths::setTools(tools);
     run("exit 0\n");
     EXPECT_EQ(states.last(),
-              State::failed(QStringLiteral("Setup failed (exit -1). See Console.app logs.")));
+              State::failed(QStringLiteral(
+                  "Setup failed (exit -1). See the log: journalctl --user -t tarnix-shell")));
 }
 
 TEST_F(VenvBootstrapperTest, ScriptGetsTheHomeAndRuntimeFolderAndNeedNotBeExecutable) {

@@ -194,10 +194,9 @@ TEST_F(WelcomeViewTest, DescriptionsNameTheHandleAndCountModels) {
     auto steps = view->steps();
     EXPECT_EQ(steps[0].description,
               QStringLiteral("Connect your ATProto identity to pair this machine."));
-    EXPECT_EQ(
-        steps[1].description,
-        QStringLiteral(
-            "Pick which model this Mac will serve. Larger models earn more but need more memory."));
+    EXPECT_EQ(steps[1].description,
+              QStringLiteral("Pick which model this computer will serve. Larger models earn more "
+                             "but need more memory."));
     EXPECT_EQ(
         steps[2].description,
         QStringLiteral(
@@ -230,7 +229,7 @@ TEST_F(WelcomeViewTest, ModelMenuMarksEntriesBeyondThisMachineAndDisablesChosenO
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.nsid.toStdString());
         EXPECT_EQ(entry.enabled, entry.nsid != qwen);
-        const bool tooBig = entry.title.endsWith(QStringLiteral(" (more than this Mac)"));
+        const bool tooBig = entry.title.endsWith(QStringLiteral(" (more than this computer)"));
         EXPECT_EQ(tooBig, entry.nsid == llama || entry.nsid.contains(QStringLiteral("32B")));
     }
     const auto chosen =
@@ -274,7 +273,9 @@ TEST_F(WelcomeViewTest, RuntimeInstallStartsByItselfOnlyOnce) {
         [&] { return view->venv().state().kind == VenvBootstrapper::State::Kind::failed; }));
     const auto area = view->runtimeArea();
     EXPECT_EQ(area.kind, WelcomeView::RuntimeArea::Kind::failure);
-    EXPECT_EQ(area.text, QStringLiteral("Setup failed (exit 3). See Console.app logs."));
+    EXPECT_EQ(
+        area.text,
+        QStringLiteral("Setup failed (exit 3). See the log: journalctl --user -t tarnix-shell"));
     ASSERT_TRUE(runTask(view->refresh()));
     ASSERT_TRUE(runTask(view->refresh()));
     EXPECT_EQ(home.read(QStringLiteral("runs")), "run\n");
@@ -366,7 +367,7 @@ TEST(WelcomeViewNames, SuggestedNameFallsBackFromPrettyToHostToDefault) {
     } cases[] = {
         {"  Ann's Rig\t", "rig.local", "Ann's Rig"},
         {" \t ", "rig.local", "rig.local"},
-        {"", "  ", "My Mac"},
+        {"", "  ", "My computer"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WelcomeView::suggestedMachineName(QString::fromUtf8(c.pretty),

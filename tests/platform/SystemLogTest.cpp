@@ -7,9 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QFile>
 #include <QRegularExpression>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -95,9 +98,35 @@ private:
     int m_saved = -1;
 };
 
+// Where the journal would be: a socket of the test's own, or none, so no test line reaches the
+// machine's journal; what libsystemd would have been handed is kept as fields.
+class FakeJournal {
+public:
+    FakeJournal(const TempHome& home, bool running)
+        : m_socket(QFile::encodeName(home.file("journal.sock"))) {
+        if (running) m_listener.emplace(m_socket);
+        SystemLog::setJournal(m_socket, [this](const iovec* fields, int count) {
+            QList<QByteArray> entry;
+            for (int i = 0; i < count; ++i)
+                entry << QByteArray(static_cast<const char*>(fields[i].iov_base),
+                                    static_cast<qsizetype>(fields[i].iov_len));
+            entries << entry;
+            return result;
+        });
+    }
+    ~FakeJournal() { SystemLog::setJournal({}, {}); }
+
+    QList<QList<QByteArray>> entries;
+    int result = 0;
+
+private:
+    QByteArray m_socket;
+    std::optional<LogDaemon> m_listener;
+};
+
 QByteArray payload(const QByteArray& datagram) {
-    static const QRegularExpression header(
-        QStringLiteral("^<13>[A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [^ :]+: "));
+    static const QRegularExpression header(QStringLiteral(
+        "^<1[1-4]>[A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] tarnix-shell: "));
     const auto match =
         header.match(QString::fromLatin1(datagram.first(std::min<qsizetype>(64, datagram.size()))));
     return match.hasMatch() ? datagram.mid(match.capturedLength())
@@ -108,6 +137,7 @@ QByteArray payload(const QByteArray& datagram) {
 
 TEST(SystemLog, SendsEveryLineWholeToSyslogAndStandardError) {
     TempHome home;
+    FakeJournal none(home, false);
     LogDaemon daemon(QFile::encodeName(home.file("log.sock")));
     ASSERT_TRUE(daemon.listening());
     SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
@@ -131,6 +161,7 @@ TEST(SystemLog, SendsEveryLineWholeToSyslogAndStandardError) {
 
 TEST(SystemLog, ConnectsAgainWhenTheLogDaemonRestarts) {
     TempHome home;
+    FakeJournal none(home, false);
     const QByteArray path = QFile::encodeName(home.file("log.sock"));
     CapturedStderr quiet(home.file("stderr"));
     {
@@ -158,6 +189,7 @@ TEST(SystemLog, ReachesADaemonThatStartsLaterOnceTheRetryWaitIsOver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
+        FakeJournal none(home, false);
         const QByteArray path = QFile::encodeName(home.file("log.sock"));
         CapturedStderr quiet(home.file("stderr"));
         SystemLog::setSocketPath(path, c.retry);
@@ -180,4 +212,106 @@ TEST(SystemLog, RelaysChildOutputToTheSinkAsOneLine) {
     SystemLog::relay("tarnix agent: ", "caf\xc3\xa9 100%d\n");
     SystemLog::setSink({});
     EXPECT_EQ(lines, QStringList({QStringLiteral("tarnix agent: caf\u00e9 100%d\n")}));
+}
+
+TEST(SystemLog, SendsEachLineToTheJournalWithItsPriorityAndIdentifier) {
+    TempHome home;
+    LogDaemon syslog(QFile::encodeName(home.file("log.sock")));
+    SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
+    FakeJournal journal(home, true);
+    {
+        CapturedStderr captured(home.file("stderr"));
+        SystemLog::error("tarnix: systemctl %@ failed: %@", QStringLiteral("start"), "exit 1");
+        SystemLog::warning("tarnix: ignoring %@", QStringLiteral("a.json"));
+        SystemLog::log("tarnix agent exited with %d", 0);
+        SystemLog::relay("tarnix agent: ", "loading\nready\n");
+    }
+    const QList<QByteArray> datagrams = syslog.received();
+    SystemLog::setSocketPath({});
+
+    const QByteArray id = "SYSLOG_IDENTIFIER=tarnix-shell";
+    EXPECT_EQ(
+        journal.entries,
+        (QList<QList<QByteArray>>{
+            {"MESSAGE=tarnix: systemctl start failed: exit 1", "PRIORITY=3", id},
+            {"MESSAGE=tarnix: ignoring a.json", "PRIORITY=4", id},
+            {"MESSAGE=tarnix agent exited with 0", "PRIORITY=5", id},
+            {"MESSAGE=tarnix agent: loading\nready\n", "PRIORITY=6", id, "TARNIX_SOURCE=agent"},
+        }));
+    EXPECT_TRUE(datagrams.isEmpty()) << "syslog is only the fallback";
+    EXPECT_EQ(home.read("stderr"), "tarnix: systemctl start failed: exit 1\n"
+                                   "tarnix: ignoring a.json\n"
+                                   "tarnix agent exited with 0\n"
+                                   "tarnix agent: loading\nready\n\n");
+}
+
+TEST(SystemLog, FallsBackToSyslogWithThePriorityWhereNoJournalTakesTheLine) {
+    struct Case {
+        const char* name;
+        bool journalRunning;
+        int journalResult;
+    };
+    const Case cases[] = {{"no journal socket", false, 0},
+                          {"the journal refuses", true, -ECONNREFUSED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        LogDaemon syslog(QFile::encodeName(home.file("log.sock")));
+        SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
+        FakeJournal journal(home, c.journalRunning);
+        journal.result = c.journalResult;
+        {
+            CapturedStderr captured(home.file("stderr"));
+            SystemLog::error("tarnix: one");
+            SystemLog::warning("tarnix: two");
+            SystemLog::relay("tarnix agent: ", "three");
+        }
+        const QList<QByteArray> datagrams = syslog.received();
+        SystemLog::setSocketPath({});
+        EXPECT_EQ(journal.entries.size(), c.journalRunning ? 3 : 0);
+        ASSERT_EQ(datagrams.size(), 3);
+        EXPECT_TRUE(datagrams[0].startsWith("<11>"));
+        EXPECT_TRUE(datagrams[1].startsWith("<12>"));
+        EXPECT_TRUE(datagrams[2].startsWith("<14>"));
+        EXPECT_EQ(payload(datagrams[0]), "tarnix: one");
+        EXPECT_EQ(payload(datagrams[2]), "tarnix agent: three");
+        EXPECT_EQ(home.read("stderr"), "tarnix: one\ntarnix: two\ntarnix agent: three\n");
+    }
+}
+
+TEST(SystemLog, LeavesOutTheStandardErrorCopyWhenThatStreamIsTheJournal) {
+    TempHome home;
+    const QByteArray saved = qgetenv("JOURNAL_STREAM");
+    struct Case {
+        const char* name;
+        bool sameStream;
+        int journalResult;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"standard error is the journal", true, 0, ""},
+        {"another stream", false, 0, "tarnix: one\n"},
+        {"the journal refused the line", true, -ECONNREFUSED, "tarnix: one\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CapturedStderr captured(home.file("stderr"));
+            struct stat status {};
+            ASSERT_EQ(::fstat(STDERR_FILENO, &status), 0);
+            const auto inode = static_cast<qulonglong>(status.st_ino) + (c.sameStream ? 0 : 1);
+            qputenv("JOURNAL_STREAM", QByteArray::number(static_cast<qulonglong>(status.st_dev)) +
+                                          ':' + QByteArray::number(inode));
+            FakeJournal journal(home, true);
+            journal.result = c.journalResult;
+            SystemLog::setSocketPath(QFile::encodeName(home.file("no-syslog.sock")));
+            SystemLog::error("tarnix: one");
+            SystemLog::setSocketPath({});
+        }
+        EXPECT_EQ(home.read("stderr"), c.expected);
+    }
+    if (saved.isNull())
+        qunsetenv("JOURNAL_STREAM");
+    else
+        qputenv("JOURNAL_STREAM", saved);
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,11 +159,12 @@ TEST(MainWindow, PreferencesShowDefaultsAndTheHoursOnlyWhenLimited) {
     PreferencesWidget form(view);
     const auto fields = form.findChildren<QLineEdit*>();
     ASSERT_EQ(fields.size(), 3);
-    EXPECT_EQ(fields[0]->placeholderText(), "My Mac");
+    EXPECT_EQ(fields[0]->placeholderText(), "My computer");
     EXPECT_EQ(fields[1]->text(), Settings::defaultConsoleBaseUrl);
     EXPECT_EQ(fields[2]->text(), Settings::defaultAdvisorUrl);
-    EXPECT_TRUE(showsText(form, "Serving 24/7 \u2014 the agent stays connected whenever this Mac "
-                                "is awake."));
+    EXPECT_TRUE(showsText(form,
+                          "Serving 24/7 \u2014 the agent stays connected whenever this computer "
+                          "is awake."));
     EXPECT_FALSE(showsText(form, "Serving 10:00 PM \u2192 8:00 AM \u00b7 10 hours/day"));
 
     form.findChild<QCheckBox*>()->setChecked(true);
@@ -178,6 +180,31 @@ TEST(MainWindow, PreferencesShowDefaultsAndTheHoursOnlyWhenLimited) {
     button(form, "Rename & restart agent")->click();
     EXPECT_EQ(applied, 0) << "the schedule apply is a different button";
     EXPECT_TRUE(showsText(form, "Renamed \u2014 agent restarted"));
+}
+
+TEST(MainWindow, StartAtLoginSwitchWritesAndRemovesTheAutostartEntry) {
+    TempHome home;
+    PreferencesView view(noReconnect());
+    PreferencesWidget form(view);
+    QCheckBox* startAtLogin = nullptr;
+    for (auto* box : form.findChildren<QCheckBox*>())
+        if (box->text() == "Start Tarnix when I log in") startAtLogin = box;
+    ASSERT_NE(startAtLogin, nullptr);
+    EXPECT_TRUE(startAtLogin->isChecked()) << "on by default";
+
+    const QString entry = home.file(".config/autostart/tarnix-shell.desktop");
+    startAtLogin->click();
+    EXPECT_FALSE(Settings().startAtLogin());
+    EXPECT_FALSE(QFile::exists(entry));
+
+    startAtLogin->click();
+    EXPECT_TRUE(Settings().startAtLogin());
+    EXPECT_TRUE(home.read(".config/autostart/tarnix-shell.desktop")
+                    .contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
+
+    Settings().store().setBoolean(Settings::Key::startAtLogin, false);
+    emit view.changed();
+    EXPECT_FALSE(startAtLogin->isChecked()) << "follows the stored value";
 }
 
 TEST(MainWindow, EveryTabRendersAtItsFixedSizeInLightAndDarkPalettes) {

@@ -41,6 +41,10 @@ bool Settings::onboardingSeen() const {
     return m_store.boolean(Key::onboardingSeen).value_or(false);
 }
 
+bool Settings::startAtLogin() const {
+    return m_store.boolean(Key::startAtLogin).value_or(true);
+}
+
 // A stored whole number is used as it is, even outside 0-23, as readers elsewhere compare it
 // with the hour of the day; only a value that does not fit an int falls back.
 int Settings::hour(const QString& key, int fallback) const {

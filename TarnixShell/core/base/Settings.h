@@ -20,6 +20,7 @@ public:
         static inline const QString idleStart = QStringLiteral("idleStart");
         static inline const QString idleEnd = QStringLiteral("idleEnd");
         static inline const QString onboardingSeen = QStringLiteral("onboardingSeen");
+        static inline const QString startAtLogin = QStringLiteral("startAtLogin");
         static inline const QString cachedCredits24h = QStringLiteral("cachedCredits24h");
         static inline const QString cachedBalanceCredits = QStringLiteral("cachedBalanceCredits");
         static inline const QString cachedAgentVersion = QStringLiteral("cachedAgentVersion");
@@ -43,6 +44,8 @@ public:
     int idleStart() const;
     int idleEnd() const;
     bool onboardingSeen() const;
+    // On unless the owner turned it off.
+    bool startAtLogin() const;
 
     UserDefaults& store() { return m_store; }
     const UserDefaults& store() const { return m_store; }

@@ -119,12 +119,13 @@ bool moveAside(const QString& path) {
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = path + QStringLiteral(".broken-%1-%2").arg(stamp).arg(n);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0) {
-        SystemLog::log("tarnix: settings file %@ cannot be read and could not be moved aside: %@",
-                       path, QString::fromLocal8Bit(std::strerror(errno)));
+        SystemLog::error("tarnix: settings file %@ cannot be read and could not be moved aside: %@",
+                         path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    SystemLog::log("tarnix: settings file %@ cannot be read; kept as %@, starting from defaults",
-                   path, target);
+    SystemLog::warning(
+        "tarnix: settings file %@ cannot be read; kept as %@, starting from defaults", path,
+        target);
     return true;
 }
 

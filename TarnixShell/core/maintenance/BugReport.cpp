@@ -44,7 +44,7 @@ QCoro::Task<std::optional<QString>> BugReport::generateBugReportBundle(BugReport
     request.kind = request.arguments.join(u' ');
     const AgentCommand::Outcome outcome = co_await AgentCommand::run(std::move(request));
     if (outcome.kind == AgentCommand::Outcome::Kind::failedToStart)
-        SystemLog::log("tarnix: diag bundle generation failed: %@", outcome.error);
+        SystemLog::error("tarnix: diag bundle generation failed: %@", outcome.error);
     if (outcome.kind != AgentCommand::Outcome::Kind::finished || outcome.status != 0)
         co_return std::nullopt;
     const auto output = Text::decodeUtf8(outcome.output);

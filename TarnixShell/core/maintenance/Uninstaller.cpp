@@ -60,7 +60,7 @@ QString fetchFailure(const HttpResponse& response, const UninstallerConfig& conf
 }
 
 std::optional<QString> logged(std::optional<QString> failure) {
-    if (failure) SystemLog::log("tarnix: uninstall failed: %@", *failure);
+    if (failure) SystemLog::error("tarnix: uninstall failed: %@", *failure);
     return failure;
 }
 

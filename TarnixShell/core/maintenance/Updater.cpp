@@ -1,6 +1,7 @@
 #include "core/maintenance/Updater.h"
 
 #include "core/base/HttpClient.h"
+#include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
 #include "core/maintenance/ArchiveExtractor.h"
 #include "core/maintenance/BundleManifest.h"
@@ -60,8 +61,8 @@ QList<qint64> components(const QString& version) {
 // The policy's version, or empty (nothing offered, nothing required) when it is not one.
 QString policyVersion(const QString& text, const char* field) {
     if (text.isEmpty() || Updater::isVersion(text)) return text;
-    SystemLog::log("tarnix: update policy's %@ is not a version (%d characters), ignored", field,
-                   int(text.size()));
+    SystemLog::warning("tarnix: update policy's %@ is not a version (%d characters), ignored",
+                       field, int(text.size()));
     return {};
 }
 
@@ -150,7 +151,7 @@ QString Updater::describe(UpdateError error, int httpStatus) {
     case UpdateError::notSigned:
         return QStringLiteral("the update isn't validly signed — refusing");
     case UpdateError::notNotarized:
-        return QStringLiteral("the update isn't notarized — refusing");
+        return PlatformWording::current().updateUntrusted;
     case UpdateError::swapScript:
         return QStringLiteral("could not launch the install helper");
     case UpdateError::tooLarge:
@@ -216,7 +217,7 @@ void Updater::followWithLoginItem(const QString& installLocation) {
     if (!LoginItem::isEnabled()) return;
     const QString program = QDir(installLocation).filePath(SwapScript::relaunchProgram);
     if (const auto error = LoginItem::registerItem(program))
-        SystemLog::log("tarnix: login-item registration failed: %@", *error);
+        SystemLog::error("tarnix: login-item registration failed: %@", *error);
 }
 
 UpdaterConfig Updater::resolved() const {

@@ -3,6 +3,7 @@
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
 #include "core/base/HourLabel.h"
+#include "core/base/PlatformWording.h"
 #include "core/base/StateFiles.h"
 #include "core/base/Text.h"
 #include "core/maintenance/UpdateSource.h"
@@ -23,7 +24,7 @@ using Action = MenuModel::Action;
 
 namespace Texts {
 const QString welcome = QStringLiteral("Welcome to Tarnix");
-const QString signInPitch = QStringLiteral("Sign in to turn this Mac into a provider.");
+const QString signInPitch = PlatformWording::current().signInPitch;
 const QString signIn = QStringLiteral("Sign in with ATProto…");
 const QString quit = QStringLiteral("Quit Tarnix");
 const QString signedInAs = QStringLiteral("Signed in as ");
@@ -74,11 +75,7 @@ const QString sentInformative =
                    "crash and health telemetry only (no prompts, no API key, no signing key).");
 
 const QString uninstallMessage = QStringLiteral("Uninstall Tarnix?");
-const QString uninstallInformative = QStringLiteral(
-    "This deregisters this machine (removes its provider record from your PDS) and removes the "
-    "Tarnix agent, its LaunchAgent, the ~/.tarnix state, the Python runtime, and this "
-    "app.\n\nYour identity-level records (past receipts, API keys, console account) are not "
-    "touched. This cannot be undone.");
+const QString uninstallInformative = PlatformWording::current().uninstallInformative;
 const QString uninstall = QStringLiteral("Uninstall");
 const QString cancel = QStringLiteral("Cancel");
 const QString uninstallFailedMessage = QStringLiteral("Couldn’t uninstall Tarnix");
@@ -418,9 +415,9 @@ QCoro::Task<bool> MenuBarController::switchServing(bool resume) {
     if (!self) co_return false;
     if (result.status == 0) co_return true;
     if (resume)
-        SystemLog::log("tarnix: resume failed (status %d): %@", result.status, result.output);
+        SystemLog::error("tarnix: resume failed (status %d): %@", result.status, result.output);
     else
-        SystemLog::log("tarnix: pause failed (status %d): %@", result.status, result.output);
+        SystemLog::error("tarnix: pause failed (status %d): %@", result.status, result.output);
     co_await presentServeSwitchError(verb, result.output);
     co_return false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/HourLabel.h"
 #include "core/base/JsonInteger.h"
+#include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
 #include "core/base/Text.h"
 #include "core/models/LoadWatchHub.h"
@@ -374,8 +375,8 @@ ModelManager::FitNote ModelManager::fitNote(const CatalogEntry& entry, int ramGB
     const QString needs = QStringLiteral("needs ~%1GB").arg(entry.minRamGB);
     if (ramGB <= 0) return {needs, true};
     if (ramGB >= entry.minRamGB)
-        return {needs + QStringLiteral(" · fits this Mac (%1GB)").arg(ramGB), true};
-    return {needs + QStringLiteral(" — more than this Mac's %1GB").arg(ramGB), false};
+        return {needs + PlatformWording::current().fitsMemory.arg(ramGB), true};
+    return {needs + PlatformWording::current().exceedsMemory.arg(ramGB), false};
 }
 
 std::optional<QString> ModelManager::overprovisionWarning(const QStringList& models,
@@ -395,10 +396,8 @@ std::optional<QString> ModelManager::overprovisionWarning(const QStringList& mod
         }
     }
     if (peak <= ramGB) return std::nullopt;
-    return QStringLiteral("At %1, %2GB of models are scheduled at once — more than this Mac's "
-                          "%3GB. The agent will drop the largest until they fit; stagger their "
-                          "hours so they don't overlap.")
-        .arg(hourLabel(peakHour), QString::number(peak), QString::number(ramGB));
+    return PlatformWording::current().overprovision.arg(hourLabel(peakHour), QString::number(peak),
+                                                        QString::number(ramGB));
 }
 
 // --- Per-model schedules ---

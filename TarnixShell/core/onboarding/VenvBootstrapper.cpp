@@ -1,5 +1,6 @@
 #include "core/onboarding/VenvBootstrapper.h"
 
+#include "core/base/PlatformWording.h"
 #include "core/base/Text.h"
 #include "core/base/Utf8ChunkDecoder.h"
 #include "platform/Paths.h"
@@ -23,7 +24,7 @@ const int launchFailedStatus = -1;
 } // namespace
 
 QString VenvBootstrapper::failedText(int status) {
-    return QStringLiteral("Setup failed (exit %1). See Console.app logs.").arg(status);
+    return PlatformWording::current().setupFailed.arg(status);
 }
 
 QString VenvBootstrapper::standardScriptPath() {

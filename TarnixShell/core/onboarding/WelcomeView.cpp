@@ -2,6 +2,7 @@
 
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
+#include "core/base/PlatformWording.h"
 #include "core/base/Text.h"
 #include "core/models/ModelManager.h"
 #include "core/onboarding/PairFlow.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString fallbackMachineName = QStringLiteral("My Mac");
+const QString fallbackMachineName = PlatformWording::current().machineNamePlaceholder;
 const QString approvalPath = QStringLiteral("/devices/new");
 const QString hostlessPlace = QStringLiteral("the console");
 
@@ -117,8 +118,7 @@ QList<WelcomeView::Step> WelcomeView::steps() const {
         n > 0 ? QStringLiteral("Serving %1 model%2. Add more or pick a bigger one any time.")
                     .arg(n)
                     .arg(n == 1 ? QString() : QStringLiteral("s"))
-              : QStringLiteral("Pick which model this Mac will serve. Larger models earn more "
-                               "but need more memory.");
+              : PlatformWording::current().pickModel;
 
     Step runtimeStep{3,
                      QStringLiteral("Set up the runtime"),
@@ -178,7 +178,7 @@ QList<WelcomeView::MenuEntry> WelcomeView::modelMenu() const {
     QList<MenuEntry> entries;
     for (const auto& entry : ModelManager::catalogForDevice(ramGB)) {
         QString title = entry.label + QStringLiteral(" \u00b7 needs ~%1GB").arg(entry.minRamGB);
-        if (ramGB != 0 && ramGB < entry.minRamGB) title += QStringLiteral(" (more than this Mac)");
+        if (ramGB != 0 && ramGB < entry.minRamGB) title += PlatformWording::current().modelTooLarge;
         entries.append({entry.nsid, title, !chosen.contains(entry.nsid)});
     }
     return entries;
@@ -254,7 +254,7 @@ QCoro::Task<> WelcomeView::signInTask() {
     if (!self) co_return;
     if (const auto* error = std::get_if<PairError>(&result)) {
         setPairError(Texts::pairError);
-        SystemLog::log("tarnix: pairing failed: %@", error->description());
+        SystemLog::error("tarnix: pairing failed: %@", error->description());
         m_state.setLastError(Texts::signInLastError);
     } else {
         m_state.setSession(SessionStore::load());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
 #include "core/onboarding/PairPrompt.h"
 #include "core/onboarding/VenvBootstrapper.h"
@@ -42,16 +43,12 @@ public:
 
     struct Texts {
         static inline const QString title = QStringLiteral("Welcome to Tarnix");
-        static inline const QString subtitle = QStringLiteral(
-            "Turn this Mac into a verifiable compute provider \u2014 a few quick steps and "
-            "you're earning credits.");
+        static inline const QString subtitle = PlatformWording::current().welcomeSubtitle;
         static inline const QString nameHeading = QStringLiteral("Name this machine");
-        static inline const QString nameHelp = QStringLiteral(
-            "How this rig shows up to people who send it work. Defaults to your Mac's name "
-            "\u2014 change it so you're not sharing a \u201c.local\u201d hostname.");
-        static inline const QString namePlaceholder = QStringLiteral("My Mac");
-        static inline const QString approveInBrowser =
-            QStringLiteral("Approve this Mac in your browser to finish.");
+        static inline const QString nameHelp = PlatformWording::current().nameHelp;
+        static inline const QString namePlaceholder =
+            PlatformWording::current().machineNamePlaceholder;
+        static inline const QString approveInBrowser = PlatformWording::current().approveInBrowser;
         static inline const QString openApprovalPage = QStringLiteral("Open approval page");
         static inline const QString browserFailed = QStringLiteral(
             "Couldn\u2019t open a browser here. Open this link on any device and enter the code:");
@@ -65,8 +62,7 @@ public:
         static inline const QString installRuntime =
             QStringLiteral("Install the runtime (~280 MB)");
         static inline const QString removeModel = QStringLiteral("Remove this model");
-        static inline const QString allSet =
-            QStringLiteral("\U0001F389 You're all set \u2014 this Mac is a live Tarnix provider.");
+        static inline const QString allSet = PlatformWording::current().allSet;
     };
 
     struct Step {
@@ -100,7 +96,8 @@ public:
                 QObject* parent = nullptr);
     ~WelcomeView() override;
 
-    // The machine's pretty name, else its host name, else "My Mac"; spaces and tabs trimmed.
+    // The machine's pretty name, else its host name, else the platform's placeholder name; spaces
+    // and tabs trimmed.
     static QString suggestedMachineName();
     static QString suggestedMachineName(const QString& prettyName, const QString& hostName);
     // The catalog label of a model, or the identifier itself.

@@ -77,7 +77,7 @@ void configure(QProcess& process, const AgentCommand::Request& request) {
 QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
     using Kind = Outcome::Kind;
     if (running(request.kind)) {
-        SystemLog::log("tarnix: %@ is still running; skipped another", request.kind);
+        SystemLog::warning("tarnix: %@ is still running; skipped another", request.kind);
         co_return Outcome{Kind::skipped, -1, {}, {}};
     }
     auto process = std::make_unique<QProcess>();
@@ -100,8 +100,9 @@ QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
         co_return Outcome{Kind::failedToStart, -1, {}, process->errorString()};
     const QByteArray output = process->readAllStandardOutput();
     if (timedOut) {
-        SystemLog::log("tarnix: %@ gave no answer within %d ms; killed it",
-                       request.arguments.join(u' '), static_cast<qint64>(request.timeout.count()));
+        SystemLog::error("tarnix: %@ gave no answer within %d ms; killed it",
+                         request.arguments.join(u' '),
+                         static_cast<qint64>(request.timeout.count()));
         co_return Outcome{Kind::timedOut, -1, output, {}};
     }
     const int status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;

@@ -247,7 +247,7 @@ QCoro::Task<> AgentSupervisor::spawnChild() {
     if (m_reaping) co_return;
     const auto binary = locateBinary();
     if (!binary) {
-        SystemLog::log("tarnix: provider binary not found");
+        SystemLog::error("tarnix: provider binary not found");
         co_return;
     }
     QPointer self(this);
@@ -285,7 +285,7 @@ void AgentSupervisor::launch(const QString& binary) {
 
     process->start();
     if (!process->waitForStarted(static_cast<int>(m_options.policy.toolTimeout.count()))) {
-        SystemLog::log("tarnix: failed to launch agent: %@", process->errorString());
+        SystemLog::error("tarnix: failed to launch agent: %@", process->errorString());
         process->disconnect(this);
         process->deleteLater();
         return;
@@ -316,8 +316,8 @@ void AgentSupervisor::handleExit(QProcess* process, int status) {
         if (m_crashCount >= policy.crashLoopThreshold && onCrashLoop) onCrashLoop(m_crashCount);
         delay = m_restartBackoff;
     }
-    SystemLog::log("tarnix agent: unexpected exit (#%d); respawning in %.0fs", m_crashCount,
-                   static_cast<double>(delay.count()) / 1000.0);
+    SystemLog::warning("tarnix agent: unexpected exit (#%d); respawning in %.0fs", m_crashCount,
+                       static_cast<double>(delay.count()) / 1000.0);
     scheduleRestart(delay);
 }
 

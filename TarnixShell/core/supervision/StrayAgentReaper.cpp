@@ -59,8 +59,8 @@ QCoro::Task<> StrayAgentReaper::reap(Identity ours, Timing timing) {
     QStringList ids;
     for (const ProcessHandle& stray : strays)
         ids.append(QString::number(stray.pid()));
-    SystemLog::log("tarnix: reaping %d stray agent process(es) before spawn: %@",
-                   static_cast<int>(strays.size()), ids.join(u','));
+    SystemLog::warning("tarnix: reaping %d stray agent process(es) before spawn: %@",
+                       static_cast<int>(strays.size()), ids.join(u','));
     for (const ProcessHandle& stray : strays)
         stray.signal(SIGTERM);
     const QDeadlineTimer deadline(timing.grace);

@@ -1,7 +1,10 @@
 #include "core/windows/PreferencesView.h"
 
+#include "core/base/AutostartSwitch.h"
 #include "core/base/HourLabel.h"
+#include "platform/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 PreferencesView::PreferencesView(Reconnect reconnect, Settings settings, QObject* parent)
@@ -36,6 +39,14 @@ void PreferencesView::setIdleStart(int hour) {
 
 void PreferencesView::setIdleEnd(int hour) {
     m_settings.store().setWholeNumber(Settings::Key::idleEnd, hour);
+    emit changed();
+}
+
+void PreferencesView::setStartAtLogin(bool on) {
+    if (const auto error =
+            AutostartSwitch(QCoreApplication::applicationFilePath(), m_settings).set(on))
+        SystemLog::error("tarnix: login-item %@ failed: %@", on ? "registration" : "removal",
+                         *error);
     emit changed();
 }
 

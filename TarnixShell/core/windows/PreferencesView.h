@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
 
 #include <functional>
@@ -28,6 +29,7 @@ public:
     bool scheduleLimited() const { return m_settings.scheduleLimited(); }
     int idleStart() const { return m_settings.idleStart(); }
     int idleEnd() const { return m_settings.idleEnd(); }
+    bool startAtLogin() const { return m_settings.startAtLogin(); }
 
     void setConsoleBaseUrl(const QString& url);
     void setAdvisorUrl(const QString& url);
@@ -35,6 +37,8 @@ public:
     void setScheduleLimited(bool limited);
     void setIdleStart(int hour);
     void setIdleEnd(int hour);
+    // Writes or removes the autostart entry for the copy that runs.
+    void setStartAtLogin(bool on);
 
     bool nameApplied() const { return m_nameApplied; }
     bool networkApplied() const { return m_networkApplied; }
@@ -48,7 +52,8 @@ public:
     QString scheduleSummary() const;
     static QString scheduleSummary(int start, int end);
 
-    static inline const QString machineNamePlaceholder = QStringLiteral("My Mac");
+    static inline const QString machineNamePlaceholder =
+        PlatformWording::current().machineNamePlaceholder;
 
 signals:
     void changed();
