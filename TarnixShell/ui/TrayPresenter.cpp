@@ -10,15 +10,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
-
-const QString tooltip = QStringLiteral("Tarnix");
-
-// Panels follow the desktop's theme; the theme's window text colour is the panel's.
-QColor panelTextColour() {
-    return QGuiApplication::palette().color(QPalette::WindowText);
-}
 
 QMessageBox::Icon iconFor(Alert::Style style) {
     switch (style) {
@@ -36,7 +30,9 @@ QMessageBox::Icon iconFor(Alert::Style style) {
 
 TrayPresenter::TrayPresenter(QObject* parent)
     : QObject(parent) {
-    m_tray.setToolTip(tooltip);
+    m_tray.setToolTip(MenuModel().tooltip());
+    // Panels follow the desktop's theme: a light theme turned dark needs a light mark.
+    qApp->installEventFilter(this);
     // Panels without a menu button of their own open the menu on a plain click too.
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) {
@@ -52,16 +48,38 @@ void TrayPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
     m_openers[window] = std::move(opener);
 }
 
+bool TrayPresenter::eventFilter(QObject* watched, QEvent* event) {
+    // A theme change reaches every window and widget: one redraw after them all.
+    const auto type = event->type();
+    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::ThemeChange) && m_icon &&
+        !m_redrawQueued) {
+        m_redrawQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawQueued = false;
+            renderIcon();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TrayPresenter::showIcon(IconState state, bool phase) {
-    m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase), panelTextColour()));
+    m_icon = {state, phase};
+    renderIcon();
     // Shown with its first icon: a tray entry without one is refused.
     if (!m_tray.isVisible()) m_tray.show();
+}
+
+void TrayPresenter::renderIcon() {
+    const auto [state, phase] = *m_icon;
+    m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase),
+                                         BrandMark::panelInk(QGuiApplication::palette())));
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {
     // An identical menu is kept, so one the owner has open is not pulled from under them.
     if (m_model == model) return;
     m_model = model;
+    m_tray.setToolTip(model.tooltip());
     auto* menu = new QMenu;
     for (const MenuModel::Entry& entry : model.entries) {
         switch (entry.kind) {

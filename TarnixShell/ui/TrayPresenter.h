@@ -38,10 +38,17 @@ public:
     // The alert on screen, if any.
     QMessageBox* currentAlert() const { return m_alert; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void replaceMenu(QMenu* menu);
+    void renderIcon();
 
     QSystemTrayIcon m_tray;
+    // The icon last asked for, redrawn in a new ink when the theme changes.
+    std::optional<std::pair<IconState, bool>> m_icon;
+    bool m_redrawQueued = false;
     QPointer<QMenu> m_menu;
     std::optional<MenuModel> m_model;
     ActionHandler m_handler;
