@@ -1,5 +1,7 @@
 #include "ui/BrandMark.h"
 
+#include "ui/Contrast.h"
+
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
@@ -81,6 +83,15 @@ QColor dotColour(StatusIcon::Dot dot) {
         break;
     }
     return {};
+}
+
+QColor panelInk(const QPalette& palette) {
+    const QColor panel = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    if (Contrast::ratio(text, panel) >= Contrast::legibleMark) return text;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return Contrast::ratio(black, panel) >= Contrast::ratio(white, panel) ? black : white;
 }
 
 QIcon statusIcon(const StatusIcon& icon, const QColor& ink) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 
 class QPainter;
 
@@ -31,5 +32,9 @@ QImage image(double pointSize, double devicePixelRatio, const Style& style);
 QIcon statusIcon(const StatusIcon& icon, const QColor& ink);
 
 QColor dotColour(StatusIcon::Dot dot);
+
+// The ink of the tray mark on a panel painted in the theme's window colour: the theme's text
+// colour where it reads there, else black or white, whichever reads better.
+QColor panelInk(const QPalette& palette);
 
 } // namespace BrandMark

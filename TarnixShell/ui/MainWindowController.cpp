@@ -3,6 +3,7 @@
 #include "ui/AboutTabWidget.h"
 #include "ui/Brand.h"
 #include "ui/PreferencesWidget.h"
+#include "ui/ScreenFit.h"
 #include "ui/StatusTabWidget.h"
 #include "ui/TabIcon.h"
 
@@ -10,6 +11,7 @@
 #include <QActionGroup>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -33,7 +35,34 @@ MainWindowController::~MainWindowController() {
 
 void MainWindowController::show() {
     if (!m_window) build();
+    fitToScreen();
     WindowPresenter::present(m_window, m_presenter);
+}
+
+// The tab-switching keys of the desktop's tabbed windows, wrapping around at either end.
+void MainWindowController::addTabShortcuts(QWidget* window) {
+    auto* next = new QShortcut(window);
+    next->setKeys(QKeySequence::keyBindings(QKeySequence::NextChild) +
+                  QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_PageDown)});
+    auto* previous = new QShortcut(window);
+    previous->setKeys(QKeySequence::keyBindings(QKeySequence::PreviousChild) +
+                      QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+    const auto step = [this](int delta) {
+        const auto count = static_cast<int>(m_tabs->actions().size());
+        selectTab((currentTab() + delta + count) % count);
+    };
+    connect(next, &QShortcut::activated, this, [step] { step(1); });
+    connect(previous, &QShortcut::activated, this, [step] { step(-1); });
+}
+
+// The tabs keep their size where the screen has room and scroll where it has not.
+void MainWindowController::fitToScreen() {
+    const int toolbarHeight = m_window->findChild<QToolBar*>()->sizeHint().height();
+    const QSize page =
+        ScreenFit::capped(QSize(contentWidth, contentHeight + toolbarHeight), m_window) -
+        QSize(0, toolbarHeight);
+    for (int index = 0; index < m_stack->count(); ++index)
+        m_stack->widget(index)->setFixedSize(page);
 }
 
 int MainWindowController::currentTab() const {
@@ -48,6 +77,8 @@ void MainWindowController::selectTab(int index) {
 // Each tab's content sits at a fixed size, tinted with the accent colour.
 QWidget* MainWindowController::tab(QWidget* content) {
     auto* scroll = new QScrollArea();
+    // Content taller than the tab scrolls; without a layout-driven minimum it would be squeezed.
+    if (content->layout()) content->layout()->setSizeConstraint(QLayout::SetMinimumSize);
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -99,8 +130,11 @@ void MainWindowController::build() {
         m_tabs->addAction(action);
         connect(action, &QAction::triggered, m_stack,
                 [stack = m_stack, index] { stack->setCurrentIndex(index); });
+        // Tool buttons take no focus by default: the tabs would be out of the keyboard's reach.
+        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }
     m_tabs->actions().first()->setChecked(true);
+    addTabShortcuts(window);
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

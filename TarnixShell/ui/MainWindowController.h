@@ -53,6 +53,8 @@ public:
 private:
     void build();
     QWidget* tab(QWidget* content);
+    void fitToScreen();
+    void addTabShortcuts(QWidget* window);
 
     AppState& m_state;
     UpdateSource& m_updater;

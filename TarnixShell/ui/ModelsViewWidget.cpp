@@ -169,6 +169,7 @@ QWidget* ModelsViewWidget::activeBox() {
         trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
         trash->setText(QStringLiteral("Remove"));
         trash->setToolTip(QStringLiteral("Remove this model"));
+        trash->setAccessibleName(QStringLiteral("Remove %1").arg(nsid));
         trash->setAutoRaise(true);
         trash->setEnabled(m_view.modelControlsEnabled());
         connect(trash, &QToolButton::clicked, this, [this, nsid] { m_view.remove(nsid); });
@@ -195,6 +196,7 @@ QWidget* ModelsViewWidget::scheduleBox() {
         auto* line = new QHBoxLayout();
         line->addWidget(monospace(nsid, box), 1);
         auto* toggle = new QCheckBox(QStringLiteral("Custom hours"), box);
+        toggle->setAccessibleName(QStringLiteral("Custom hours for %1").arg(nsid));
         toggle->setChecked(custom);
         toggle->setEnabled(enabled);
         connect(toggle, &QCheckBox::toggled, this,
@@ -205,15 +207,21 @@ QWidget* ModelsViewWidget::scheduleBox() {
         const auto window = m_view.window(nsid);
         auto* hours = new QHBoxLayout();
         hours->setSpacing(6);
-        hours->addWidget(FormStyle::label(QStringLiteral("from"), FormStyle::Text::caption));
+        QLabel* fromLabel = FormStyle::label(QStringLiteral("from"), FormStyle::Text::caption, box);
+        QLabel* toLabel = FormStyle::label(QStringLiteral("to"), FormStyle::Text::caption, box);
+        hours->addWidget(fromLabel);
         QComboBox* from = hourPicker(window.start, enabled, box);
         QComboBox* to = hourPicker(window.end, enabled, box);
+        fromLabel->setBuddy(from);
+        toLabel->setBuddy(to);
+        from->setAccessibleName(QStringLiteral("Serve %1 from").arg(nsid));
+        to->setAccessibleName(QStringLiteral("Serve %1 until").arg(nsid));
         connect(from, &QComboBox::activated, this,
                 [this, nsid](int hour) { m_view.setHour(nsid, true, hour); });
         connect(to, &QComboBox::activated, this,
                 [this, nsid](int hour) { m_view.setHour(nsid, false, hour); });
         hours->addWidget(from);
-        hours->addWidget(FormStyle::label(QStringLiteral("to"), FormStyle::Text::caption));
+        hours->addWidget(toLabel);
         hours->addWidget(to);
         hours->addStretch();
         layout->addLayout(hours);
@@ -260,6 +268,7 @@ QWidget* ModelsViewWidget::catalogBox() {
         rowLayout->addLayout(text, 1);
         auto* add = new QPushButton(QStringLiteral("Add"), rowWidget);
         add->setEnabled(row.addEnabled);
+        add->setAccessibleName(QStringLiteral("Add %1").arg(row.entry.label));
         connect(add, &QPushButton::clicked, this,
                 [this, nsid = row.entry.nsid] { m_view.addFromCatalog(nsid); });
         rowLayout->addWidget(add);
@@ -281,7 +290,9 @@ QWidget* ModelsViewWidget::customArea() {
     auto* row = new QHBoxLayout();
     m_field = new QLineEdit(m_view.customNSID(), area);
     m_field->setPlaceholderText(ModelsView::customPlaceholder);
+    m_field->setAccessibleName(QStringLiteral("Custom model"));
     m_customAdd = new QPushButton(QStringLiteral("Add"), area);
+    m_customAdd->setAccessibleName(QStringLiteral("Add custom model"));
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_view.setCustomNSID(text); });
     connect(m_customAdd, &QPushButton::clicked, this, [this] { m_view.addCustom(); });

@@ -109,9 +109,16 @@ QWidget* PreferencesWidget::scheduleSection() {
     m_to = hourPicker(m_hours);
     connect(m_from, &QComboBox::activated, this, [this](int index) { m_view.setIdleStart(index); });
     connect(m_to, &QComboBox::activated, this, [this](int index) { m_view.setIdleEnd(index); });
-    pickers->addWidget(new QLabel(QStringLiteral("From"), m_hours));
+    // Screen readers on Linux name a combo box by its current item; the buddy labels it.
+    auto* fromLabel = new QLabel(QStringLiteral("From"), m_hours);
+    fromLabel->setBuddy(m_from);
+    m_from->setAccessibleName(QStringLiteral("Serve from"));
+    auto* toLabel = new QLabel(QStringLiteral("To"), m_hours);
+    toLabel->setBuddy(m_to);
+    m_to->setAccessibleName(QStringLiteral("Serve until"));
+    pickers->addWidget(fromLabel);
     pickers->addWidget(m_from);
-    pickers->addWidget(new QLabel(QStringLiteral("To"), m_hours));
+    pickers->addWidget(toLabel);
     pickers->addWidget(m_to);
     pickers->addStretch();
     hoursLayout->addLayout(pickers);

@@ -1,8 +1,13 @@
 #include "ui/SettingsWindowController.h"
 
+#include "core/windows/PreferencesView.h"
 #include "ui/Brand.h"
 #include "ui/PreferencesWidget.h"
+#include "ui/ScreenFit.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +26,7 @@ SettingsWindowController::~SettingsWindowController() {
 
 void SettingsWindowController::show() {
     if (!m_window) build();
+    fitToScreen();
     WindowPresenter::present(m_window, m_presenter);
 }
 
@@ -34,11 +40,27 @@ void SettingsWindowController::build() {
     palette.setColor(QPalette::Link, Brand::accent());
     window->setPalette(palette);
 
-    auto* form = new PreferencesWidget(m_preferences);
-    form->setFixedWidth(contentWidth);
+    m_form = new PreferencesWidget(m_preferences);
+    m_form->setFixedWidth(contentWidth);
+    m_scroll = new QScrollArea(window);
+    m_scroll->setWidget(m_form);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(form);
+    layout->addWidget(m_scroll);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_window = window;
+    // The form grows when the schedule opens: after it has re-rendered, the window follows.
+    connect(&m_preferences, &PreferencesView::changed, window,
+            [this] { QTimer::singleShot(0, m_window, [this] { fitToScreen(); }); });
+}
+
+// As tall as the form where the screen has room; the form scrolls where it has not.
+void SettingsWindowController::fitToScreen() {
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    const QSize wanted(contentWidth + scrollBar + 2 * margin,
+                       m_form->sizeHint().height() + 2 * margin);
+    m_scroll->setFixedSize(ScreenFit::capped(wanted, m_window) - QSize(2 * margin, 2 * margin));
 }

@@ -8,6 +8,8 @@
 #include <QString>
 
 class PreferencesView;
+class PreferencesWidget;
+class QScrollArea;
 class QWidget;
 
 // The standalone settings window: the same form as the main window's Settings tab, over the
@@ -29,8 +31,11 @@ public:
 
 private:
     void build();
+    void fitToScreen();
 
     PreferencesView& m_preferences;
     Presenter m_presenter;
     QPointer<QWidget> m_window;
+    QScrollArea* m_scroll = nullptr;
+    PreferencesWidget* m_form = nullptr;
 };

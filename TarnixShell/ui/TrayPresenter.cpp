@@ -3,40 +3,16 @@
 #include "core/menubar/StatusIcon.h"
 #include "ui/BrandMark.h"
 
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
-
-namespace {
-
-const QString tooltip = QStringLiteral("Tarnix");
-
-// Panels show the tooltip on hover and StatusNotifierItem hosts read it as the item's status.
-QString tooltipFor(IconState state) {
-    switch (state) {
-    case IconState::serving:
-        return tooltip + QStringLiteral(" — serving");
-    case IconState::alert:
-        return tooltip + QStringLiteral(" — not receiving jobs");
-    case IconState::attention:
-        return tooltip + QStringLiteral(" — needs attention");
-    case IconState::paused:
-        return tooltip + QStringLiteral(" — stopped from the console");
-    case IconState::plain:
-        break;
-    }
-    return tooltip;
-}
-
-// Panels follow the desktop's theme; the theme's window text colour is the panel's.
-QColor panelTextColour() {
-    return QGuiApplication::palette().color(QPalette::WindowText);
-}
-
-} // namespace
+#include <QMenu>
+#include <QTimer>
 
 TrayPresenter::TrayPresenter(QObject* parent)
     : DesktopPresenter(parent) {
-    m_tray.setToolTip(tooltip);
+    m_tray.setToolTip(MenuModel().tooltip());
+    // Panels follow the desktop's theme: a light theme turned dark needs a light mark.
+    qApp->installEventFilter(this);
     // Panels without a menu button of their own open the menu on a plain click too.
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) {
@@ -48,17 +24,38 @@ TrayPresenter::~TrayPresenter() {
     delete m_menu;
 }
 
+bool TrayPresenter::eventFilter(QObject* watched, QEvent* event) {
+    // A theme change reaches every window and widget: one redraw after them all.
+    const auto type = event->type();
+    if ((type == QEvent::ApplicationPaletteChange || type == QEvent::ThemeChange) && m_icon &&
+        !m_redrawQueued) {
+        m_redrawQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawQueued = false;
+            renderIcon();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TrayPresenter::showIcon(IconState state, bool phase) {
-    m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase), panelTextColour()));
-    m_tray.setToolTip(tooltipFor(state));
+    m_icon = {state, phase};
+    renderIcon();
     // Shown with its first icon: a tray entry without one is refused.
     if (!m_tray.isVisible()) m_tray.show();
+}
+
+void TrayPresenter::renderIcon() {
+    const auto [state, phase] = *m_icon;
+    m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase),
+                                         BrandMark::panelInk(QGuiApplication::palette())));
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {
     // An identical menu is kept, so one the owner has open is not pulled from under them.
     if (m_model == model) return;
     m_model = model;
+    m_tray.setToolTip(model.tooltip());
     auto* menu = new QMenu;
     for (const MenuModel::Entry& entry : model.entries) {
         switch (entry.kind) {
@@ -67,8 +64,9 @@ void TrayPresenter::showMenu(const MenuModel& model) {
             break;
         case MenuModel::Entry::Kind::action: {
             const MenuModel::Action action = *entry.action;
-            connect(menu->addAction(entry.text), &QAction::triggered, this,
-                    [this, action] { handle(action); });
+            connect(menu->addAction(entry.text), &QAction::triggered, this, [this, action] {
+                handle(action);
+            });
             break;
         }
         case MenuModel::Entry::Kind::separator:

@@ -21,10 +21,17 @@ public:
     QSystemTrayIcon& trayIcon() { return m_tray; }
     QMenu* menu() const { return m_menu; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void replaceMenu(QMenu* menu);
+    void renderIcon();
 
     QSystemTrayIcon m_tray;
+    // The icon last asked for, redrawn in a new ink when the theme changes.
+    std::optional<std::pair<IconState, bool>> m_icon;
+    bool m_redrawQueued = false;
     QPointer<QMenu> m_menu;
     std::optional<MenuModel> m_model;
 };

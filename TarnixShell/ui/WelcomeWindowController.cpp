@@ -5,6 +5,7 @@
 #include "ui/BrandMark.h"
 #include "ui/FlowChips.h"
 #include "ui/FormStyle.h"
+#include "ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -290,6 +291,8 @@ QWidget* WelcomeWindowController::window() const {
 
 void WelcomeWindowController::show() {
     if (!m_window) build();
+    // The steps scroll; the header and the footer stay on screen.
+    m_window->setFixedSize(ScreenFit::capped(QSize(contentWidth, contentHeight), m_window));
     WindowPresenter::present(m_window, m_presenter);
 }
 
@@ -309,7 +312,6 @@ void WelcomeWindowController::build() {
                                         Qt::WindowCloseButtonHint);
     m_window->setObjectName(QStringLiteral("welcomeWindow"));
     m_window->setWindowTitle(WelcomeView::Texts::title);
-    m_window->setFixedSize(contentWidth, contentHeight);
     m_window->setModal(false);
 
     auto* layout = new QVBoxLayout(m_window);
@@ -394,6 +396,7 @@ QWidget* WelcomeWindowController::nameBlock() {
     m_name = new QLineEdit(block);
     m_name->setObjectName(QStringLiteral("machineName"));
     m_name->setPlaceholderText(WelcomeView::Texts::namePlaceholder);
+    m_name->setAccessibleName(WelcomeView::Texts::nameHeading);
     connect(m_name, &QLineEdit::textEdited, m_view, &WelcomeView::setMachineName);
     m_name->installEventFilter(new ReturnFilter([this] { m_view->submitMachineName(); }, m_name));
     block->layout()->addWidget(m_name);
@@ -559,7 +562,9 @@ QWidget* WelcomeWindowController::footer() {
     bar->layout()->setContentsMargins(footerPadding, footerPadding, footerPadding, footerPadding);
     m_allSet = textLabel(WelcomeView::Texts::allSet, FormStyle::Text::secondary, 0.93, bar);
     m_allSet->setObjectName(QStringLiteral("allSet"));
-    m_allSet->setMaximumWidth(contentTextWidth - 100);
+    // A wrapped label in a row gets the row's height, not its own: the row must fit both lines.
+    m_allSet->setFixedWidth(contentTextWidth - 100);
+    m_allSet->setMinimumHeight(m_allSet->heightForWidth(m_allSet->width()));
     bar->layout()->addWidget(m_allSet);
     static_cast<QHBoxLayout*>(bar->layout())->addStretch(1);
     m_footerButton = new QPushButton(bar);

@@ -1,13 +1,16 @@
 #include "ui/WindowPresenter.h"
 
+#include "ui/ScreenFit.h"
+
 #include <QWidget>
 
 void WindowPresenter::present(QWidget* window, const Function& presenter) {
     if (presenter) {
         presenter(window);
-        return;
+    } else {
+        window->show();
+        window->raise();
+        window->activateWindow();
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    ScreenFit::keepOnScreen(window);
 }

@@ -123,6 +123,43 @@ TEST(MenuBarController, SignedInMenuRows) {
     }
 }
 
+TEST(MenuBarController, TheMenuNamesTheStatusForTheIconsTooltip) {
+    struct Case {
+        const char* name;
+        bool signedIn;
+        std::function<void(MenuBarFixture&)> setUp;
+        QString tooltip;
+    };
+    const Case cases[] = {
+        {"signed out", false, [](MenuBarFixture&) {}, "Tarnix — Not signed in"},
+        {"serving", true, [](MenuBarFixture& f) { f.agent.serving = true; }, "Tarnix — Serving"},
+        {"not serving", true, [](MenuBarFixture&) {}, "Tarnix — Not serving"},
+        {"paused", true, [](MenuBarFixture& f) { f.home.write(pauseMarker, ""); },
+         "Tarnix — Paused"},
+        {"idle by schedule", true,
+         [](MenuBarFixture& f) {
+             setSchedule(true, 22, 8);
+             f.agent.serving = true;
+         },
+         "Tarnix — Idle until 10:00 PM"},
+        {"provisioning", true,
+         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"provisioning"})"); },
+         "Tarnix — Provisioning a model"},
+        {"provisioning failed", true,
+         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"failed"})"); },
+         "Tarnix — Provisioning failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        if (c.signedIn) f.signIn();
+        c.setUp(f);
+        f.controller();
+        ASSERT_FALSE(f.presenter.menus.isEmpty());
+        EXPECT_EQ(f.presenter.menus.last().tooltip(), c.tooltip);
+    }
+}
+
 TEST(MenuBarController, EarningsLastErrorAndRebuildOnObservedFields) {
     MenuBarFixture f;
     f.signIn();

@@ -2,12 +2,15 @@
 
 #include "RunTask.h"
 #include "TempHome.h"
+#include "ui/Contrast.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +30,37 @@ QStringList texts(const QMenu& menu) {
                        : (action->isEnabled() ? "[" + action->text() + "]" : action->text()));
     return out;
 }
+
+// The application palette is global: each test that themes it puts the previous one back.
+struct PaletteGuard {
+    QPalette saved = QApplication::palette();
+    ~PaletteGuard() { QApplication::setPalette(saved); }
+};
+
+QPalette themed(QRgb panel, QRgb text) {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(panel));
+    palette.setColor(QPalette::WindowText, QColor(text));
+    return palette;
+}
+
+// The tray icon as a panel of this colour shows it.
+QImage onPanel(const QIcon& icon, QRgb panel, double ratio) {
+    QImage image(QSize(18, 18) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(panel));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, icon.pixmap(QSize(18, 18), ratio));
+    return image;
+}
+
+// A point on the mark's left bar that the pause slash leaves alone, at two pixels a point.
+QColor markInk(const QImage& image) {
+    return image.pixelColor(5, 18);
+}
+
+constexpr QRgb darkPanel = 0x202020;
+constexpr QRgb lightPanel = 0xf0f0f0;
 
 } // namespace
 
@@ -57,6 +91,79 @@ TEST(TrayPresenter, RendersTheMenuModelAndRoutesActions) {
     tray.presenter.showMenu(model);
     EXPECT_NE(tray.presenter.menu(), menu);
     EXPECT_EQ(tray.presenter.trayIcon().toolTip(), "Tarnix");
+    model.status = QStringLiteral("Serving");
+    tray.presenter.showMenu(model);
+    EXPECT_EQ(tray.presenter.trayIcon().toolTip(), "Tarnix \u2014 Serving");
+}
+
+TEST(TrayPresenter, PlainAndPausedMarksReadOnDarkAndLightPanels) {
+    Tray tray;
+    PaletteGuard guard;
+    struct Case {
+        const char* name;
+        QRgb panel, text;
+    };
+    const Case cases[] = {
+        {"dark theme", darkPanel, 0xdddddd},
+        {"light theme", lightPanel, 0x202020},
+        {"dark panel, theme text too dim", darkPanel, 0x505050},
+        {"light panel, theme text too pale", lightPanel, 0xc0c0c0},
+        {"dark panel, theme text the panel's own", darkPanel, darkPanel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(themed(c.panel, c.text));
+        for (const IconState state : {IconState::plain, IconState::paused}) {
+            SCOPED_TRACE(static_cast<int>(state));
+            tray.presenter.showIcon(state, true);
+            const QImage shown = onPanel(tray.presenter.trayIcon().icon(), c.panel, 2);
+            EXPECT_GE(Contrast::ratio(markInk(shown), QColor(c.panel)), Contrast::legibleMark);
+        }
+    }
+    QApplication::setPalette(themed(lightPanel, 0x202020));
+    tray.presenter.showIcon(IconState::plain, true);
+    EXPECT_EQ(markInk(onPanel(tray.presenter.trayIcon().icon(), lightPanel, 2)), QColor(0x202020))
+        << "a legible theme text colour is kept";
+}
+
+TEST(TrayPresenter, RedrawsTheMarkWhenTheThemeChanges) {
+    Tray tray;
+    PaletteGuard guard;
+    QApplication::setPalette(themed(lightPanel, 0x202020));
+    tray.presenter.showIcon(IconState::paused, false);
+    QApplication::setPalette(themed(darkPanel, 0xdddddd));
+    QCoreApplication::processEvents();
+    const QImage shown = onPanel(tray.presenter.trayIcon().icon(), darkPanel, 2);
+    EXPECT_EQ(markInk(shown), QColor(0xdddddd));
+}
+
+TEST(TrayPresenter, ScreenshotsOfTheIconsOnDarkAndLightPanels) {
+    Tray tray;
+    PaletteGuard guard;
+    constexpr double ratio = 2;
+    constexpr int slot = 28;
+    const IconState states[] = {IconState::plain, IconState::serving, IconState::attention,
+                                IconState::alert, IconState::paused};
+    QDir().mkpath(QStringLiteral(TARNIX_BUILD_DIR "/screenshots"));
+    for (const auto& [name, panel, text] :
+         {std::tuple{"dark", darkPanel, QRgb(0xdddddd)}, {"light", lightPanel, QRgb(0x202020)}}) {
+        QApplication::setPalette(themed(panel, text));
+        QImage strip(QSize(slot * int(std::size(states)), slot) * ratio,
+                     QImage::Format_ARGB32_Premultiplied);
+        strip.setDevicePixelRatio(ratio);
+        strip.fill(QColor(panel));
+        QPainter painter(&strip);
+        int x = (slot - 18) / 2;
+        for (const IconState state : states) {
+            tray.presenter.showIcon(state, true);
+            painter.drawPixmap(x, (slot - 18) / 2,
+                               tray.presenter.trayIcon().icon().pixmap(QSize(18, 18), ratio));
+            x += slot;
+        }
+        painter.end();
+        EXPECT_TRUE(strip.save(
+            QStringLiteral(TARNIX_BUILD_DIR "/screenshots/tray-icons-%1-panel.png").arg(name)));
+    }
 }
 
 TEST(TrayPresenter, IconFollowsTheState) {

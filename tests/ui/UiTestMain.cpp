@@ -1,10 +1,12 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 
-#include <gtest/gtest.h>
-
-// Widget tests need a QApplication; without a display they render offscreen.
+// Widget tests need a QApplication; without a display they render offscreen, on a 1280×800
+// laptop screen rather than the platform's default 800×600.
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARNIX_UI_SCREEN);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

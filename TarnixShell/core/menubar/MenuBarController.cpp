@@ -58,6 +58,14 @@ const QString updatingTo = QStringLiteral("Updating to %1…");
 const QString retryUpdate = QStringLiteral("Retry update");
 const QString checkForUpdates = QStringLiteral("Check for updates…");
 
+const QString statusSignedOut = QStringLiteral("Not signed in");
+const QString statusPaused = QStringLiteral("Paused");
+const QString statusProvisioning = QStringLiteral("Provisioning a model");
+const QString statusProvisionFailed = QStringLiteral("Provisioning failed");
+const QString statusIdle = QStringLiteral("Idle until %1");
+const QString statusServing = QStringLiteral("Serving");
+const QString statusNotServing = QStringLiteral("Not serving");
+
 const QString switchErrorMessage = QStringLiteral("Couldn’t %1 serving");
 const QString switchErrorInformative =
     QStringLiteral("The change didn’t go through — check your connection and try again.");
@@ -256,6 +264,7 @@ void MenuBarController::rebuildMenu() {
 MenuModel MenuBarController::buildMenu() const {
     MenuModel menu;
     if (!m_state.session()) {
+        menu.status = Texts::statusSignedOut;
         menu.info(Texts::welcome);
         menu.info(Texts::signInPitch);
         menu.separator();
@@ -277,6 +286,16 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     const bool failed = provision && provision->phase == u"failed";
     const bool active = !idle && m_state.serving() && !(provisioning || paused);
 
+    if (paused)
+        menu.status = Texts::statusPaused;
+    else if (provisioning)
+        menu.status = Texts::statusProvisioning;
+    else if (failed)
+        menu.status = Texts::statusProvisionFailed;
+    else if (idle)
+        menu.status = Texts::statusIdle.arg(hourLabel(schedule.start));
+    else
+        menu.status = active ? Texts::statusServing : Texts::statusNotServing;
     menu.info(Texts::signedInAs + clip(m_state.session()->handle, handleLimit));
     menu.separator();
     if (paused)

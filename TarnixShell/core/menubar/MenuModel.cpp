@@ -23,3 +23,8 @@ std::optional<MenuModel::Action> MenuModel::actionNamed(const QString& text) con
         if (entry.kind == Entry::Kind::action && entry.text == text) return entry.action;
     return std::nullopt;
 }
+
+QString MenuModel::tooltip() const {
+    const QString name = QStringLiteral("Tarnix");
+    return status.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + status;
+}

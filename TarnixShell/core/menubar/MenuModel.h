@@ -30,6 +30,8 @@ struct MenuModel {
     };
 
     QList<Entry> entries;
+    // One short phrase for what the machine is doing ("Serving"), for the icon's tooltip.
+    QString status;
 
     void info(const QString& text) { entries.append({Entry::Kind::info, text, std::nullopt}); }
     void item(const QString& text, Action action) {
@@ -40,6 +42,8 @@ struct MenuModel {
     // One line per entry: an info line as it reads, an action as "[text]", a separator as
     // "---". What the text presenter prints and what tests compare.
     QStringList lines() const;
+    // "Tarnix — Serving", or just "Tarnix" without a status.
+    QString tooltip() const;
     // The first action item with this text, if any.
     std::optional<Action> actionNamed(const QString& text) const;
 

@@ -1,0 +1,48 @@
+#include "ui/ScreenFit.h"
+
+#include <algorithm>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+// A title bar and borders, which the frame geometry only knows once the window is mapped.
+constexpr QSize frameAllowance(8, 40);
+
+const QScreen* screenOf(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+namespace ScreenFit {
+
+QSize room(const QWidget* window) {
+    const QScreen* screen = screenOf(window);
+    if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return (screen->availableGeometry().size() - frameAllowance).expandedTo({0, 0});
+}
+
+QSize capped(QSize preferred, const QWidget* window) {
+    return preferred.boundedTo(room(window));
+}
+
+void keepOnScreen(QWidget* window) {
+    const QScreen* screen = screenOf(window);
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (available.contains(frame)) return;
+    // The top-left corner wins where the window is larger than the screen: the title bar and
+    // the start of the content stay reachable.
+    const int x =
+        std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1));
+    const int y =
+        std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1));
+    window->move(x, y);
+}
+
+} // namespace ScreenFit
