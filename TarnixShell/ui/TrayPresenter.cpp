@@ -3,6 +3,7 @@
 #include "core/menubar/StatusIcon.h"
 #include "platform/SystemLog.h"
 #include "ui/BrandMark.h"
+#include "ui/FormStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -66,13 +67,14 @@ void TrayPresenter::showMenu(const MenuModel& model) {
     for (const MenuModel::Entry& entry : model.entries) {
         switch (entry.kind) {
         case MenuModel::Entry::Kind::info:
-            menu->addAction(entry.text)->setEnabled(false);
+            menu->addAction(FormStyle::buttonTitle(entry.text))->setEnabled(false);
             break;
         case MenuModel::Entry::Kind::action: {
             const MenuModel::Action action = *entry.action;
-            connect(menu->addAction(entry.text), &QAction::triggered, this, [this, action] {
-                if (m_handler) m_handler(action);
-            });
+            connect(menu->addAction(FormStyle::buttonTitle(entry.text)), &QAction::triggered, this,
+                    [this, action] {
+                        if (m_handler) m_handler(action);
+                    });
             break;
         }
         case MenuModel::Entry::Kind::separator:
@@ -97,6 +99,8 @@ void TrayPresenter::replaceMenu(QMenu* menu) {
 QCoro::Task<int> TrayPresenter::alert(Alert alert) {
     QMessageBox box(iconFor(alert.style), QString(), alert.message);
     box.setInformativeText(alert.informative);
+    // Alerts carry agent output and server answers: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QList<QPushButton*> buttons;
     for (const QString& text : alert.buttons)

@@ -1,6 +1,5 @@
-#include <QApplication>
-
 #include <gtest/gtest.h>
+#include <QApplication>
 
 // Widget tests need a QApplication; without a display they render offscreen.
 int main(int argc, char** argv) {
