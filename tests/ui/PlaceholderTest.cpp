@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 TEST(UiTestProgram, RunsWithAnOffscreenApplication) {
     EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));

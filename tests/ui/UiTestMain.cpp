@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 // Widget tests need a QApplication; without a display they render offscreen.
 int main(int argc, char** argv) {
