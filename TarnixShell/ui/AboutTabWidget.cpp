@@ -44,7 +44,7 @@ void AboutTabWidget::render() {
 
     auto* software = new QGroupBox(AboutTab::softwareHeader, this);
     auto* form = new QFormLayout(software);
-    form->addRow(AboutTab::versionLabel, new QLabel(m_appVersion));
+    form->addRow(AboutTab::versionLabel, FormStyle::label(m_appVersion));
     for (const auto& row : UpdateControl::rows(m_updater.status())) {
         switch (row.kind) {
         case UpdateControl::Row::Kind::button: {
@@ -58,7 +58,7 @@ void AboutTabWidget::render() {
             form->addRow(FormStyle::label(row.text, FormStyle::Text::secondary));
             break;
         case UpdateControl::Row::Kind::labelled:
-            form->addRow(row.text, new QLabel(row.value));
+            form->addRow(row.text, FormStyle::label(row.value));
             break;
         }
     }

@@ -33,6 +33,8 @@ void DesktopPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
 QCoro::Task<int> DesktopPresenter::alert(Alert alert) {
     QMessageBox box(iconFor(alert.style), QString(), alert.message);
     box.setInformativeText(alert.informative);
+    // Alerts carry agent output and server answers: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QList<QPushButton*> buttons;
     for (const QString& text : alert.buttons)

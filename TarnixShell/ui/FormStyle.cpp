@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QTextDocument>
 
 namespace {
 
@@ -55,8 +56,17 @@ QString FormStyle::buttonTitle(QString title) {
     return title.replace(u'&', QStringLiteral("&&"));
 }
 
+QString FormStyle::plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style=\"white-space: pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 QLabel* FormStyle::label(const QString& text, Text style, QWidget* parent) {
-    auto* result = new QLabel(text, parent);
+    auto* result = new QLabel(parent);
+    // Labels carry agent output, server answers and model ids: markup in them is text.
+    result->setTextFormat(Qt::PlainText);
+    result->setText(text);
     apply(result, style);
     return result;
 }

@@ -16,4 +16,7 @@ void apply(QLabel* label, Text style);
 // A button title shown as written: "&" would otherwise mark a keyboard mnemonic.
 QString buttonTitle(QString title);
 
+// A tooltip shown as written: one that looks like markup would otherwise be rendered as it.
+QString plainToolTip(const QString& text);
+
 } // namespace FormStyle

@@ -20,7 +20,7 @@ QGroupBox* sectionBox(const StatusRows::Section& section) {
     for (const auto& item : section.items) {
         switch (item.kind) {
         case StatusRows::Item::Kind::row: {
-            auto* value = new QLabel(item.value);
+            auto* value = FormStyle::label(item.value);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             form->addRow(item.label, value);

@@ -2,6 +2,7 @@
 
 #include "core/menubar/StatusIcon.h"
 #include "ui/BrandMark.h"
+#include "ui/FormStyle.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -60,13 +61,12 @@ void TrayPresenter::showMenu(const MenuModel& model) {
     for (const MenuModel::Entry& entry : model.entries) {
         switch (entry.kind) {
         case MenuModel::Entry::Kind::info:
-            menu->addAction(entry.text)->setEnabled(false);
+            menu->addAction(FormStyle::buttonTitle(entry.text))->setEnabled(false);
             break;
         case MenuModel::Entry::Kind::action: {
             const MenuModel::Action action = *entry.action;
-            connect(menu->addAction(entry.text), &QAction::triggered, this, [this, action] {
-                handle(action);
-            });
+            connect(menu->addAction(FormStyle::buttonTitle(entry.text)), &QAction::triggered, this,
+                    [this, action] { handle(action); });
             break;
         }
         case MenuModel::Entry::Kind::separator:

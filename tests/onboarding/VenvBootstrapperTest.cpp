@@ -134,18 +134,29 @@ TEST_F(VenvBootstrapperTest, ScriptGetsTheHomeAndRuntimeFolderAndNeedNotBeExecut
               home.path() + "|" + home.path() + "/.tarnix/python");
 }
 
-TEST_F(VenvBootstrapperTest, SecondRequestWhileRunningDoesNothing) {
-    auto venv = make(home.script(QStringLiteral("share/setup.sh"),
-                                 "echo '==> Waiting'\n"
-                                 "while [ ! -e \"$HOME/release\" ]; do sleep 0.05; done\n"));
+// The wizard and the Models tab each hold a bootstrapper; a second "Install" from either must
+// not run the script again (its "venv --clear" would wipe the first install's folder).
+TEST_F(VenvBootstrapperTest, ASecondRequestJoinsTheInstallInFlight) {
+    const QString script = home.script(QStringLiteral("share/setup.sh"),
+                                       "echo run >> \"$HOME/runs\"\n"
+                                       "echo '==> Waiting'\n"
+                                       "while [ ! -e \"$HOME/release\" ]; do sleep 0.05; done\n");
+    auto venv = make(script);
     auto first = venv->bootstrap();
     ASSERT_TRUE(waitUntil([&] { return venv->state().text == QStringLiteral("Waiting"); }));
-    const auto before = states.size();
-    EXPECT_TRUE(runTask(venv->bootstrap(), std::chrono::seconds(2)));
-    EXPECT_EQ(states.size(), before);
+    VenvBootstrapper other(script);
+    EXPECT_EQ(other.state(), venv->state()) << "a bootstrapper made now shows the install";
+    auto again = venv->bootstrap();
+    auto joined = other.bootstrap();
+    EXPECT_FALSE(runTask(other.bootstrap(), std::chrono::milliseconds(300)))
+        << "a joined request returns with the install, not before";
     home.write(QStringLiteral("release"), "");
     EXPECT_TRUE(runTask(std::move(first)));
+    EXPECT_TRUE(runTask(std::move(again)));
+    EXPECT_TRUE(runTask(std::move(joined)));
     EXPECT_EQ(venv->state(), State::done());
+    EXPECT_EQ(other.state(), State::done());
+    EXPECT_EQ(home.read(QStringLiteral("runs")), "run\n") << "the script ran once";
 }
 
 TEST_F(VenvBootstrapperTest, RetryAfterFailureStartsOver) {

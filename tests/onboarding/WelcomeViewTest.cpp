@@ -3,6 +3,7 @@
 #include "core/account/AppState.h"
 #include "core/base/UserDefaults.h"
 #include "core/models/ModelManager.h"
+#include "ManualClock.h"
 #include "platform/HostName.h"
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
@@ -125,8 +126,8 @@ TEST_F(WelcomeViewTest, StepTableForEverySignedInModelsRuntimeServingCombination
          "Serving \u2014 answering requests and earning credits."},
         {false, true, false, false, "ad--", false,
          "Connect to the network and begin earning credits."},
-        {false, true, false, true, "ad-d", false,
-         "Serving \u2014 answering requests and earning credits."},
+        {false, true, false, true, "ad--", false,
+         "Connect to the network and begin earning credits."},
         {false, true, true, false, "add-", false,
          "Connect to the network and begin earning credits."},
         {false, true, true, true, "addd", false,
@@ -140,9 +141,10 @@ TEST_F(WelcomeViewTest, StepTableForEverySignedInModelsRuntimeServingCombination
         {true, false, true, true, "dadd", true,
          "Serving \u2014 answering requests and earning credits."},
         {true, true, false, false, "dda-", false,
-         "Ready to serve as soon as the runtime finishes installing."},
-        {true, true, false, true, "ddad", false,
-         "Serving \u2014 answering requests and earning credits."},
+         "Your model needs the runtime \u2014 retry its setup above, then serve."},
+        // The automatic install failed: a running agent cannot serve the chosen model.
+        {true, true, false, true, "dda-", false,
+         "Your model needs the runtime \u2014 retry its setup above, then serve."},
         {true, true, true, false, "ddda", true,
          "Connect to the network and begin earning credits."},
         {true, true, true, true, "dddd", true,
@@ -170,6 +172,7 @@ TEST_F(WelcomeViewTest, StepTableForEverySignedInModelsRuntimeServingCombination
         EXPECT_EQ(view->serveButtonEnabled(), row.serveEnabled);
         EXPECT_EQ(view->serveButtonTitle(), QStringLiteral("Start serving"));
         const bool allDone = row.in && row.model && row.runtime && row.serving;
+        EXPECT_EQ(view->serveDone(), row.serving && (row.runtime || !row.model));
         EXPECT_EQ(view->allDone(), allDone);
         EXPECT_EQ(view->footerButtonTitle(),
                   allDone ? QStringLiteral("Done") : QStringLiteral("Do this later"));
@@ -518,4 +521,57 @@ TEST_F(WelcomeViewTest, ChangeCallbackOutlivesTheViewAfterASignIn) {
     }
     notify();
     EXPECT_EQ(renders, 0);
+}
+
+// The menu's rules decide step 4: a running agent that provisions a model, was paused from the
+// console or is idle by the schedule is not yet "answering requests".
+TEST_F(WelcomeViewTest, StepFourFollowsTheMenusServingRules) {
+    const QByteArray window = R"({"scheduleLimited": true, "idleStart": 22, "idleEnd": 8})";
+    const struct {
+        const char* name;
+        QByteArray settings;
+        QByteArray provision;
+        bool paused;
+        bool done;
+        QString description;
+    } cases[] = {
+        {"serving", "{}", "", false, true,
+         QStringLiteral("Serving \u2014 answering requests and earning credits.")},
+        {"provisioning", "{}", R"({"phase":"provisioning"})", false, false,
+         QStringLiteral("Provisioning a model\u2026 (not earning yet)")},
+        {"downloading 150 MB", "{}", R"({"phase":"provisioning","bytesDownloaded":157286400})",
+         false, false,
+         QStringLiteral("Provisioning\u2026 downloading model (150 MB) \u2014 not earning yet.")},
+        {"provisioning failed", "{}", R"({"phase":"failed"})", false, false,
+         QStringLiteral("Provisioning failed \u2014 not serving. The Status tab shows why.")},
+        {"paused from the console", "{}", "", true, false,
+         QStringLiteral("Stopped from the console \u2014 resume serving from the Tarnix menu.")},
+        {"idle by schedule", window, "", false, false,
+         QStringLiteral("Set up \u2014 idle until 10:00 PM (scheduled).")},
+    };
+    ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(15, 0)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome caseHome;
+        caseHome.write(".config/tarnix/TarnixShell.json", c.settings);
+        caseHome.script(QStringLiteral(".tarnix/python/bin/python"), "exit 0\n");
+        if (c.paused) caseHome.write(".tarnix/serving-paused", "");
+        if (!c.provision.isEmpty()) {
+            caseHome.write(".tarnix/provision-status.json", c.provision);
+            QFile file(caseHome.file(".tarnix/provision-status.json"));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.setFileTime(clock.now().addSecs(-10), QFileDevice::FileModificationTime);
+        }
+        signInLocally();
+        fake.models = {qwen};
+        fake.serving = true;
+        auto view = makeView();
+        view->setClock(clock);
+        ASSERT_TRUE(runTask(view->refresh()));
+        const auto step = view->steps()[3];
+        EXPECT_EQ(step.done, c.done);
+        EXPECT_EQ(step.active, !c.done);
+        EXPECT_EQ(step.description, c.description);
+        EXPECT_EQ(view->allDone(), c.done);
+    }
 }

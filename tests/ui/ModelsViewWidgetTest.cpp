@@ -1,14 +1,52 @@
 #include "ui/ModelsViewWidget.h"
 
+#include "core/account/AppState.h"
 #include "core/windows/ModelsView.h"
+#include "RunTask.h"
 #include "TempHome.h"
+#include "ui/StatusTabWidget.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+namespace {
+
+const QString qwen = QStringLiteral("mlx-community/Qwen2.5-7B-Instruct-4bit");
+
+// A stand-in agent whose `agent models list` prints the given output and exits with the status.
+struct AgentHome : TempHome {
+    AgentHome(const QByteArray& listOutput, int status = 0) {
+        write(QStringLiteral("list.out"), listOutput);
+        qputenv("TARNIX_PROVIDER_BIN",
+                QFile::encodeName(
+                    script(QStringLiteral("bin/tarnix"),
+                           "cat \"$HOME/list.out\"\nexit " + QByteArray::number(status) + "\n")));
+        ModelManager::setMemoryQuery([] { return std::optional<quint64>(16ULL << 30); });
+    }
+    ~AgentHome() {
+        qunsetenv("TARNIX_PROVIDER_BIN");
+        ModelManager::setMemoryQuery({});
+    }
+};
+
+// Every line the label shows fits its width.
+void expectFits(const QLabel* label, int maxLines) {
+    const QStringList lines = label->text().split(u'\n');
+    EXPECT_LE(lines.size(), maxLines) << label->text().toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+            << line.toStdString();
+}
+
+} // namespace
 
 TEST(ModelsViewWidget, ShowsTheEmptyStateAndKeepsTheCustomAddDisabledForBlanks) {
     TempHome home;
@@ -41,4 +79,111 @@ TEST(ModelsViewWidget, ShowsTheEmptyStateAndKeepsTheCustomAddDisabledForBlanks) 
     QDir().mkpath(QStringLiteral("screenshots"));
     widget.grab().save(QStringLiteral("screenshots/models-tab.png"));
     ModelManager::setMemoryQuery({});
+}
+
+// pip prints for minutes; each line must not close the owner's open hour picker or move focus.
+TEST(ModelsViewWidget, ProgressUpdatesInPlaceAndLeavesAnOpenPickerAndFocusAlone) {
+    AgentHome home(qwen.toUtf8() + "\n");
+    ModelManager::saveSchedules({{qwen, ModelManager::Window{9, 17}}});
+    ModelManager manager;
+    VenvBootstrapper venv(home.file(QStringLiteral("no-script.sh")));
+    ModelsView view(manager, {}, &venv);
+    ModelsViewWidget widget(view);
+    widget.resize(540, 1400);
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    ASSERT_TRUE(waitUntil([&] { return manager.models() == QStringList{qwen}; }));
+    QCoreApplication::processEvents();
+
+    QPointer<QComboBox> from = widget.findChild<QComboBox*>();
+    ASSERT_TRUE(from);
+    ASSERT_TRUE(from->isVisible());
+    EXPECT_EQ(from->currentText(), QStringLiteral("9:00 AM"));
+    from->setFocus();
+    from->showPopup();
+    ASSERT_TRUE(from->view()->isVisible());
+    QWidget* const focused = QApplication::focusWidget();
+
+    venv.setState(VenvBootstrapper::State::running(QStringLiteral("Collecting mlx")));
+    venv.setState(VenvBootstrapper::State::running(
+        QStringLiteral("Downloading ") + QString(400, u'x') + QStringLiteral(".whl (28 MB)")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(from) << "the picker was rebuilt";
+    EXPECT_TRUE(from->view()->isVisible()) << "the open picker closed";
+    EXPECT_EQ(QApplication::focusWidget(), focused) << "focus moved";
+    auto* progress = widget.findChild<QLabel*>(QStringLiteral("runtimeProgress"));
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->text().startsWith(QStringLiteral("Setting up the Python runtime")));
+    EXPECT_TRUE(progress->text().endsWith(QStringLiteral(".whl (28 MB)")));
+    EXPECT_LT(progress->text().size(), progress->toolTip().size()) << "shortened in the middle";
+    expectFits(progress, 1);
+    from->hidePopup();
+}
+
+// An error page from a proxy, a long id, a long failure: shown as written and cut to their room.
+TEST(ModelsViewWidget, OutsideTextsArePlainAndCutToTheirLines) {
+    const QString longId =
+        QStringLiteral("mlx-community/") + QString(300, u'q') + QStringLiteral("-Instruct-4bit");
+    const QByteArray page = "<html><body><h1>502 Bad Gateway</h1><p>" +
+                            QByteArray(3000, 'w').replace(7, 1, " ") +
+                            " upstream said no</p></body></html>";
+    AgentHome home(page, 1);
+    ModelManager manager;
+    VenvBootstrapper venv(home.file(QStringLiteral("no-script.sh")));
+    ModelsView view(manager, {}, &venv);
+    ModelsViewWidget widget(view);
+    widget.resize(540, 1400);
+    widget.show();
+    ASSERT_TRUE(waitUntil([&] { return manager.error().has_value(); }));
+    QCoreApplication::processEvents();
+
+    auto* error = widget.findChild<QLabel*>(QStringLiteral("modelsError"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(error->text().startsWith(QStringLiteral("<html><body><h1>502 Bad Gateway")));
+    EXPECT_TRUE(error->text().endsWith(QStringLiteral("\u2026")));
+    expectFits(error, ModelsViewWidget::errorLines);
+
+    venv.setState(VenvBootstrapper::State::failed(QStringLiteral("<b>pip</b> failed: ") +
+                                                  QString(2000, u'e')));
+    QCoreApplication::processEvents();
+    auto* failure = widget.findChild<QLabel*>(QStringLiteral("runtimeText"));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(failure->text().startsWith(QStringLiteral("<b>pip</b> failed:")));
+    expectFits(failure, ModelsViewWidget::runtimeFailureLines);
+
+    home.write(QStringLiteral("list.out"), longId.toUtf8() + "\n");
+    home.script(QStringLiteral("bin/tarnix"), "cat \"$HOME/list.out\"\n");
+    manager.refresh();
+    ASSERT_TRUE(waitUntil([&] { return manager.models() == QStringList{longId}; }));
+    QCoreApplication::processEvents();
+    int shortened = 0;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        if (label->toolTip() != longId || !label->isVisible()) continue;
+        ++shortened;
+        EXPECT_TRUE(label->text().startsWith(QStringLiteral("mlx-community/")));
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("-Instruct-4bit")));
+        expectFits(label, 1);
+    }
+    EXPECT_EQ(shortened, 2) << "the active row and the schedule row";
+}
+
+TEST(StatusTabWidget, OutsideTextsAreShownAsWritten) {
+    TempHome home;
+    AppState state;
+    state.setSession(PersistedSession{QStringLiteral("did:plc:x"),
+                                      QStringLiteral("<h1>owner</h1>.test"), std::nullopt,
+                                      std::nullopt});
+    state.setAgentVersion(QStringLiteral("<i>0.9</i>"));
+    StatusTabWidget tab(state, QStringLiteral("0.1.0"), {});
+    int outside = 0;
+    for (const QLabel* label : tab.findChildren<QLabel*>()) {
+        if (!label->text().contains(u'<')) continue;
+        ++outside;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+    }
+    EXPECT_EQ(outside, 2);
 }

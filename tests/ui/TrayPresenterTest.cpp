@@ -166,6 +166,24 @@ TEST(TrayPresenter, ScreenshotsOfTheIconsOnDarkAndLightPanels) {
     }
 }
 
+// A handle or an error with "&" must read as written, not lose the "&" to a keyboard mnemonic.
+TEST(TrayPresenter, AnAmpersandInAMenuTextIsShownAndIsNoShortcut) {
+    Tray tray;
+    MenuModel model;
+    model.info("Signed in as tom&jerry.test");
+    model.item("R&D rig & more", MenuModel::Action::quit);
+    tray.presenter.showMenu(model);
+    QMenu* menu = tray.presenter.menu();
+    ASSERT_TRUE(menu);
+    const QStringList expected{"Signed in as tom&jerry.test", "R&D rig & more"};
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QAction* action = menu->actions().at(i);
+        EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << i;
+        EXPECT_EQ(QString(action->text()).replace(QStringLiteral("&&"), QStringLiteral("&")),
+                  expected.at(i));
+    }
+}
+
 TEST(TrayPresenter, IconFollowsTheState) {
     Tray tray;
     tray.presenter.showIcon(IconState::serving, true);

@@ -114,3 +114,34 @@ TEST_F(ModelsViewTest, RuntimeBannerFollowsTheSetupAndVanishesOnceInstalled) {
     installed->venv().setState(VenvBootstrapper::State::failed(QStringLiteral("x")));
     EXPECT_EQ(installed->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::none);
 }
+
+// The wizard installs with its own bootstrapper: the tab shows that install and drops its offer
+// when it succeeds, and a runtime that appeared while the tab was away is seen when it is shown.
+TEST_F(ModelsViewTest, TheBannerFollowsTheRuntimeOnDiskAfterAnyInstall) {
+    auto view = makeView();
+    ASSERT_EQ(view->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::offer);
+    VenvBootstrapper wizard(
+        home.script(QStringLiteral("share/setup.sh"),
+                    "echo '==> Installing'\n"
+                    "while [ ! -e \"$HOME/release\" ]; do sleep 0.05; done\n"
+                    "mkdir -p \"$TARNIX_PYTHON_VENV/bin\"\n"
+                    "printf '#!/bin/sh\\n' > \"$TARNIX_PYTHON_VENV/bin/python\"\n"
+                    "chmod +x \"$TARNIX_PYTHON_VENV/bin/python\"\n"));
+    auto install = wizard.bootstrap();
+    ASSERT_TRUE(waitUntil([&] {
+        return view->runtimeBanner().text ==
+               QStringLiteral("Setting up the Python runtime\u2026 Installing");
+    })) << "the tab shows the install in flight";
+    home.write(QStringLiteral("release"), "");
+    ASSERT_TRUE(runTask(std::move(install)));
+    EXPECT_EQ(view->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::none);
+
+    QFile::remove(home.file(QStringLiteral(".tarnix/python/bin/python")));
+    auto later = makeView();
+    ASSERT_EQ(later->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::offer);
+    home.write(QStringLiteral(".tarnix/python/bin/python"), "#!/bin/sh\n");
+    QFile::setPermissions(home.file(QStringLiteral(".tarnix/python/bin/python")),
+                          QFile::ReadOwner | QFile::ExeOwner);
+    later->shown();
+    EXPECT_EQ(later->runtimeBanner().kind, ModelsView::RuntimeBanner::Kind::none);
+}

@@ -78,36 +78,46 @@ TEST_F(StatusRowsTest, SignedInShowsIdentityCreditsAndVersions) {
     EXPECT_EQ(sections()[0].items.size(), 2);
 }
 
-TEST_F(StatusRowsTest, ServingTextFollowsScheduleThenProvisioningThenServing) {
+// The same rules, in the same order, as the menu's status line.
+TEST_F(StatusRowsTest, ServingTextFollowsPauseThenProvisioningThenScheduleThenServing) {
+    const QByteArray window = R"({"scheduleLimited": true, "idleStart": 22, "idleEnd": 8})";
     const struct {
         const char* name;
         QByteArray settings;
         QByteArray provision;
         qint64 provisionAge;
+        bool paused;
         bool serving;
         const char* expected;
     } cases[] = {
-        {"idle by schedule wins over provisioning",
-         R"({"scheduleLimited": true, "idleStart": 22, "idleEnd": 8})",
-         R"({"phase":"provisioning","bytesDownloaded":5})", 10, true,
-         "Idle until 10:00 PM (scheduled)"},
+        {"a console pause stops a running agent", "{}", "", 0, true, true,
+         "Stopped from the console"},
+        {"a pause wins over provisioning and the schedule", window, R"({"phase":"provisioning"})",
+         10, true, true, "Stopped from the console"},
+        {"provisioning wins over the schedule", window,
+         R"({"phase":"provisioning","bytesDownloaded":1700000})", 10, false, true,
+         "Provisioning… (2 MB downloaded)"},
+        {"a failed provision wins over the schedule", window, R"({"phase":"failed"})", 10, false,
+         true, "Provisioning failed"},
+        {"idle by schedule", window, "", 0, false, true, "Idle until 10:00 PM (scheduled)"},
         {"inside the window", R"({"scheduleLimited": true, "idleStart": 9, "idleEnd": 17})", "", 0,
-         true, "Serving"},
-        {"provisioning without bytes", "{}", R"({"phase":"provisioning"})", 10, true,
-         "Provisioning\u2026"},
+         false, true, "Serving"},
+        {"provisioning without bytes", "{}", R"({"phase":"provisioning"})", 10, false, true,
+         "Provisioning…"},
         {"1,700,000 bytes round to 2 MB", "{}",
-         R"({"phase":"provisioning","bytesDownloaded":1700000})", 10, false,
-         "Provisioning\u2026 (2 MB downloaded)"},
-        {"failed", "{}", R"({"phase":"failed","fault":{"message":"disk full"}})", 10, true,
+         R"({"phase":"provisioning","bytesDownloaded":1700000})", 10, false, false,
+         "Provisioning… (2 MB downloaded)"},
+        {"failed", "{}", R"({"phase":"failed","fault":{"message":"disk full"}})", 10, false, true,
          "Provisioning failed"},
-        {"an hour-old status is ignored", "{}", R"({"phase":"provisioning"})", 3600, true,
+        {"an hour-old status is ignored", "{}", R"({"phase":"provisioning"})", 3600, false, true,
          "Serving"},
-        {"another phase", "{}", R"({"phase":"ready"})", 10, false, "Not serving"},
+        {"another phase", "{}", R"({"phase":"ready"})", 10, false, false, "Not serving"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome caseHome;
         caseHome.write(".config/tarnix/TarnixShell.json", c.settings);
+        if (c.paused) caseHome.write(".tarnix/serving-paused", "");
         if (!c.provision.isEmpty()) {
             caseHome.write(".tarnix/provision-status.json", c.provision);
             QFile file(caseHome.file(".tarnix/provision-status.json"));
@@ -130,10 +140,4 @@ TEST_F(StatusRowsTest, AFailedProvisionShowsItsMessageAsAWarningUnderTheState) {
     provision(R"({"phase":"failed"})");
     serving = sections()[1].items;
     EXPECT_EQ(serving[1], row("Trust level", "self-attested"));
-}
-
-TEST_F(StatusRowsTest, APauseMarkerDoesNotChangeTheServingText) {
-    home.write(".tarnix/serving-paused", "");
-    state.setServing(false);
-    EXPECT_EQ(servingText(), "Not serving");
 }

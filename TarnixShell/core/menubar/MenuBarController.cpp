@@ -7,6 +7,7 @@
 #include "core/base/StateFiles.h"
 #include "core/base/Text.h"
 #include "core/maintenance/UpdateSource.h"
+#include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 #include "core/menubar/StatusPresenter.h"
 #include "core/supervision/AgentControl.h"
@@ -278,13 +279,14 @@ MenuModel MenuBarController::buildMenu() const {
 }
 
 void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
-    const ScheduleState schedule = scheduleState(m_settings, m_clock);
+    using Kind = ServingActivity::Kind;
+    const ServingActivity activity =
+        ServingActivity::current(m_state.serving(), m_settings, m_clock);
+    const ScheduleState& schedule = activity.schedule;
     const bool idle = schedule.idleBySchedule();
-    const bool paused = isRemotelyPaused();
-    const std::optional<ProvisionStatus> provision = provisionStatus(m_clock);
-    const bool provisioning = provision && provision->phase == u"provisioning";
-    const bool failed = provision && provision->phase == u"failed";
-    const bool active = !idle && m_state.serving() && !(provisioning || paused);
+    const bool paused = activity.paused;
+    const bool failed = activity.provisionFailed();
+    const bool active = activity.agentActive();
 
     if (paused)
         menu.status = Texts::statusPaused;
@@ -298,20 +300,29 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
         menu.status = active ? Texts::statusServing : Texts::statusNotServing;
     menu.info(Texts::signedInAs + clip(m_state.session()->handle, handleLimit));
     menu.separator();
-    if (paused)
+    switch (activity.kind()) {
+    case Kind::paused:
         menu.info(Texts::paused);
-    else if (provisioning && provision->bytesDownloaded > 0)
-        menu.info(Texts::downloading.arg(megabytes(provision->bytesDownloaded)));
-    else if (provisioning)
-        menu.info(Texts::provisioning);
-    else if (failed)
+        break;
+    case Kind::provisioning:
+        if (activity.provision->bytesDownloaded > 0)
+            menu.info(Texts::downloading.arg(megabytes(activity.provision->bytesDownloaded)));
+        else
+            menu.info(Texts::provisioning);
+        break;
+    case Kind::provisionFailed:
         menu.info(Texts::provisionFailed);
-    else if (idle)
+        break;
+    case Kind::idleBySchedule:
         menu.info(Texts::idleUntil.arg(hourLabel(schedule.start)));
-    else if (active)
+        break;
+    case Kind::serving:
         menu.info(Texts::active);
-    else
+        break;
+    case Kind::notServing:
         menu.info(Texts::nextStep);
+        break;
+    }
     menu.info(Texts::earnings + creditsDisplay(m_state.creditsLast24h()));
     menu.separator();
 

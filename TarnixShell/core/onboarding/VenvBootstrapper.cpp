@@ -21,6 +21,17 @@ const QString scriptRelativePath =
     QStringLiteral("/../share/tarnix/scripts/bootstrap-python-venv.sh");
 const int launchFailedStatus = -1;
 
+QList<VenvBootstrapper*>& bootstrappers() {
+    static QList<VenvBootstrapper*> all;
+    return all;
+}
+
+// The script in flight, a child of the bootstrapper that started it.
+QPointer<QProcess>& inFlight() {
+    static QPointer<QProcess> process;
+    return process;
+}
+
 } // namespace
 
 QString VenvBootstrapper::failedText(int status) {
@@ -51,7 +62,23 @@ std::optional<QString> VenvBootstrapper::progressLine(const QString& chunk) {
 
 VenvBootstrapper::VenvBootstrapper(QString scriptPath, QObject* parent)
     : QObject(parent)
-    , m_scriptPath(std::move(scriptPath)) {}
+    , m_scriptPath(std::move(scriptPath)) {
+    // One made while an install runs shows it from the start.
+    if (const QPointer<QProcess> running = inFlight()) {
+        if (const auto* owner = qobject_cast<VenvBootstrapper*>(running->parent()))
+            m_state = owner->m_state;
+    }
+    bootstrappers().append(this);
+}
+
+VenvBootstrapper::~VenvBootstrapper() {
+    bootstrappers().removeOne(this);
+}
+
+void VenvBootstrapper::publish(const State& state) {
+    for (VenvBootstrapper* each : QList(bootstrappers()))
+        each->setState(state);
+}
 
 void VenvBootstrapper::setState(State state) {
     m_state = std::move(state);
@@ -64,17 +91,24 @@ std::optional<QString> VenvBootstrapper::bundledScript() const {
 }
 
 QCoro::Task<> VenvBootstrapper::bootstrap() {
+    QPointer self(this);
+    if (const QPointer<QProcess> running = inFlight()) {
+        co_await ProcessEnded{running.data()};
+        // Its owner publishes the outcome; one gone with the script never will.
+        if (self && !running && m_state.isRunning())
+            setState(State::failed(failedText(launchFailedStatus)));
+        co_return;
+    }
     if (m_state.isRunning()) co_return;
     const auto script = bundledScript();
     if (!script) {
         setState(State::failed(missingScriptText));
         co_return;
     }
-    setState(State::running(startingText));
-    QPointer self(this);
+    publish(State::running(startingText));
     const int status = co_await runScript(*script);
     if (!self) co_return;
-    setState(status == 0 ? State::done() : State::failed(failedText(status)));
+    publish(status == 0 ? State::done() : State::failed(failedText(status)));
 }
 
 QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
@@ -98,16 +132,19 @@ QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
         SystemLog::log("tarnix venv: %@", *text);
         const auto line = progressLine(*text);
         // Output that arrives after the run has ended never overwrites its outcome.
-        if (line && self && self->m_state.isRunning()) self->setState(State::running(*line));
+        if (line && self && self->m_state.isRunning()) publish(State::running(*line));
     });
 
+    inFlight() = process;
     process->start();
     // A failed start reports at once; waiting on the signal alone would never resume.
     if (!process->waitForStarted(-1)) {
+        inFlight() = nullptr;
         process->deleteLater();
         co_return launchFailedStatus;
     }
     co_await ProcessEnded{child};
+    if (inFlight() == process) inFlight() = nullptr;
     if (!process) co_return launchFailedStatus;
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
     const int status = process->exitCode();

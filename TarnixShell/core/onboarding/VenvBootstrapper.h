@@ -6,7 +6,9 @@
 #include <QString>
 
 // Installs the Python runtime that real models need by running the bundled setup script once
-// on request, and publishes its progress as a one-line state. Main thread only.
+// on request, and publishes its progress as a one-line state. Main thread only. There is one
+// install at a time in the process: every bootstrapper shows the one in flight, and a request
+// made while it runs joins it rather than starting the script again under it.
 class VenvBootstrapper : public QObject {
     Q_OBJECT
 public:
@@ -39,11 +41,13 @@ public:
     static std::optional<QString> progressLine(const QString& chunk);
 
     explicit VenvBootstrapper(QString scriptPath = standardScriptPath(), QObject* parent = nullptr);
+    ~VenvBootstrapper() override;
 
     const State& state() const { return m_state; }
     void setState(State state);
 
-    // Runs the script unless a run is in progress; the outcome is left in `state`.
+    // Runs the script, or joins the run in flight; returns when it has ended, with the outcome
+    // left in `state`.
     QCoro::Task<> bootstrap();
 
 signals:
@@ -51,6 +55,8 @@ signals:
 
 private:
     std::optional<QString> bundledScript() const;
+    // Sets the state of every bootstrapper, so that each view shows the one install.
+    static void publish(const State& state);
     QCoro::Task<int> runScript(QString script);
 
     QString m_scriptPath;

@@ -2,6 +2,7 @@
 
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
+#include "core/base/HourLabel.h"
 #include "core/base/PlatformWording.h"
 #include "core/base/Text.h"
 #include "core/models/ModelManager.h"
@@ -18,6 +19,7 @@ namespace {
 const QString fallbackMachineName = PlatformWording::current().machineNamePlaceholder;
 const QString approvalPath = QStringLiteral("/devices/new");
 const QString hostlessPlace = QStringLiteral("the console");
+constexpr double bytesPerMegabyte = 1048576.0;
 
 // Starts a task now and lets it finish on its own.
 void launch(QCoro::Task<> task) {
@@ -40,7 +42,11 @@ WelcomeView::WelcomeView(AppState& state, Sources sources, std::function<void()>
     m_timer->setInterval(policy.refreshInterval);
     connect(m_timer, &QTimer::timeout, this, [this] { launch(refresh()); });
     connect(&m_state, &AppState::changed, this, &WelcomeView::changed);
-    connect(&m_venv, &VenvBootstrapper::stateChanged, this, &WelcomeView::changed);
+    connect(&m_venv, &VenvBootstrapper::stateChanged, this, [this] {
+        // An install that ended anywhere (the Models tab too) decides step 3 from the disk.
+        if (!m_venv.state().isRunning()) m_venvInstalled = VenvBootstrapper::runtimeInstalled();
+        emit changed();
+    });
     if (m_sources.observe) {
         QPointer self(this);
         m_sources.observe([self] {
@@ -88,7 +94,45 @@ QStringList WelcomeView::models() const {
 }
 
 bool WelcomeView::allDone() const {
-    return signedIn() && !models().isEmpty() && m_venvInstalled && m_state.serving();
+    return signedIn() && !models().isEmpty() && m_venvInstalled && serveDone();
+}
+
+// Done only when the menu would say so too, and the chosen models can run: a running agent
+// that provisions, is paused or idle, or lacks the runtime for its models is not serving yet.
+bool WelcomeView::serveDone() const {
+    const bool modelsCanRun = m_venvInstalled || models().isEmpty();
+    return modelsCanRun && activity().kind() == ServingActivity::Kind::serving;
+}
+
+ServingActivity WelcomeView::activity() const {
+    return ServingActivity::current(m_state.serving(), m_settings, *m_clock);
+}
+
+QString WelcomeView::serveDescription() const {
+    using Kind = ServingActivity::Kind;
+    if (serveDone()) return Texts::serving;
+    if (signedIn() && !models().isEmpty() && !m_venvInstalled)
+        return m_venv.state().kind == VenvBootstrapper::State::Kind::failed
+                   ? Texts::runtimeFailedServe
+                   : Texts::runtimePendingServe;
+    const ServingActivity now = activity();
+    switch (now.kind()) {
+    case Kind::paused:
+        return Texts::pausedServe;
+    case Kind::provisioning:
+        if (now.provision->bytesDownloaded > 0)
+            return Texts::downloadingServe.arg(QString::asprintf(
+                "%.0f", static_cast<double>(now.provision->bytesDownloaded) / bytesPerMegabyte));
+        return Texts::provisioningServe;
+    case Kind::provisionFailed:
+        return Texts::provisionFailedServe;
+    case Kind::idleBySchedule:
+        return Texts::idleServe.arg(hourLabel(now.schedule.start));
+    case Kind::serving:
+    case Kind::notServing:
+        break;
+    }
+    return Texts::startServe;
 }
 
 // Serving without any chosen model needs no runtime; once one is chosen, it does.
@@ -106,7 +150,6 @@ QList<WelcomeView::Step> WelcomeView::steps() const {
     const bool in = signedIn();
     const QStringList chosen = models();
     const qsizetype n = chosen.size();
-    const bool serving = m_state.serving();
 
     Step signInStep{1, QStringLiteral("Sign in"), {}, in, !in};
     signInStep.description =
@@ -130,16 +173,9 @@ QList<WelcomeView::Step> WelcomeView::steps() const {
                         : QStringLiteral("Real models need a one-time Python runtime (~280 MB). "
                                          "We'll install it for you.");
 
-    Step serveStep{4, QStringLiteral("Start serving"), {}, serving, canServe() && !serving};
-    if (serving)
-        serveStep.description =
-            QStringLiteral("Serving \u2014 answering requests and earning credits.");
-    else if (in && n > 0 && !m_venvInstalled)
-        serveStep.description =
-            QStringLiteral("Ready to serve as soon as the runtime finishes installing.");
-    else
-        serveStep.description = QStringLiteral("Connect to the network and begin earning credits.");
-
+    const bool done = serveDone();
+    Step serveStep{4, QStringLiteral("Start serving"), serveDescription(), done,
+                   canServe() && !done};
     return {signInStep, modelStep, runtimeStep, serveStep};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/base/Clock.h"
 #include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
+#include "core/menubar/ServingActivity.h"
 #include "core/onboarding/PairPrompt.h"
 #include "core/onboarding/VenvBootstrapper.h"
 
@@ -62,6 +64,24 @@ public:
         static inline const QString installRuntime =
             QStringLiteral("Install the runtime (~280 MB)");
         static inline const QString removeModel = QStringLiteral("Remove this model");
+        static inline const QString serving =
+            QStringLiteral("Serving \u2014 answering requests and earning credits.");
+        static inline const QString runtimePendingServe =
+            QStringLiteral("Ready to serve as soon as the runtime finishes installing.");
+        static inline const QString runtimeFailedServe = QStringLiteral(
+            "Your model needs the runtime \u2014 retry its setup above, then serve.");
+        static inline const QString pausedServe =
+            QStringLiteral("Stopped from the console \u2014 resume serving from the Tarnix menu.");
+        static inline const QString provisioningServe =
+            QStringLiteral("Provisioning a model\u2026 (not earning yet)");
+        static inline const QString downloadingServe =
+            QStringLiteral("Provisioning\u2026 downloading model (%1 MB) \u2014 not earning yet.");
+        static inline const QString provisionFailedServe =
+            QStringLiteral("Provisioning failed \u2014 not serving. The Status tab shows why.");
+        static inline const QString idleServe =
+            QStringLiteral("Set up \u2014 idle until %1 (scheduled).");
+        static inline const QString startServe =
+            QStringLiteral("Connect to the network and begin earning credits.");
         static inline const QString allSet = PlatformWording::current().allSet;
     };
 
@@ -123,6 +143,9 @@ public:
     bool signedIn() const;
     QStringList models() const;
     bool allDone() const;
+    // Step 4 is done exactly when the machine serves by the menu's rules and the chosen models
+    // can run: a runtime that failed to install leaves it undone.
+    bool serveDone() const;
     bool canServe() const;
     QString signInButtonTitle() const;
     QList<Step> steps() const;
@@ -156,6 +179,9 @@ public:
     void finish();
     QCoro::Task<> refresh();
 
+    // Where "now" comes from for the schedule and the provision status.
+    void setClock(const Clock& clock) { m_clock = &clock; }
+
 signals:
     void changed();
 
@@ -170,12 +196,15 @@ private:
     void setPairPrompt(std::optional<PairPrompt> value);
     void setPairError(std::optional<QString> value);
     void setBrowserFailed(bool value);
+    ServingActivity activity() const;
+    QString serveDescription() const;
 
     AppState& m_state;
     Sources m_sources;
     std::function<void()> m_openModels;
     std::function<void()> m_close;
     Settings m_settings;
+    const Clock* m_clock = &Clock::system();
     VenvBootstrapper m_venv;
     QTimer* m_timer;
 

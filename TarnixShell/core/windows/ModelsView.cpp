@@ -17,7 +17,19 @@ ModelsView::ModelsView(ModelManager& manager, ApplySchedules applySchedules, Ven
     m_scheduleTimer.setInterval(m_policy.scheduleDebounce);
     connect(&m_scheduleTimer, &QTimer::timeout, this, [this] { saveAndApply(m_pendingSchedules); });
     connect(&m_manager, &ModelManager::changed, this, &ModelsView::changed);
-    connect(m_venv, &VenvBootstrapper::stateChanged, this, &ModelsView::changed);
+    connect(m_venv, &VenvBootstrapper::stateChanged, this, [this] {
+        // An install from anywhere (the wizard too) ends here: the banner follows the disk.
+        if (!m_venv->state().isRunning()) recheckRuntime();
+        emit changed();
+    });
+}
+
+void ModelsView::recheckRuntime() {
+    const bool installed = VenvBootstrapper::runtimeInstalled();
+    if (installed == m_venvInstalled) return;
+    m_venvInstalled = installed;
+    emit changed();
+    if (installed) m_manager.refresh();
 }
 
 void ModelsView::setCustomNSID(const QString& text) {
@@ -83,6 +95,7 @@ QString ModelsView::hubLinkText() {
 }
 
 void ModelsView::shown() {
+    recheckRuntime();
     m_schedules = ModelManager::loadSchedules();
     emit changed();
     m_manager.refresh();
@@ -138,7 +151,5 @@ QCoro::Task<> ModelsView::bootstrap() {
     QPointer self(this);
     co_await m_venv->bootstrap();
     if (!self) co_return;
-    m_venvInstalled = VenvBootstrapper::runtimeInstalled();
-    emit changed();
-    if (m_venvInstalled) co_await m_manager.refresh();
+    recheckRuntime();
 }

@@ -86,7 +86,8 @@ public:
     // "Browse MLX models at " with the hub's address shown without its scheme.
     static QString hubLinkText();
 
-    // Each time the view is shown: reload the schedules and refresh the list.
+    // Each time the view is shown: re-check the runtime, reload the schedules and refresh the
+    // list.
     void shown();
     void addCustom();
     void addFromCatalog(const QString& nsid);
@@ -100,6 +101,8 @@ signals:
 
 private:
     void scheduleChanged();
+    // The runtime as the disk has it now; the list is refreshed when it has just appeared.
+    void recheckRuntime();
     QCoro::Task<> saveAndApply(Schedules schedules);
     QCoro::Task<> bootstrap();
 

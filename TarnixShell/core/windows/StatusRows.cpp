@@ -1,6 +1,7 @@
 #include "core/windows/StatusRows.h"
 
 #include "core/base/HourLabel.h"
+#include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 
 #include <QLocale>
@@ -60,23 +61,31 @@ QList<StatusRows::Section> StatusRows::sections(const AppState& state, const Set
             {QStringLiteral("Version"), versionItems(state, appVersion)}};
 }
 
-// Unlike the menu's status line, the pause marker is not consulted here, and the schedule
-// wins over a provisioning model.
+// The menu's status line in the row's words: pause, provisioning and schedule hold back a
+// running agent here as they do there.
 QString StatusRows::servingText(const AppState& state, const Settings& settings,
                                 const Clock& clock) {
-    const ScheduleState schedule = ServingStatus::scheduleState(settings, clock);
-    if (schedule.idleBySchedule())
-        return QStringLiteral("Idle until ") + hourLabel(schedule.start) +
-               QStringLiteral(" (scheduled)");
-    if (const auto provision = ServingStatus::provisionStatus(clock)) {
-        if (provision->phase == QStringLiteral("provisioning")) {
-            if (provision->bytesDownloaded == 0) return QStringLiteral("Provisioning\u2026");
-            const double megabytes = static_cast<double>(provision->bytesDownloaded) / 1048576.0;
-            return QStringLiteral("Provisioning\u2026 (%1 MB downloaded)")
-                .arg(QString::asprintf("%.0f", megabytes));
-        }
-        if (provision->phase == QStringLiteral("failed"))
-            return QStringLiteral("Provisioning failed");
+    using Kind = ServingActivity::Kind;
+    const ServingActivity activity = ServingActivity::current(state.serving(), settings, clock);
+    switch (activity.kind()) {
+    case Kind::paused:
+        return QStringLiteral("Stopped from the console");
+    case Kind::provisioning: {
+        const quint64 bytes = activity.provision->bytesDownloaded;
+        if (bytes == 0) return QStringLiteral("Provisioning\u2026");
+        const double megabytes = static_cast<double>(bytes) / 1048576.0;
+        return QStringLiteral("Provisioning\u2026 (%1 MB downloaded)")
+            .arg(QString::asprintf("%.0f", megabytes));
     }
-    return state.serving() ? QStringLiteral("Serving") : QStringLiteral("Not serving");
+    case Kind::provisionFailed:
+        return QStringLiteral("Provisioning failed");
+    case Kind::idleBySchedule:
+        return QStringLiteral("Idle until ") + hourLabel(activity.schedule.start) +
+               QStringLiteral(" (scheduled)");
+    case Kind::serving:
+        return QStringLiteral("Serving");
+    case Kind::notServing:
+        break;
+    }
+    return QStringLiteral("Not serving");
 }
