@@ -141,7 +141,7 @@ TEST_F(TerminalWelcomeTest, SignInModelRuntimeAndServingByTypedNumbers) {
     ASSERT_TRUE(waitFor("tarnix: signed in as owner.test\n")) << printed().toStdString();
     ASSERT_TRUE(waitUntil([&] { return number("Add ") > 0; })) << printed().toStdString();
 
-    const auto& entry = ModelManager::catalogForDevice().first();
+    const ModelManager::CatalogEntry entry = ModelManager::catalogForDevice().first();
     type("Add " + entry.label + " · needs ~");
     ASSERT_TRUE(waitUntil([&] { return chosen == QStringList{entry.nsid}; }));
 
