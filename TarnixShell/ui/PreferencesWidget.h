@@ -22,6 +22,8 @@ private:
     QWidget* machineSection();
     QWidget* networkSection();
     QWidget* scheduleSection();
+    void finishEditing(QLineEdit* field, QString (PreferencesView::*stored)() const,
+                       void (PreferencesView::*store)(const QString&));
 
     PreferencesView& m_view;
     QLineEdit* m_machineName = nullptr;
