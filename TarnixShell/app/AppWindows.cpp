@@ -27,6 +27,14 @@ std::function<void()> weakly(std::shared_ptr<QPointer<MenuBarController>> menu, 
     };
 }
 
+// Each settings form has its own: its confirmations show where the owner pressed.
+PreferencesView* preferencesView(AgentSupervisor& supervisor, QObject* parent) {
+    return new PreferencesView({[&supervisor] { return supervisor.applyMachineNameAndReconnect(); },
+                                [&supervisor] { return supervisor.applyNetworkAndReconnect(); },
+                                [&supervisor] { return supervisor.applyScheduleAndReconnect(); }},
+                               Settings(), parent);
+}
+
 } // namespace
 
 AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSource& updater,
@@ -36,11 +44,8 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
     , m_supervisor(supervisor)
     , m_activation(new WindowActivation(activation, this))
     , m_models(new ModelManager(&supervisor, {}, this))
-    , m_preferences(
-          new PreferencesView({[&supervisor] { return supervisor.applyMachineNameAndReconnect(); },
-                               [&supervisor] { return supervisor.applyNetworkAndReconnect(); },
-                               [&supervisor] { return supervisor.applyScheduleAndReconnect(); }},
-                              Settings(), this)) {
+    , m_preferences(preferencesView(supervisor, this))
+    , m_settingsPreferences(preferencesView(supervisor, this)) {
     const auto present = [activation = m_activation](QWidget* window) {
         activation->present(window);
     };
@@ -67,7 +72,7 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
     m_main = std::make_unique<MainWindowController>(state, updater, *m_preferences, modelsTab,
                                                     std::move(callbacks),
                                                     QStringLiteral(TARNIX_VERSION), present);
-    m_settings = std::make_unique<SettingsWindowController>(*m_preferences, present);
+    m_settings = std::make_unique<SettingsWindowController>(*m_settingsPreferences, present);
 
     auto sources = [this]() {
         if (!m_wizardModels) m_wizardModels = new ModelManager(&m_supervisor, {}, this);

@@ -44,6 +44,7 @@ private:
     WindowActivation* m_activation;
     ModelManager* m_models;
     PreferencesView* m_preferences;
+    PreferencesView* m_settingsPreferences;
     std::unique_ptr<MainWindowController> m_main;
     std::unique_ptr<SettingsWindowController> m_settings;
     std::unique_ptr<WelcomeWindowController> m_welcome;

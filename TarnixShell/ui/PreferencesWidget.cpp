@@ -66,6 +66,7 @@ QWidget* PreferencesWidget::machineSection() {
     m_machineName = new QLineEdit(box);
     m_machineName->setPlaceholderText(PreferencesView::machineNamePlaceholder);
     connect(m_machineName, &QLineEdit::textEdited, &m_view, &PreferencesView::setMachineName);
+    finishEditing(m_machineName, &PreferencesView::machineName, &PreferencesView::setMachineName);
     form->addRow(QStringLiteral("Machine name"), m_machineName);
     form->addRow(applyRow(
         QStringLiteral("Rename & restart agent"), m_nameApplied, renamedText,
@@ -84,6 +85,8 @@ QWidget* PreferencesWidget::networkSection() {
     m_advisor = new QLineEdit(box);
     connect(m_console, &QLineEdit::textEdited, &m_view, &PreferencesView::setConsoleBaseUrl);
     connect(m_advisor, &QLineEdit::textEdited, &m_view, &PreferencesView::setAdvisorUrl);
+    finishEditing(m_console, &PreferencesView::consoleBaseUrl, &PreferencesView::setConsoleBaseUrl);
+    finishEditing(m_advisor, &PreferencesView::advisorUrl, &PreferencesView::setAdvisorUrl);
     form->addRow(QStringLiteral("Console URL"), m_console);
     form->addRow(QStringLiteral("Advisor URL"), m_advisor);
     form->addRow(applyRow(
@@ -141,14 +144,26 @@ QWidget* PreferencesWidget::startupSection() {
     auto* box = new QGroupBox(QStringLiteral("Startup"), this);
     auto* layout = new QVBoxLayout(box);
     m_startAtLogin = new QCheckBox(QStringLiteral("Start Tarnix when I log in"), box);
-    connect(m_startAtLogin, &QCheckBox::toggled, &m_view, &PreferencesView::setStartAtLogin);
+    // Only the owner's clicks switch it: a redraw from the stored value must not write again.
+    connect(m_startAtLogin, &QCheckBox::clicked, &m_view, &PreferencesView::setStartAtLogin);
     layout->addWidget(m_startAtLogin);
     return box;
 }
 
+// A field the owner is typing in keeps their text while another writer changes the setting;
+// when they finish, their text is the newest edit and is stored again.
+void PreferencesWidget::finishEditing(QLineEdit* field, QString (PreferencesView::*stored)() const,
+                                      void (PreferencesView::*store)(const QString&)) {
+    connect(field, &QLineEdit::editingFinished, this, [this, field, stored, store] {
+        if (!field->isModified()) return;
+        field->setModified(false);
+        if (field->text() != (m_view.*stored)()) (m_view.*store)(field->text());
+    });
+}
+
 void PreferencesWidget::render() {
     const auto sync = [](QLineEdit* field, const QString& text) {
-        if (field->text() != text) field->setText(text);
+        if (!field->isModified() && field->text() != text) field->setText(text);
     };
     sync(m_machineName, m_view.machineName());
     sync(m_console, m_view.consoleBaseUrl());

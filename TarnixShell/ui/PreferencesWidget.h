@@ -23,6 +23,8 @@ private:
     QWidget* networkSection();
     QWidget* scheduleSection();
     QWidget* startupSection();
+    void finishEditing(QLineEdit* field, QString (PreferencesView::*stored)() const,
+                       void (PreferencesView::*store)(const QString&));
 
     PreferencesView& m_view;
     QLineEdit* m_machineName = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/StatusTabWidget.h"
 
 #include "core/account/AppState.h"
+#include "core/base/UserDefaultsWatcher.h"
 #include "core/windows/StatusRows.h"
 #include "core/windows/StatusTab.h"
 #include "ui/FormStyle.h"
@@ -71,6 +72,8 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
     layout->addWidget(buttons);
     layout->addStretch();
     connect(&m_state, &AppState::changed, this, &StatusTabWidget::render);
+    auto* settingsWatcher = new UserDefaultsWatcher(UserDefaults(), {}, this);
+    connect(settingsWatcher, &UserDefaultsWatcher::changed, this, &StatusTabWidget::render);
     render();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/WindowActivation.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +15,10 @@ void WindowActivation::present(QWidget* window) {
         m_open.insert(window);
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, [this, window] { forget(window); });
+        // A dialog closed with Esc or by done() sends no close event: it only finishes.
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            connect(dialog, &QDialog::finished, this,
+                    [this, dialog] { releaseWhenClosed(dialog); });
     }
     if (m_policy.current() != ActivationPolicy::Policy::regular)
         m_policy.set(ActivationPolicy::Policy::regular);
@@ -23,17 +28,19 @@ void WindowActivation::present(QWidget* window) {
 }
 
 bool WindowActivation::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Close) {
-        // Released after the close has been handled: a window that refused to close stays.
-        QPointer<QWidget> window(static_cast<QWidget*>(watched));
-        QTimer::singleShot(0, this, [this, window] {
-            if (!window || window->isVisible()) return;
-            window->removeEventFilter(this);
-            disconnect(window, &QObject::destroyed, this, nullptr);
-            forget(window);
-        });
-    }
+    if (event->type() == QEvent::Close) releaseWhenClosed(static_cast<QWidget*>(watched));
     return QObject::eventFilter(watched, event);
+}
+
+// Released after the close has been handled: a window that refused to close stays.
+void WindowActivation::releaseWhenClosed(QWidget* closing) {
+    QPointer<QWidget> window(closing);
+    QTimer::singleShot(0, this, [this, window] {
+        if (!window || window->isVisible() || !m_open.contains(window)) return;
+        window->removeEventFilter(this);
+        disconnect(window, nullptr, this, nullptr);
+        forget(window);
+    });
 }
 
 bool WindowActivation::isOpen(const QWidget* window) const {

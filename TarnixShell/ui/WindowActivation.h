@@ -23,6 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void releaseWhenClosed(QWidget* window);
     // Drops a window that closed or was destroyed; the last one makes the application an
     // accessory again.
     void forget(QObject* window);

@@ -744,16 +744,17 @@ TEST(MenuBarController, FailedUninstallKeepsTheApplicationAndSaysWhy) {
 TEST(MenuBarController, WelcomeAtStartUp) {
     struct Case {
         const char* name;
-        bool seen, session, models, runtime, serving;
+        bool seen, session, models, runtime, paused;
         bool shows;
     };
+    // The agent has not been started when this runs: whether it serves decides nothing.
     const Case cases[] = {
         {"first run", false, false, false, false, false, true},
         {"seen before", true, false, false, false, false, false},
-        {"everything in place", false, true, true, true, true, false},
-        {"no models", false, true, false, true, true, true},
-        {"no runtime", false, true, true, false, true, true},
-        {"not serving", false, true, true, true, false, true},
+        {"everything in place", false, true, true, true, false, false},
+        {"no models", false, true, false, true, false, true},
+        {"no runtime", false, true, true, false, false, true},
+        {"serving refused", false, true, true, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -762,7 +763,8 @@ TEST(MenuBarController, WelcomeAtStartUp) {
         if (c.session) f.signIn();
         f.modelsConfigured = c.models;
         if (c.runtime) f.home.script(".tarnix/python/bin/python", "exit 0\n");
-        f.agent.serving = c.serving;
+        ServingStatus::setOwnerPaused(c.paused);
+        f.agent.serving = false;
         f.controller().showWelcomeIfNeeded();
         EXPECT_EQ(f.presenter.windows.contains(AppWindow::welcome), c.shows);
     }
@@ -828,4 +830,17 @@ TEST(MenuBarController, AStatusRefreshFollowsEachSessionArrival) {
     f.home.write(".tarnix/session.json", session);
     ASSERT_TRUE(runTask(controller.poll()));
     EXPECT_TRUE(waitUntil([&] { return console.requests().size() == 2; }, 5s));
+}
+
+TEST(MenuBarController, AChangedScheduleReachesTheMenuWithoutAnyOtherEvent) {
+    MenuBarFixture f;
+    f.signIn();
+    f.agent.serving = true;
+    f.controller();
+    f.state.setServing(true);
+    ASSERT_TRUE(f.presenter.lastMenu().contains("● Serving"));
+
+    UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
+    EXPECT_TRUE(waitUntil(
+        [&] { return f.presenter.lastMenu().contains("○ Idle — serves 10:00 PM–8:00 AM"); }));
 }

@@ -338,6 +338,8 @@ TEST(ModelManagerChildMode, AddAndRemoveEditTheStoredListAndRestartTheAgent) {
     auto launchedWith = [&](const QString& models) {
         return waitUntil([&] { return home.serves().value(home.serves().size() - 1) == models; });
     };
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return home.serves().size() == 1; }));
 
     ASSERT_TRUE(runTask(manager.add(QStringLiteral("c"))));
     EXPECT_EQ(storedText(), QStringLiteral("a,b,a,c"));
@@ -354,7 +356,30 @@ TEST(ModelManagerChildMode, AddAndRemoveEditTheStoredListAndRestartTheAgent) {
     EXPECT_EQ(storedText(), QString());
     EXPECT_TRUE(manager.models().isEmpty());
     EXPECT_TRUE(launchedWith(QStringLiteral("models= schedules=")));
-    EXPECT_EQ(home.serves().size(), 3);
+    EXPECT_EQ(home.serves().size(), 4);
+    EXPECT_TRUE(runTask(supervisor.stop()));
+}
+
+// Paused, signed out or never started: the edit waits for the agent's next start.
+TEST(ModelManagerChildMode, AnEditNeverStartsAStoppedAgent) {
+    ModelsHome home;
+    AgentSupervisor supervisor(ModelsHome::fastSupervision());
+    ModelManager manager(&supervisor);
+    storeModels(QStringLiteral("a"));
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return home.serves().size() == 1; }));
+    ASSERT_TRUE(runTask(supervisor.stop()));
+
+    ASSERT_TRUE(runTask(manager.add(QStringLiteral("b"))));
+    ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
+    EXPECT_EQ(storedText(), QStringLiteral("b"));
+    EXPECT_FALSE(supervisor.isServing());
+    EXPECT_EQ(manager.loadStatus(), std::nullopt) << "no agent will report a load";
+    EXPECT_FALSE(
+        waitUntil([&] { return home.serves().size() > 1; }, std::chrono::milliseconds(300)));
+
+    ASSERT_TRUE(runTask(supervisor.start()));
+    EXPECT_TRUE(waitUntil([&] { return home.serves().value(1) == "models=b schedules="; }));
     EXPECT_TRUE(runTask(supervisor.stop()));
 }
 

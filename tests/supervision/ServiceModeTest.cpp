@@ -316,8 +316,11 @@ TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
     EXPECT_FALSE(supervisor.isServing());
 
     ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
-    EXPECT_TRUE(supervisor.isServing()) << "a setting applied while stopped starts serving";
+    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
+    EXPECT_FALSE(supervisor.isServing()) << "hours and models never start a stopped agent";
+    EXPECT_FALSE(calls().contains("--user restart " + unit));
     ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
+    EXPECT_TRUE(supervisor.isServing()) << "a rename restarts the agent, as its button says";
     ASSERT_TRUE(runTask(supervisor.applyNetworkAndReconnect()));
     ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
     EXPECT_EQ(environment(), (std::map<QString, QString>{
@@ -328,6 +331,48 @@ TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
                                  {"TARNIX_MODEL_SCHEDULES", *ModelManager::modelSchedulesEnvJSON()},
                              }));
     EXPECT_TRUE(launches().isEmpty());
+}
+
+TEST_F(SystemdModeTest, HoursAndModelsBounceOnlyARunningService) {
+    install();
+    AgentSupervisor supervisor(fastOptions());
+    ASSERT_TRUE(runTask(supervisor.start()));
+    clearCalls();
+    UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
+    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
+    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
+    EXPECT_EQ(callsBut(isActive), bounce + bounce);
+    EXPECT_TRUE(supervisor.isServing());
+
+    ASSERT_TRUE(runTask(supervisor.stop()));
+    clearCalls();
+    UserDefaults().setBoolean(Settings::Key::scheduleLimited, false);
+    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
+    EXPECT_EQ(callsBut(isActive), QStringList()) << "written for the next start only";
+    EXPECT_EQ(environment().count("TARNIX_SERVE_START"), 0u);
+    EXPECT_FALSE(supervisor.isServing());
+}
+
+// The owner paused, signed out, or the agent was never started: an edit keeps it stopped and
+// the next start reads it.
+TEST_F(SystemdModeTest, ChildModeHoursAndModelsRestartOnlyARunningChild) {
+    AgentSupervisor supervisor(fastOptions());
+    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
+    UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
+    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
+    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
+    EXPECT_FALSE(supervisor.isServing());
+    EXPECT_TRUE(launches().isEmpty());
+
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return home.read("environ").contains("TARNIX_SERVE_START=22"); }));
+    QFile::remove(home.file("environ"));
+    UserDefaults().setWholeNumber(Settings::Key::idleStart, 20);
+    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
+    EXPECT_TRUE(supervisor.isServing());
+    ASSERT_TRUE(waitUntil([&] { return home.read("environ").contains("TARNIX_SERVE_START=20"); }));
+    EXPECT_EQ(launches().size(), 2);
+    ASSERT_TRUE(runTask(supervisor.stop()));
 }
 
 TEST_F(SystemdModeTest, ChildModeReconnectRestartsTheChildWithTheNewSettings) {

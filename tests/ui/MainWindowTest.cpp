@@ -168,7 +168,7 @@ TEST(MainWindow, PreferencesShowDefaultsAndTheHoursOnlyWhenLimited) {
     EXPECT_FALSE(showsText(form, "Serving 10:00 PM \u2192 8:00 AM \u00b7 10 hours/day"));
 
     form.findChild<QCheckBox*>()->setChecked(true);
-    EXPECT_TRUE(Settings().scheduleLimited());
+    EXPECT_FALSE(Settings().scheduleLimited()) << "the hours wait for their apply";
     const auto pickers = form.findChildren<QComboBox*>();
     ASSERT_EQ(pickers.size(), 2);
     EXPECT_EQ(pickers[0]->currentText(), "10:00 PM");
@@ -180,6 +180,11 @@ TEST(MainWindow, PreferencesShowDefaultsAndTheHoursOnlyWhenLimited) {
     button(form, "Rename & restart agent")->click();
     EXPECT_EQ(applied, 0) << "the schedule apply is a different button";
     EXPECT_TRUE(showsText(form, "Renamed \u2014 agent restarted"));
+
+    const auto applies = form.findChildren<QPushButton*>();
+    applies.last()->click();
+    EXPECT_EQ(applied, 1);
+    EXPECT_TRUE(Settings().scheduleLimited());
 }
 
 TEST(MainWindow, StartAtLoginSwitchWritesAndRemovesTheAutostartEntry) {

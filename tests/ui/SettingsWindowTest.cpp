@@ -1,12 +1,17 @@
 #include "core/base/Settings.h"
 #include "core/windows/PreferencesView.h"
+#include "RunTask.h"
 #include "TempHome.h"
 #include "ui/PreferencesWidget.h"
 #include "ui/SettingsWindowController.h"
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 TEST(SettingsWindow, IsOneReusedWindowSharingTheFormsModel) {
@@ -38,4 +43,96 @@ TEST(SettingsWindow, IsOneReusedWindowSharingTheFormsModel) {
               SettingsWindowController::contentWidth);
     QDir().mkpath(QStringLiteral("screenshots"));
     window->grab().save(QStringLiteral("screenshots/settings-window.png"));
+}
+
+namespace {
+
+constexpr UserDefaultsWatchPolicy quickPoll{std::chrono::milliseconds(20)};
+
+QLineEdit* nameField(const QWidget& form) {
+    return form.findChildren<QLineEdit*>().at(0);
+}
+
+bool confirms(const QWidget& form, const QString& text) {
+    for (const auto* label : form.findChildren<QLabel*>())
+        if (label->text() == text && !label->isHidden()) return true;
+    return false;
+}
+
+QPushButton* buttonStarting(const QWidget& form, const QString& start) {
+    for (auto* button : form.findChildren<QPushButton*>())
+        if (button->text().startsWith(start)) return button;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(SettingsWindow, EveryFormShowsTheLiveSettingsAndKeepsWhatTheOwnerTypes) {
+    TempHome home;
+    PreferencesView windowModel({}, Settings(), nullptr, quickPoll);
+    PreferencesView tabModel({}, Settings(), nullptr, quickPoll);
+    SettingsWindowController settings(windowModel);
+    settings.show();
+    QWidget& window = *settings.window();
+    PreferencesWidget tab(tabModel);
+
+    // The wizard names the machine: both forms show it, so a rename applies what is shown.
+    UserDefaults().setText(Settings::Key::machineLabel, QStringLiteral("Studio"));
+    ASSERT_TRUE(waitUntil([&] {
+        return nameField(window)->text() == "Studio" && nameField(tab)->text() == "Studio";
+    }));
+
+    // A hand edit of the file reaches them too.
+    QFile file(UserDefaults::standardPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"machineLabel": "Lab"})");
+    file.close();
+    ASSERT_TRUE(waitUntil(
+        [&] { return nameField(window)->text() == "Lab" && nameField(tab)->text() == "Lab"; }));
+
+    // Mid-typing, another writer's change leaves the owner's text alone; the other form
+    // follows the settings.
+    QTest::keyClicks(nameField(tab), QStringLiteral("-2"));
+    ASSERT_TRUE(waitUntil([&] { return nameField(window)->text() == "Lab-2"; }));
+    UserDefaults().setText(Settings::Key::machineLabel, QStringLiteral("Other"));
+    ASSERT_TRUE(waitUntil([&] { return nameField(window)->text() == "Other"; }));
+    EXPECT_EQ(nameField(tab)->text(), "Lab-2");
+    // Done typing: the owner's text is the newest edit.
+    emit nameField(tab)->editingFinished();
+    EXPECT_EQ(Settings().machineLabel(), "Lab-2");
+    ASSERT_TRUE(waitUntil([&] { return nameField(window)->text() == "Lab-2"; }));
+}
+
+TEST(SettingsWindow, ConfirmationsShowWhereTheOwnerPressedAndHoursWaitForApply) {
+    TempHome home;
+    int scheduleApplies = 0;
+    PreferencesView::Reconnect reconnect{{}, {}, [&]() -> QCoro::Task<> {
+                                             ++scheduleApplies;
+                                             co_return;
+                                         }};
+    PreferencesView windowModel(reconnect, Settings(), nullptr, quickPoll);
+    PreferencesView tabModel(reconnect, Settings(), nullptr, quickPoll);
+    SettingsWindowController settings(windowModel);
+    settings.show();
+    QWidget& window = *settings.window();
+    PreferencesWidget tab(tabModel);
+
+    buttonStarting(window, "Rename")->click();
+    ASSERT_TRUE(waitUntil([&] { return confirms(window, "Renamed \u2014 agent restarted"); }));
+    EXPECT_FALSE(confirms(tab, "Renamed \u2014 agent restarted"));
+
+    // Ticking the box alone changes nothing the menu reads, nor the other form.
+    QCheckBox* limited = tab.findChild<QCheckBox*>();
+    limited->click();
+    ASSERT_TRUE(limited->isChecked());
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_FALSE(Settings().scheduleLimited());
+    EXPECT_FALSE(window.findChild<QCheckBox*>()->isChecked());
+
+    tab.findChildren<QPushButton*>().last()->click();
+    EXPECT_TRUE(Settings().scheduleLimited());
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<QCheckBox*>()->isChecked(); }));
+    EXPECT_EQ(scheduleApplies, 1);
+    EXPECT_TRUE(confirms(tab, "Applied \u2014 agent restarted"));
+    EXPECT_FALSE(confirms(window, "Applied \u2014 agent restarted"));
 }

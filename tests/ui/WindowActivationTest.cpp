@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QTest>
 #include <QWidget>
 
 using Policy = ActivationPolicy::Policy;
@@ -94,4 +96,28 @@ TEST(WindowActivation, RefusedCloseAndDestroyedWindows) {
     stubborn.refuse = false;
     stubborn.close();
     ASSERT_TRUE(waitUntil([&] { return policy.policy == Policy::accessory; }));
+}
+
+TEST(WindowActivation, ADialogClosedWithEscapeOrDoneIsReleased) {
+    TempHome home;
+    CountingPolicy policy;
+    WindowActivation activation(policy);
+    QDialog wizard;
+    QDialog other;
+
+    activation.present(&wizard);
+    activation.present(&other);
+    QTest::keyClick(&wizard, Qt::Key_Escape);
+    ASSERT_FALSE(wizard.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !activation.isOpen(&wizard); }));
+    EXPECT_EQ(policy.policy, Policy::regular) << "the other dialog is still open";
+
+    other.accept();
+    ASSERT_TRUE(waitUntil([&] { return policy.policy == Policy::accessory; }));
+
+    // Presented again, it is watched anew, once.
+    activation.present(&wizard);
+    wizard.reject();
+    ASSERT_TRUE(waitUntil([&] { return activation.openCount() == 0; }));
+    EXPECT_EQ(policy.policy, Policy::accessory);
 }

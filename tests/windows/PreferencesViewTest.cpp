@@ -4,6 +4,8 @@
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QJsonObject>
 
 namespace {
 
@@ -47,18 +49,80 @@ TEST(PreferencesView, FieldsWriteThroughAndNothingReachesTheAgentBeforeApply) {
     view.setConsoleBaseUrl(QStringLiteral("http://127.0.0.1:8080"));
     view.setAdvisorUrl(QStringLiteral("ws://127.0.0.1:8081/v1/agent"));
     view.setMachineName(QStringLiteral("  studio  "));
-    view.setScheduleLimited(true);
-    view.setIdleStart(9);
-    view.setIdleEnd(17);
 
     const Settings settings;
     EXPECT_EQ(settings.consoleBaseUrl(), "http://127.0.0.1:8080");
     EXPECT_EQ(settings.advisorUrl(), "ws://127.0.0.1:8081/v1/agent");
     EXPECT_EQ(settings.machineLabel(), "  studio  ");
-    EXPECT_TRUE(settings.scheduleLimited());
-    EXPECT_EQ(settings.idleStart(), 9);
-    EXPECT_EQ(settings.idleEnd(), 17);
     EXPECT_EQ(calls.machineName + calls.network + calls.schedule, 0);
+}
+
+// The menu and the status read the stored hours: they are stored only with their apply, so
+// that what they say is what the agent was given.
+TEST(PreferencesView, ServingHoursAreStoredOnlyByTheirApply) {
+    TempHome home;
+    Calls calls;
+    PreferencesView view(recording(calls));
+    view.setScheduleLimited(true);
+    EXPECT_TRUE(view.scheduleLimited());
+    EXPECT_EQ(view.scheduleSummary(), "Serving 10:00 PM → 8:00 AM · 10 hours/day");
+    view.setIdleStart(9);
+    view.setIdleEnd(17);
+    EXPECT_TRUE(view.schedulePending());
+    EXPECT_TRUE(UserDefaults().snapshot().isEmpty()) << "nothing stored before the apply";
+
+    // Put back as stored, the edit is no longer pending.
+    view.setScheduleLimited(false);
+    view.setIdleStart(22);
+    view.setIdleEnd(8);
+    EXPECT_FALSE(view.schedulePending());
+
+    view.setScheduleLimited(true);
+    view.applySchedule();
+    EXPECT_FALSE(view.schedulePending());
+    EXPECT_EQ(UserDefaults().snapshot(), QJsonObject({{"scheduleLimited", true}}))
+        << "the hours the owner left at their defaults stay unstored";
+    ASSERT_TRUE(waitUntil([&] { return view.scheduleApplied(); }));
+    EXPECT_EQ(calls.schedule, 1);
+
+    view.setIdleEnd(6);
+    view.applySchedule();
+    EXPECT_EQ(Settings().idleEnd(), 6);
+    EXPECT_EQ(Settings().idleStart(), 22);
+    EXPECT_TRUE(Settings().scheduleLimited());
+}
+
+TEST(PreferencesView, FollowsEveryWriterAndKeepsAPendingHoursEdit) {
+    TempHome home;
+    PreferencesView view({}, Settings(), nullptr, {std::chrono::milliseconds(20)});
+    int changes = 0;
+    QObject::connect(&view, &PreferencesView::changed, [&] { ++changes; });
+
+    // Another unit of this process, such as the wizard naming the machine.
+    UserDefaults().setText(Settings::Key::machineLabel, QStringLiteral("Studio"));
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(view.machineName(), "Studio");
+
+    // Another process: the file replaced behind this one's back.
+    const QString path = UserDefaults::standardPath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"machineLabel": "Lab", "idleStart": 7})");
+    file.close();
+    ASSERT_TRUE(waitUntil([&] { return view.machineName() == "Lab"; }));
+    EXPECT_EQ(view.idleStart(), 7);
+
+    // The owner's unapplied hours stay while other settings move; once another writer stores
+    // the same hours there is nothing left to apply.
+    view.setScheduleLimited(true);
+    UserDefaults().setText(Settings::Key::machineLabel, QStringLiteral("Bench"));
+    ASSERT_TRUE(waitUntil([&] { return view.machineName() == "Bench"; }));
+    EXPECT_TRUE(view.scheduleLimited());
+    EXPECT_TRUE(view.schedulePending());
+    UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
+    ASSERT_TRUE(waitUntil([&] { return !view.schedulePending(); }));
+    UserDefaults().setBoolean(Settings::Key::scheduleLimited, false);
+    ASSERT_TRUE(waitUntil([&] { return !view.scheduleLimited(); })) << "followed again";
 }
 
 TEST(PreferencesView, EachApplyRunsItsOwnOperationAndKeepsItsConfirmation) {

@@ -1,6 +1,7 @@
 #include "core/base/UserDefaults.h"
 
 #include "core/base/JsonInteger.h"
+#include "core/base/UserDefaultsNotifier.h"
 #include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
@@ -198,5 +199,8 @@ bool UserDefaults::update(const std::function<void(QJsonObject&)>& change) {
     StoredDocument stored = readStoredDocument(m_path);
     if (stored.state == StoredDocument::State::broken && !moveAside(m_path)) return false;
     change(stored.object);
-    return writeWhole(m_path, QJsonDocument(stored.object).toJson(QJsonDocument::Indented));
+    if (!writeWhole(m_path, QJsonDocument(stored.object).toJson(QJsonDocument::Indented)))
+        return false;
+    UserDefaultsNotifier::instance().notifyWritten(m_path);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include "core/base/PlatformWording.h"
 #include "core/base/StateFiles.h"
 #include "core/base/Text.h"
+#include "core/base/UserDefaultsWatcher.h"
 #include "core/maintenance/UpdateSource.h"
 #include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
@@ -135,6 +136,9 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     connect(&m_state, &AppState::creditsLast24hChanged, this, rebuild);
     connect(&m_updater, &UpdateSource::statusChanged, this, rebuild);
     connect(&m_updater, &UpdateSource::noticeChanged, this, rebuild);
+    // The serving hours come from the settings, which any writer may change.
+    auto* settingsWatcher = new UserDefaultsWatcher(m_settings.store(), {}, this);
+    connect(settingsWatcher, &UserDefaultsWatcher::changed, this, rebuild);
 
     m_agent.setCrashLoopHandler([self](int count) {
         if (!self) return;
@@ -251,9 +255,10 @@ QCoro::Task<> MenuBarController::refreshEarnings() {
 
 void MenuBarController::showWelcomeIfNeeded() {
     if (m_settings.onboardingSeen()) return;
-    const bool readyAndServing = m_state.session().has_value() && m_services.modelsConfigured() &&
-                                 StateFiles::runtimeInstalled() && m_agent.isServing();
-    if (readyAndServing) return;
+    // From what the owner did, not from the agent: at launch it has not been started yet.
+    const bool setUp = m_state.session().has_value() && m_services.modelsConfigured() &&
+                       StateFiles::runtimeInstalled() && !isRemotelyPaused();
+    if (setUp) return;
     showWelcome();
 }
 

@@ -192,17 +192,16 @@ QCoro::Task<> ModelManager::applyAppManaged(std::optional<QString> adding,
     if (adding && !models.contains(*adding)) models.append(*adding);
     if (removing) models.removeAll(*removing);
     storeModels(models);
-    // The agent reads the list only at launch; restart it even when nothing changed.
+    // The agent reads the list only at launch: a running one restarts even when nothing
+    // changed; one that is not running (paused, signed out) gets the list at its next start.
     if (QPointer supervisor = m_supervisor) {
-        co_await supervisor->stop();
-        if (!self) co_return;
-        if (supervisor) co_await supervisor->start();
+        co_await supervisor->restartIfRunning();
         if (!self) co_return;
     }
     co_await refresh();
     if (!self) co_return;
     setBusy(false);
-    if (adding) watchLoad(*adding);
+    if (adding && m_supervisor && m_supervisor->isServing()) watchLoad(*adding);
 }
 
 void ModelManager::watchLoad(const QString& nsid) {

@@ -329,7 +329,7 @@ void AgentSupervisor::scheduleRestart(std::chrono::milliseconds delay) {
 }
 
 QCoro::Task<bool> AgentSupervisor::applySchedule(bool limited, int startHour, int endHour,
-                                                 const ServiceManager& service) {
+                                                 const ServiceManager& service, bool bounce) {
     if (!service.installed()) co_return true;
     bool ok = true;
     if (limited) {
@@ -339,14 +339,16 @@ QCoro::Task<bool> AgentSupervisor::applySchedule(bool limited, int startHour, in
         ok = co_await service.removeEnvironment(Env::serveStart) && ok;
         ok = co_await service.removeEnvironment(Env::serveEnd) && ok;
     }
+    if (!bounce) co_return ok;
     co_return co_await service.bounce() && ok;
 }
 
 QCoro::Task<bool> AgentSupervisor::applyModelSchedules(std::optional<QString> json,
-                                                       const ServiceManager& service) {
+                                                       const ServiceManager& service, bool bounce) {
     if (!service.installed()) co_return true;
     const bool ok = json ? co_await service.setEnvironment(Env::modelSchedules, *json)
                          : co_await service.removeEnvironment(Env::modelSchedules);
+    if (!bounce) co_return ok;
     co_return co_await service.bounce() && ok;
 }
 
@@ -366,21 +368,38 @@ QCoro::Task<bool> AgentSupervisor::applyMachineLabel(QString name, const Service
 }
 
 QCoro::Task<> AgentSupervisor::applyScheduleAndReconnect() {
-    const Settings settings;
-    if (m_service.installed()) {
-        co_await afterServiceChange(applySchedule(settings.scheduleLimited(), settings.idleStart(),
-                                                  settings.idleEnd(), m_service));
+    if (!m_service.installed()) {
+        co_await restartIfRunning();
         co_return;
     }
-    co_await restartChild();
+    QPointer self(this);
+    const bool running = co_await serviceRunningNow();
+    if (!self) co_return;
+    const Settings settings;
+    co_await afterServiceChange(applySchedule(settings.scheduleLimited(), settings.idleStart(),
+                                              settings.idleEnd(), m_service, running));
 }
 
 QCoro::Task<> AgentSupervisor::applyModelSchedulesAndReconnect() {
-    if (m_service.installed()) {
-        co_await afterServiceChange(applyModelSchedules(m_options.modelSchedulesJson(), m_service));
+    if (!m_service.installed()) {
+        co_await restartIfRunning();
         co_return;
     }
+    QPointer self(this);
+    const bool running = co_await serviceRunningNow();
+    if (!self) co_return;
+    co_await afterServiceChange(
+        applyModelSchedules(m_options.modelSchedulesJson(), m_service, running));
+}
+
+QCoro::Task<> AgentSupervisor::restartIfRunning() {
+    if (m_service.installed() || !running(m_process)) co_return;
     co_await restartChild();
+}
+
+QCoro::Task<bool> AgentSupervisor::serviceRunningNow() {
+    const std::optional<bool> serving = co_await m_service.serving(this);
+    co_return serving.value_or(false);
 }
 
 QCoro::Task<> AgentSupervisor::applyNetworkAndReconnect() {

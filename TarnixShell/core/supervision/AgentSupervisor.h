@@ -78,24 +78,31 @@ public:
 
     // Service-mode edits of the agent's environment, each followed by a bounce. Without the
     // service definition nothing runs at all. False when an edit or a tool run failed.
+    // Without the bounce the entries wait for the service's next start.
     static QCoro::Task<bool>
     applySchedule(bool limited, int startHour, int endHour,
-                  const ServiceManager& service = ServiceManager::platform());
+                  const ServiceManager& service = ServiceManager::platform(), bool bounce = true);
     static QCoro::Task<bool>
     applyModelSchedules(std::optional<QString> json,
-                        const ServiceManager& service = ServiceManager::platform());
+                        const ServiceManager& service = ServiceManager::platform(),
+                        bool bounce = true);
     static QCoro::Task<bool>
     applyNetworkConfig(QString console, QString advisor,
                        const ServiceManager& service = ServiceManager::platform());
     static QCoro::Task<bool>
     applyMachineLabel(QString name, const ServiceManager& service = ServiceManager::platform());
 
-    // Read the settings afresh and bring them to the agent in either mode; the agent runs
-    // afterwards, also when serving had been stopped.
+    // Read the settings afresh and bring them to the agent in either mode. The schedule and
+    // model edits restart only an agent that runs: one the owner paused, that is signed out or
+    // that is not running for another reason gets them at its next start. The name and
+    // network applies leave the agent running, also when serving had been stopped.
     QCoro::Task<> applyScheduleAndReconnect();
     QCoro::Task<> applyModelSchedulesAndReconnect();
     QCoro::Task<> applyNetworkAndReconnect();
     QCoro::Task<> applyMachineNameAndReconnect();
+    // Child mode: a running child is stopped and launched again, so that it reads the settings
+    // afresh; a stopped agent stays stopped.
+    QCoro::Task<> restartIfRunning();
 
 private:
     QCoro::Task<> spawnChild();
@@ -108,6 +115,9 @@ private:
     QCoro::Task<> refreshServiceServing();
     // Service mode: awaits a start, stop or edit, then asks afresh whether the service runs.
     QCoro::Task<> afterServiceChange(QCoro::Task<bool> change);
+    // Service mode: whether the service manager reports the service running now; false when it
+    // cannot be asked.
+    QCoro::Task<bool> serviceRunningNow();
 
     Options m_options;
     const ServiceManager& m_service;

@@ -7,10 +7,20 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-PreferencesView::PreferencesView(Reconnect reconnect, Settings settings, QObject* parent)
+PreferencesView::PreferencesView(Reconnect reconnect, Settings settings, QObject* parent,
+                                 UserDefaultsWatchPolicy watch)
     : QObject(parent)
     , m_reconnect(std::move(reconnect))
-    , m_settings(std::move(settings)) {}
+    , m_settings(std::move(settings)) {
+    auto* watcher = new UserDefaultsWatcher(m_settings.store(), watch, this);
+    connect(watcher, &UserDefaultsWatcher::changed, this, &PreferencesView::storeChanged);
+}
+
+// An hours edit that another writer has made true is no longer pending.
+void PreferencesView::storeChanged() {
+    if (m_scheduleEdit == storedSchedule()) m_scheduleEdit.reset();
+    emit changed();
+}
 
 void PreferencesView::setConsoleBaseUrl(const QString& url) {
     m_settings.store().setText(Settings::Key::consoleBaseUrl, url);
@@ -28,17 +38,28 @@ void PreferencesView::setMachineName(const QString& name) {
 }
 
 void PreferencesView::setScheduleLimited(bool limited) {
-    m_settings.store().setBoolean(Settings::Key::scheduleLimited, limited);
-    emit changed();
+    editSchedule([limited](Schedule& s) { s.limited = limited; });
 }
 
 void PreferencesView::setIdleStart(int hour) {
-    m_settings.store().setWholeNumber(Settings::Key::idleStart, hour);
-    emit changed();
+    editSchedule([hour](Schedule& s) { s.start = hour; });
 }
 
 void PreferencesView::setIdleEnd(int hour) {
-    m_settings.store().setWholeNumber(Settings::Key::idleEnd, hour);
+    editSchedule([hour](Schedule& s) { s.end = hour; });
+}
+
+PreferencesView::Schedule PreferencesView::storedSchedule() const {
+    return {m_settings.scheduleLimited(), m_settings.idleStart(), m_settings.idleEnd()};
+}
+
+void PreferencesView::editSchedule(const std::function<void(Schedule&)>& change) {
+    Schedule edited = schedule();
+    change(edited);
+    if (edited == storedSchedule())
+        m_scheduleEdit.reset();
+    else
+        m_scheduleEdit = edited;
     emit changed();
 }
 
@@ -50,6 +71,17 @@ void PreferencesView::setStartAtLogin(bool on) {
     emit changed();
 }
 
+// Only what differs is written, so a default the owner never chose stays unstored.
+void PreferencesView::storeSchedule(const Schedule& schedule) {
+    const Schedule stored = storedSchedule();
+    UserDefaults& store = m_settings.store();
+    if (schedule.limited != stored.limited)
+        store.setBoolean(Settings::Key::scheduleLimited, schedule.limited);
+    if (schedule.start != stored.start)
+        store.setWholeNumber(Settings::Key::idleStart, schedule.start);
+    if (schedule.end != stored.end) store.setWholeNumber(Settings::Key::idleEnd, schedule.end);
+}
+
 void PreferencesView::renameAndRestart() {
     run(m_reconnect.machineName, &PreferencesView::m_nameApplied);
 }
@@ -59,6 +91,11 @@ void PreferencesView::applyNetwork() {
 }
 
 void PreferencesView::applySchedule() {
+    if (m_scheduleEdit) {
+        storeSchedule(*m_scheduleEdit);
+        m_scheduleEdit.reset();
+        emit changed();
+    }
     run(m_reconnect.schedule, &PreferencesView::m_scheduleApplied);
 }
 

@@ -2,13 +2,18 @@
 
 #include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
+#include "core/base/UserDefaultsWatcher.h"
 
 #include <functional>
+#include <optional>
 #include <QCoroTask>
 #include <QObject>
 
-// The settings form as a presentation model: every field writes through to the settings store
-// at once, and each section's apply action pushes that section to the running agent. The
+// The settings form as a presentation model. The name and network fields write through to the
+// settings store at once; the serving hours are held as an edit until their apply stores them,
+// because the menu and the status read the stored hours and must say what the agent was given.
+// Each section's apply action pushes that section to the running agent. A change to the store
+// from any writer is announced through changed(); an hours edit in progress stays. The
 // confirmations stay for as long as this instance lives.
 class PreferencesView : public QObject {
     Q_OBJECT
@@ -21,14 +26,16 @@ public:
     };
 
     explicit PreferencesView(Reconnect reconnect, Settings settings = Settings(),
-                             QObject* parent = nullptr);
+                             QObject* parent = nullptr, UserDefaultsWatchPolicy watch = {});
 
     QString consoleBaseUrl() const { return m_settings.consoleBaseUrl(); }
     QString advisorUrl() const { return m_settings.advisorUrl(); }
     QString machineName() const { return m_settings.machineLabel(); }
-    bool scheduleLimited() const { return m_settings.scheduleLimited(); }
-    int idleStart() const { return m_settings.idleStart(); }
-    int idleEnd() const { return m_settings.idleEnd(); }
+    bool scheduleLimited() const { return schedule().limited; }
+    int idleStart() const { return schedule().start; }
+    int idleEnd() const { return schedule().end; }
+    // The hours differ from what was last applied and wait for their apply.
+    bool schedulePending() const { return m_scheduleEdit.has_value(); }
     bool startAtLogin() const { return m_settings.startAtLogin(); }
 
     void setConsoleBaseUrl(const QString& url);
@@ -59,10 +66,23 @@ signals:
     void changed();
 
 private:
+    struct Schedule {
+        bool limited = false;
+        int start = Settings::defaultIdleStart;
+        int end = Settings::defaultIdleEnd;
+        friend bool operator==(const Schedule&, const Schedule&) = default;
+    };
+
+    Schedule storedSchedule() const;
+    Schedule schedule() const { return m_scheduleEdit.value_or(storedSchedule()); }
+    void editSchedule(const std::function<void(Schedule&)>& change);
+    void storeSchedule(const Schedule& schedule);
+    void storeChanged();
     QCoro::Task<> run(std::function<QCoro::Task<>()> operation, bool PreferencesView::*flag);
 
     Reconnect m_reconnect;
     Settings m_settings;
+    std::optional<Schedule> m_scheduleEdit;
     bool m_nameApplied = false;
     bool m_networkApplied = false;
     bool m_scheduleApplied = false;
