@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
+#include "app/StatusCommand.h"
+#include "app/StatusService.h"
 #include "core/menubar/MirroredPresenter.h"
 #include "core/menubar/TextPresenter.h"
 #include "platform/ActivationPolicy.h"
@@ -36,6 +38,8 @@ std::unique_ptr<TextPresenter> textPresenter(QFile& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Scripts ask for the status over SSH too: before the display probe and the instance claim.
+    if (StatusCommand::requested(argc, argv)) return StatusCommand::run(argc, argv);
     std::unique_ptr<QCoreApplication> app;
     // Qt Gui aborts without a display, and also when the named one does not answer (a stale
     // DISPLAY over SSH); the shell then runs headless and reports its menu on standard output.
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
     }
     delegate.applicationDidFinishLaunching(mirrored ? *mirrored : *presenter, activation);
     if (windows) windows->connectMenu(*delegate.menu());
+    StatusService statusService(delegate, instance);
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
     if (gui && settingsAsked) windows->showSettings();
