@@ -28,13 +28,13 @@ TEST(EarningsHistory, KeepsSpacedSamplesAcrossARestart) {
     TempHome home;
     ManualClock clock(start);
     {
-        EarningsHistory history({}, {}, clock);
+        EarningsHistory history(EarningsHistory::standardPath(), {}, clock);
         EXPECT_EQ(history.path(), home.file(".config/tarnix/earnings-history.tsv"));
         EXPECT_TRUE(history.record(at(0, 5, 100)));
         EXPECT_FALSE(history.record(at(9, 6))) << "closer than the spacing";
         EXPECT_TRUE(history.record(at(10, 7)));
     }
-    EarningsHistory reopened({}, {}, clock);
+    EarningsHistory reopened(EarningsHistory::standardPath(), {}, clock);
     const QList<EarningsSample> expected{at(0, 5, 100), at(10, 7)};
     EXPECT_EQ(reopened.samples(), expected);
     EXPECT_EQ(EarningsHistory::read(reopened.path(), clock.now()), expected);
@@ -50,7 +50,7 @@ TEST(EarningsHistory, StaysWithinItsAgeAndCountBounds) {
     policy.maxAge = 1h;
     policy.minSpacing = 1min;
     policy.maxSamples = 8;
-    EarningsHistory history({}, policy, clock);
+    EarningsHistory history(EarningsHistory::standardPath(), policy, clock);
     for (int minute = 0; minute < 60; ++minute)
         ASSERT_TRUE(history.record(at(minute, minute)));
     // At most the cap and an eighth more between rewrites.
@@ -59,7 +59,7 @@ TEST(EarningsHistory, StaysWithinItsAgeAndCountBounds) {
     EXPECT_LE(home.read(".config/tarnix/earnings-history.tsv").count('\n'), 9);
 
     clock.set(start.addSecs(59 * 60 + 3600 + 1));
-    EarningsHistory later({}, policy, clock);
+    EarningsHistory later(EarningsHistory::standardPath(), policy, clock);
     EXPECT_TRUE(later.samples().isEmpty()) << "older than the age bound at the next start";
     EXPECT_TRUE(home.read(".config/tarnix/earnings-history.tsv").isEmpty());
     EXPECT_TRUE(asideFiles(home).isEmpty());
@@ -81,7 +81,7 @@ TEST(EarningsHistory, AFileThatIsNotOursIsKeptAsideAndANewOneBegins) {
         TempHome home;
         ManualClock clock(start);
         home.write(".config/tarnix/earnings-history.tsv", c.content);
-        EarningsHistory history({}, {}, clock);
+        EarningsHistory history(EarningsHistory::standardPath(), {}, clock);
         EXPECT_TRUE(history.samples().isEmpty());
         const QStringList aside = asideFiles(home);
         ASSERT_EQ(aside.size(), 1);
@@ -97,10 +97,10 @@ TEST(EarningsHistory, ALineCutByACrashIsDropped) {
     ManualClock clock(start);
     home.write(".config/tarnix/earnings-history.tsv",
                QByteArray::number(start.toSecsSinceEpoch()) + "\t3\t9\n17672");
-    EarningsHistory history({}, {}, clock);
+    EarningsHistory history(EarningsHistory::standardPath(), {}, clock);
     EXPECT_EQ(history.samples(), QList{at(0, 3, 9)});
     EXPECT_TRUE(history.record(at(20, 4)));
-    EarningsHistory reopened({}, {}, clock);
+    EarningsHistory reopened(EarningsHistory::standardPath(), {}, clock);
     EXPECT_EQ(reopened.samples(), (QList{at(0, 3, 9), at(20, 4)}));
     EXPECT_TRUE(asideFiles(home).isEmpty());
 }

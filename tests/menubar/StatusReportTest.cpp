@@ -193,7 +193,7 @@ TEST(MetricsExporter, WritesOnlyWhileTheOwnerNamesAFileAndReplacesItWhole) {
     EXPECT_EQ(QDir(home.file("textfile")).entryList(QDir::Files), QStringList{"tarnix.prom"})
         << "no temporary file left beside it";
 
-    for (const QString bad :
+    for (const QString& bad :
          {QStringLiteral("relative/tarnix.prom"), home.file("missing-folder/tarnix.prom")}) {
         SCOPED_TRACE(bad.toStdString());
         settings.store().setText(Settings::Key::metricsTextfile, bad);

@@ -18,9 +18,10 @@ TEST(AgentLogTail, ReadsABoundedTailNewestLastToppedUpFromThePreviousGeneration)
     home.write(previous, "old one\nold two\n");
     home.write(current, "new one\nnew two");
     EXPECT_EQ(AgentLogTail::lines(), (QStringList{"old one", "old two", "new one", "new two"}));
-    // 12 bytes: "new one\n" and 4 of the previous file, whose cut line is left out.
-    EXPECT_EQ(AgentLogTail::lines(19), (QStringList{"new one", "new two"}));
-    EXPECT_EQ(AgentLogTail::lines(20), (QStringList{"old two", "new one", "new two"}));
+    // The current file takes 15 bytes; the rest comes from the end of the previous one, whose
+    // line cut by the bound is left out.
+    EXPECT_EQ(AgentLogTail::lines(22), (QStringList{"new one", "new two"}));
+    EXPECT_EQ(AgentLogTail::lines(23), (QStringList{"old two", "new one", "new two"}));
     // A bound inside the current file: its cut first line goes, the older file is not read.
     EXPECT_EQ(AgentLogTail::lines(10), QStringList{"new two"});
 

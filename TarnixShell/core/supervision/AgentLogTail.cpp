@@ -15,11 +15,12 @@ QByteArray tailBytes(const QString& path, qint64 maxBytes, bool& cut) {
     QFile file(path);
     if (maxBytes <= 0 || !file.open(QIODevice::ReadOnly)) return {};
     const qint64 size = file.size();
+    // One byte before the bound tells whether the bound falls on a line's start.
     if (size > maxBytes) {
-        file.seek(size - maxBytes);
+        file.seek(size - maxBytes - 1);
         cut = true;
     }
-    QByteArray bytes = file.read(maxBytes);
+    QByteArray bytes = file.read(cut ? maxBytes + 1 : maxBytes);
     if (cut) {
         const qsizetype newline = bytes.indexOf('\n');
         bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
