@@ -4,6 +4,7 @@
 #include "app/SupervisorControl.h"
 #include "app/UpdaterSource.h"
 #include "core/account/AppState.h"
+#include "core/account/EarningsHistory.h"
 #include "core/account/SessionStore.h"
 #include "core/base/AutostartSwitch.h"
 #include "core/base/Settings.h"
@@ -45,7 +46,13 @@ AppDelegate::AppDelegate(std::unique_ptr<UpdateSource> updater, QObject* parent)
     , m_state(new AppState({}, Settings(), this))
     , m_supervisor(new AgentSupervisor(this))
     , m_updater(std::move(updater))
-    , m_agentControl(std::make_unique<SupervisorControl>(*m_supervisor)) {}
+    , m_agentControl(std::make_unique<SupervisorControl>(*m_supervisor)) {
+    // Every status the console answers goes into the earnings history the Status tab plots.
+    connect(m_state, &AppState::statusRead, this,
+            [history = std::make_shared<EarningsHistory>()](auto earned, auto balance) {
+                if (earned) history->record({QDateTime::currentDateTimeUtc(), *earned, balance});
+            });
+}
 
 // The controller goes first: it unhooks itself from the agent control, which goes next.
 AppDelegate::~AppDelegate() {

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
+#include "app/StatusCommand.h"
+#include "app/StatusService.h"
 #include "app/WelcomeSources.h"
 #include "core/menubar/DesktopNotices.h"
 #include "core/menubar/MirroredPresenter.h"
@@ -43,6 +45,8 @@ const char* const usage =
     "\n"
     "  --settings    open the settings window (of the copy already running, if any)\n"
     "  --print-menu  beside a tray icon, also print the menu here and take typed numbers\n"
+    "  --status      print the status (add --json for one JSON object) and exit:\n"
+    "                0 serving, 1 not serving, 2 error\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 
@@ -85,6 +89,8 @@ void openWelcomeInTerminal(TextPresenter& text, AppDelegate& delegate) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Scripts ask for the status over SSH too: before the display probe and the instance claim.
+    if (StatusCommand::requested(argc, argv)) return StatusCommand::run(argc, argv);
     if (const auto status = answerInformationOption(argc, argv)) return *status;
     std::unique_ptr<QCoreApplication> app;
     // Qt Gui aborts without a display, and also when the named one does not answer (a stale
@@ -182,6 +188,7 @@ int main(int argc, char** argv) {
         notices.follow(*delegate.menu(), delegate.updater(), delegate.state());
     });
     if (windows) windows->connectMenu(*delegate.menu());
+    StatusService statusService(delegate, instance);
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
     if (gui && settingsAsked) windows->showSettings();

@@ -12,6 +12,7 @@
 namespace {
 const QByteArray activateMessage("activate\n");
 const QByteArray settingsMessage("settings\n");
+const QByteArray statusMessage("status\n");
 // The running copy confirms a request, so that any other program listening on the name is not
 // taken for it.
 const QByteArray acknowledgement("tarnix-shell ok\n");
@@ -68,8 +69,9 @@ bool SingleInstance::claim(Request request) {
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!handle(client->readAll())) return;
-                client->write(acknowledgement);
+                const auto reply = handle(client->readAll());
+                if (!reply) return;
+                client->write(acknowledgement + *reply);
                 client->disconnectFromServer();
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -78,12 +80,39 @@ bool SingleInstance::claim(Request request) {
     return true;
 }
 
-bool SingleInstance::handle(const QByteArray& message) {
+std::optional<QByteArray> SingleInstance::handle(const QByteArray& message) {
+    if (message.contains(statusMessage)) {
+        if (!m_statusProvider) return std::nullopt;
+        return m_statusProvider() + '\n';
+    }
     if (message.contains(settingsMessage))
         emit settingsRequested();
     else if (message.contains(activateMessage))
         emit activationRequested();
     else
-        return false;
-    return true;
+        return std::nullopt;
+    return QByteArray();
+}
+
+void SingleInstance::setStatusProvider(std::function<QByteArray()> provider) {
+    m_statusProvider = std::move(provider);
+}
+
+SingleInstance::StatusAnswer SingleInstance::queryStatus() const {
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(answerTimeoutMs)) return {};
+    socket.write(statusMessage);
+    socket.waitForBytesWritten(answerTimeoutMs);
+    QByteArray reply;
+    // The copy closes the connection once it has written the whole answer.
+    while (reply.size() <= maxStatusBytes + acknowledgement.size() &&
+           socket.state() == QLocalSocket::ConnectedState &&
+           socket.waitForReadyRead(answerTimeoutMs))
+        reply += socket.readAll();
+    reply += socket.readAll();
+    if (!reply.startsWith(acknowledgement) ||
+        reply.size() > maxStatusBytes + acknowledgement.size())
+        return {StatusAnswer::Outcome::noAnswer, {}};
+    return {StatusAnswer::Outcome::answered, reply.mid(acknowledgement.size()).trimmed()};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +25,20 @@ public:
     // was passed the request.
     bool claim(Request request = Request::activate);
 
+    // The running copy answers a status request with what this returns (one JSON document);
+    // without a provider it does not answer one.
+    void setStatusProvider(std::function<QByteArray()> provider);
+
+    struct StatusAnswer {
+        enum class Outcome { nobody, answered, noAnswer };
+        Outcome outcome = Outcome::nobody;
+        QByteArray document;
+    };
+    // Asks the running copy for its status without claiming anything: nobody when no copy
+    // listens, noAnswer when the listener did not answer as a running copy does.
+    StatusAnswer queryStatus() const;
+    static constexpr qint64 maxStatusBytes = 64 * 1024;
+
 signals:
     void activationRequested();
     void settingsRequested();
@@ -29,8 +46,9 @@ signals:
 private:
     enum class Answer { nobody, runningCopy, stranger };
     Answer askRunningCopy(Request request) const;
-    bool handle(const QByteArray& message);
+    std::optional<QByteArray> handle(const QByteArray& message);
 
     QString m_name;
     QLocalServer* m_server = nullptr;
+    std::function<QByteArray()> m_statusProvider;
 };

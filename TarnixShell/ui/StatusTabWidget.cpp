@@ -4,6 +4,8 @@
 #include "core/base/UserDefaultsWatcher.h"
 #include "core/windows/StatusRows.h"
 #include "core/windows/StatusTab.h"
+#include "ui/AgentLogWindow.h"
+#include "ui/EarningsPlotWidget.h"
 #include "ui/FormStyle.h"
 
 #include <QFormLayout>
@@ -51,6 +53,8 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
     , m_profile(new QPushButton(StatusTab::viewProfileTitle, this))
     , m_signOut(new QPushButton(StatusTab::signOutTitle, this)) {
     auto* guide = new QPushButton(StatusTab::setupGuideTitle, this);
+    auto* log = new QPushButton(StatusTab::agentLogTitle, this);
+    connect(log, &QPushButton::clicked, this, &StatusTabWidget::showAgentLog);
     connect(m_profile, &QPushButton::clicked, this, [a = actions.openProfile] {
         if (a) a();
     });
@@ -64,11 +68,12 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QGroupBox(this);
     auto* buttonLayout = new QVBoxLayout(buttons);
-    for (QPushButton* button : {m_profile, guide, m_signOut})
+    for (QPushButton* button : {m_profile, guide, log, m_signOut})
         buttonLayout->addWidget(button);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_rows);
+    layout->addWidget(new EarningsPlotWidget(m_state, EarningsHistory::standardPath(), m_clock));
     layout->addWidget(buttons);
     layout->addStretch();
     connect(&m_state, &AppState::changed, this, &StatusTabWidget::render);
@@ -86,4 +91,15 @@ void StatusTabWidget::render() {
         m_rowsLayout->addWidget(sectionBox(section));
     m_profile->setEnabled(StatusTab::profileEnabled(m_state));
     m_signOut->setEnabled(StatusTab::signOutEnabled(m_state));
+}
+
+StatusTabWidget::~StatusTabWidget() {
+    delete m_log;
+}
+
+void StatusTabWidget::showAgentLog() {
+    if (!m_log) m_log = new AgentLogWindow();
+    m_log->show();
+    m_log->raise();
+    m_log->activateWindow();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/base/Clock.h"
+#include "ui/AgentLogWindow.h"
 
 #include <functional>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -24,7 +26,12 @@ public:
     StatusTabWidget(AppState& state, QString appVersion, Actions actions,
                     const Clock& clock = Clock::system(), QWidget* parent = nullptr);
 
+    ~StatusTabWidget() override;
+
     void render();
+    // The agent's log in a window of its own, built on first use.
+    void showAgentLog();
+    AgentLogWindow* agentLog() const { return m_log; }
 
 private:
     AppState& m_state;
@@ -34,4 +41,5 @@ private:
     QVBoxLayout* m_rowsLayout;
     QPushButton* m_profile;
     QPushButton* m_signOut;
+    QPointer<AgentLogWindow> m_log;
 };

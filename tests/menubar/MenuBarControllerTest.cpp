@@ -405,6 +405,23 @@ TEST(MenuBarController, CrashLoopCountAndItsResetByABugReport) {
     EXPECT_EQ(f.agent.notes, QList<std::optional<QString>>{std::nullopt});
 }
 
+// The notice quotes what the agent last complained about, clipped like every menu detail.
+TEST(MenuBarController, CrashLoopNoticeQuotesTheAgentsLastErrorLine) {
+    MenuBarFixture f;
+    f.signIn();
+    f.controller();
+    f.home.write(".tarnix/logs/agent-stderr.log",
+                 "loading model\nRuntimeError: CUDA out of memory while loading the weights of "
+                 "the model on device 0\nshutting down\n");
+    f.agent.crashLoop(2);
+    const QStringList crashing{"⚠ The agent keeps crashing (2×)",
+                               "“RuntimeError: CUDA out of memory while loading the weights …”",
+                               "[Send bug report…]"};
+    EXPECT_EQ(f.presenter.lastMenu().mid(5, 3), crashing);
+    ASSERT_TRUE(runTask(f.controller().sendBugReport()));
+    EXPECT_FALSE(f.presenter.lastMenu().join('\n').contains("RuntimeError"));
+}
+
 TEST(MenuBarController, BugReportWhileOneIsUnderWayIsDropped) {
     MenuBarFixture f;
     f.agent.bugReportTime = 300ms;

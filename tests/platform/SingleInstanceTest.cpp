@@ -123,3 +123,38 @@ TEST(SingleInstance, AListenerThatIsNotTarnixDoesNotStopTheLaunch) {
         EXPECT_TRUE(squatter.isListening());
     }
 }
+
+// A script asks the running copy for its status without claiming anything.
+TEST(SingleInstance, AStatusRequestGetsTheProvidersDocument) {
+    TempHome home;
+    const QString name = uniqueName();
+    const auto queryBeside = [&name] {
+        SingleInstance::StatusAnswer answer;
+        std::atomic<bool> done = false;
+        std::thread script([&] {
+            answer = SingleInstance(name).queryStatus();
+            done = true;
+        });
+        waitUntil([&] { return done.load(); });
+        script.join();
+        return answer;
+    };
+    using Outcome = SingleInstance::StatusAnswer::Outcome;
+    EXPECT_EQ(queryBeside().outcome, Outcome::nobody);
+
+    SingleInstance running(name);
+    ASSERT_TRUE(running.claim());
+    int activations = 0;
+    QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
+    EXPECT_EQ(queryBeside().outcome, Outcome::noAnswer) << "no status before a provider is set";
+
+    const QByteArray document = "{\"serving\":true," + QByteArray(20000, ' ') + "}";
+    running.setStatusProvider([&] { return document; });
+    const auto answer = queryBeside();
+    EXPECT_EQ(answer.outcome, Outcome::answered);
+    EXPECT_EQ(answer.document, document.trimmed());
+    EXPECT_EQ(activations, 0) << "asking for the status brings no window forward";
+
+    running.setStatusProvider([] { return QByteArray(SingleInstance::maxStatusBytes + 10, 'x'); });
+    EXPECT_EQ(queryBeside().outcome, Outcome::noAnswer) << "an oversized answer is refused";
+}

@@ -144,6 +144,7 @@ QCoro::Task<> AppState::refreshStatus() {
         setAgentVersion(*status->agentVersion);
         store.setText(Settings::Key::cachedAgentVersion, *status->agentVersion);
     }
+    emit statusRead(status->earned24h, status->balance);
 }
 
 QString creditsDisplay(qint64 credits) {

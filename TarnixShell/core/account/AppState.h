@@ -54,6 +54,8 @@ signals:
     void servingChanged();
     void lastErrorChanged();
     void changed();
+    // After each status the console answered, with the figures it carried.
+    void statusRead(std::optional<qint64> earned24h, std::optional<qint64> balance);
 
 private:
     AppStatePolicy m_policy;

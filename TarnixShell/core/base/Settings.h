@@ -24,6 +24,7 @@ public:
         static inline const QString cachedCredits24h = QStringLiteral("cachedCredits24h");
         static inline const QString cachedBalanceCredits = QStringLiteral("cachedBalanceCredits");
         static inline const QString cachedAgentVersion = QStringLiteral("cachedAgentVersion");
+        static inline const QString metricsTextfile = QStringLiteral("metricsTextfile");
     };
 
     static inline const QString defaultConsoleBaseUrl =

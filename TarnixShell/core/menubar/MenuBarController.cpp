@@ -12,6 +12,7 @@
 #include "core/menubar/ServingStatus.h"
 #include "core/menubar/StatusPresenter.h"
 #include "core/supervision/AgentControl.h"
+#include "core/supervision/AgentLogTail.h"
 #include "platform/SystemLog.h"
 
 #include <QPointer>
@@ -43,6 +44,7 @@ const QString reasonPointer = QStringLiteral("Open Tarnix… → Status for the 
 const QString notReceivingJobs =
     QStringLiteral("⚠ Not receiving jobs — this machine stopped responding");
 const QString crashing = QStringLiteral("⚠ The agent keeps crashing (%1×)");
+const QString quotedLine = QStringLiteral("“%1”");
 const QString sendBugReport = QStringLiteral("Send bug report…");
 const QString switchPaused = QStringLiteral("○ Paused");
 const QString resumeServing = QStringLiteral("Resume serving");
@@ -143,6 +145,8 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     m_agent.setCrashLoopHandler([self](int count) {
         if (!self) return;
         self->m_crashLoopCount = count;
+        // Read once per report, not on every rebuild: the log can be large.
+        self->m_crashLine = AgentLogTail::lastErrorLine();
         self->rebuildMenu();
         emit self->crashLoopReported(count);
     });
@@ -344,6 +348,7 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     }
     if (m_crashLoopCount > 0) {
         menu.info(Texts::crashing.arg(m_crashLoopCount));
+        if (m_crashLine) menu.info(Texts::quotedLine.arg(clip(*m_crashLine, detailLimit)));
         menu.item(Texts::sendBugReport, Action::sendBugReport);
         menu.separator();
     }
@@ -507,6 +512,7 @@ QCoro::Task<> MenuBarController::sendBugReport() {
     QPointer self(this);
     m_sendingBugReport = true;
     m_crashLoopCount = 0;
+    m_crashLine.reset();
     rebuildMenu();
     const std::optional<QString> result = co_await m_agent.sendBugReport(std::nullopt);
     if (!self) co_return;

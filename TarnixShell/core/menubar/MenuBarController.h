@@ -129,6 +129,8 @@ private:
     bool m_remotelyPausedShown = false;
     bool m_pausedByOwner = false;
     int m_crashLoopCount = 0;
+    // What the agent last complained about when the crash loop was reported.
+    std::optional<QString> m_crashLine;
     // The session as last seen, to tell an arrival from a re-assignment of the same one.
     std::optional<PersistedSession> m_knownSession;
     bool m_sendingBugReport = false;

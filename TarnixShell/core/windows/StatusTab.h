@@ -10,6 +10,7 @@ namespace StatusTab {
 inline const QString viewProfileTitle = QStringLiteral("View my profile on console");
 inline const QString setupGuideTitle = QStringLiteral("Setup guide\u2026");
 inline const QString signOutTitle = QStringLiteral("Sign out");
+inline const QString agentLogTitle = QStringLiteral("Agent log\u2026");
 
 inline bool profileEnabled(const AppState& state) {
     return state.session().has_value();

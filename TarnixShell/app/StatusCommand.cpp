@@ -1,0 +1,75 @@
+#include "app/StatusCommand.h"
+
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
+#include "core/menubar/StatusReport.h"
+#include "platform/ServiceManager.h"
+#include "platform/SingleInstance.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+int fail(const QString& message) {
+    std::fprintf(stderr, "tarnix-shell: %s\n", qPrintable(message));
+    return StatusCommand::errorCode;
+}
+
+// Without a running copy the agent runs only as the user service.
+bool serviceRunning() {
+    const ServiceManager& service = ServiceManager::platform();
+    if (!service.installed()) return false;
+    return QCoro::waitFor(service.serving()).value_or(false);
+}
+
+std::optional<StatusReport> report(QString& error) {
+    const SingleInstance::StatusAnswer answer = SingleInstance().queryStatus();
+    switch (answer.outcome) {
+    case SingleInstance::StatusAnswer::Outcome::nobody: {
+        const Settings settings;
+        return StatusReport::build(
+            StatusReport::fileInputs(serviceRunning(), settings, QStringLiteral(TARNIX_VERSION)),
+            settings, Clock::system());
+    }
+    case SingleInstance::StatusAnswer::Outcome::noAnswer:
+        error = QStringLiteral("the running Tarnix Shell did not answer the status request");
+        return std::nullopt;
+    case SingleInstance::StatusAnswer::Outcome::answered:
+        break;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(answer.document);
+    auto decoded = document.isObject() ? StatusReport::fromJson(document.object()) : std::nullopt;
+    if (!decoded) error = QStringLiteral("the running Tarnix Shell sent an unreadable status");
+    return decoded;
+}
+
+} // namespace
+
+bool StatusCommand::requested(int argc, char** argv) {
+    const QByteArray option = statusOption.toUtf8();
+    for (int i = 1; i < argc; ++i)
+        if (option == argv[i]) return true;
+    return false;
+}
+
+int StatusCommand::run(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const bool json = QCoreApplication::arguments().contains(jsonOption);
+    QString error;
+    const std::optional<StatusReport> status = report(error);
+    if (!status) return fail(error);
+    const QByteArray out =
+        json ? QJsonDocument(status->toJson()).toJson(QJsonDocument::Compact) + '\n'
+             : status->toText().toUtf8();
+    if (std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout) !=
+            static_cast<size_t>(out.size()) ||
+        std::fflush(stdout) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return status->exitCode();
+}

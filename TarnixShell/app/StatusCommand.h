@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+// `tarnix-shell --status [--json]`: prints what this machine is doing, for scripts. Asks the
+// running copy when there is one, else reads the files; never starts the agent, never claims
+// the single instance and needs no display. Exit code 0 while serving, 1 when not, 2 when the
+// status could not be told.
+class StatusCommand {
+public:
+    static inline const QString statusOption = QStringLiteral("--status");
+    static inline const QString jsonOption = QStringLiteral("--json");
+    static constexpr int servingCode = 0;
+    static constexpr int notServingCode = 1;
+    static constexpr int errorCode = 2;
+
+    static bool requested(int argc, char** argv);
+    static int run(int argc, char** argv);
+};

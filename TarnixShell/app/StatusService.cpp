@@ -1,0 +1,31 @@
+#include "app/StatusService.h"
+
+#include "app/AppDelegate.h"
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
+#include "core/menubar/MenuBarController.h"
+#include "core/menubar/MetricsExporter.h"
+#include "platform/SingleInstance.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+StatusService::StatusService(AppDelegate& delegate, SingleInstance& instance, QObject* parent)
+    : QObject(parent)
+    , m_delegate(delegate)
+    , m_metrics(new MetricsExporter([this] { return report(); }, {}, Settings(), this)) {
+    QPointer self(this);
+    instance.setStatusProvider([self]() -> QByteArray {
+        if (!self) return {};
+        return QJsonDocument(self->report().toJson()).toJson(QJsonDocument::Compact);
+    });
+}
+
+StatusReport StatusService::report() const {
+    const MenuBarController* menu = m_delegate.menu();
+    const int crashes = menu ? menu->crashLoopCount() : 0;
+    const Settings settings;
+    return StatusReport::build(
+        StatusReport::liveInputs(m_delegate.state(), crashes, QStringLiteral(TARNIX_VERSION)),
+        settings, Clock::system());
+}

@@ -1,0 +1,90 @@
+#include "core/supervision/AgentLogTail.h"
+
+#include "core/supervision/AgentStderrLog.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString previousSuffix = QStringLiteral(".1");
+
+// The last maxBytes of a file; a first line cut by the bound is dropped.
+QByteArray tailBytes(const QString& path, qint64 maxBytes, bool& cut) {
+    cut = false;
+    QFile file(path);
+    if (maxBytes <= 0 || !file.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = file.size();
+    // One byte before the bound tells whether the bound falls on a line's start.
+    if (size > maxBytes) {
+        file.seek(size - maxBytes - 1);
+        cut = true;
+    }
+    QByteArray bytes = file.read(cut ? maxBytes + 1 : maxBytes);
+    if (cut) {
+        const qsizetype newline = bytes.indexOf('\n');
+        bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
+    }
+    return bytes;
+}
+
+QString cleaned(const QString& line) {
+    static const QRegularExpression colour(QStringLiteral("\x1b\\[[0-9;?]*[A-Za-z]"));
+    QString text = line;
+    text.remove(colour);
+    text.remove(QLatin1Char('\r'));
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control && c != QLatin1Char('\t')) c = QChar(0xFFFD);
+    return text;
+}
+
+QStringList splitLines(const QByteArray& bytes) {
+    QStringList lines;
+    for (const QByteArray& raw : bytes.split('\n'))
+        lines.append(cleaned(QString::fromUtf8(raw)));
+    // The text after the last line feed is empty or an unfinished line that is still shown.
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+QStringList AgentLogTail::lines(qint64 maxBytes) {
+    const QString path = AgentStderrLog::path();
+    bool cut = false;
+    const QByteArray current = tailBytes(path, maxBytes, cut);
+    QByteArray bytes = current;
+    if (!cut && maxBytes - current.size() > 0) {
+        bool previousCut = false;
+        QByteArray previous =
+            tailBytes(path + previousSuffix, maxBytes - current.size(), previousCut);
+        if (!previous.isEmpty() && !previous.endsWith('\n')) previous.append('\n');
+        bytes = previous + current;
+    }
+    return splitLines(bytes);
+}
+
+std::optional<QString> AgentLogTail::lastErrorLine(qint64 maxBytes) {
+    return lastErrorLine(lines(maxBytes));
+}
+
+std::optional<QString> AgentLogTail::lastErrorLine(const QStringList& lines) {
+    static const QRegularExpression complaint(
+        QStringLiteral("\\w*(error|exception)\\b|\\b(fatal|panic|panicked|critical|failed|"
+                       "traceback)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::optional<QString> lastNonBlank;
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (line.isEmpty()) continue;
+        if (!lastNonBlank) lastNonBlank = line;
+        if (complaint.match(line).hasMatch()) {
+            lastNonBlank = line;
+            break;
+        }
+    }
+    if (!lastNonBlank) return std::nullopt;
+    if (lastNonBlank->size() > errorLineLimit)
+        return lastNonBlank->left(errorLineLimit - 1) + QStringLiteral("…");
+    return lastNonBlank;
+}

@@ -1,0 +1,203 @@
+#include "core/menubar/StatusReport.h"
+
+#include "AgedFile.h"
+#include "core/account/AppState.h"
+#include "core/menubar/MetricsExporter.h"
+#include "core/menubar/MetricsTextfile.h"
+#include "ManualClock.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+
+namespace {
+
+const QDateTime afternoon(QDate(2026, 3, 14), QTime(15, 0));
+
+StatusReport::Inputs signedIn(bool agentRunning = true) {
+    StatusReport::Inputs in;
+    in.instanceRunning = true;
+    in.session =
+        PersistedSession{QStringLiteral("did:plc:alice"), QStringLiteral("alice.test"),
+                         QStringLiteral("sk-secret-key"), QStringLiteral("https://api.test")};
+    in.agentRunning = agentRunning;
+    in.earnings24h = 12;
+    in.balance = 3400;
+    in.models = QStringList{QStringLiteral("m/one"), QStringLiteral("m/two")};
+    in.appVersion = QStringLiteral("1.2.3");
+    in.agentVersion = QStringLiteral("0.9.0");
+    return in;
+}
+
+} // namespace
+
+// The state follows the menu's precedence; only "serving" exits 0.
+TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
+    struct Case {
+        const char* name;
+        std::function<void(TempHome&, StatusReport::Inputs&, Settings&)> arrange;
+        QString state;
+        QString reason;
+    };
+    const auto age = [](TempHome& home, const char* file, qint64 seconds, QByteArray body = {}) {
+        writeAged(home, QString::fromUtf8(file), body, afternoon, seconds);
+    };
+    const Case cases[] = {
+        {"serving", [](auto&, auto&, auto&) {}, "serving", "Serving and earning credits"},
+        {"signed out", [](auto&, auto& in, auto&) { in.session.reset(); }, "signedOut",
+         "Not signed in"},
+        {"paused wins over everything else",
+         [&](auto& home, auto&, auto&) {
+             home.write(".tarnix/serving-paused", {});
+             age(home, ".tarnix/provision-status.json", 10, R"({"phase":"provisioning"})");
+         },
+         "paused", "Stopped from the console"},
+        {"provisioning with a download",
+         [&](auto& home, auto&, auto&) {
+             age(home, ".tarnix/provision-status.json", 10,
+                 R"({"phase":"provisioning","bytesDownloaded":157286400})");
+         },
+         "provisioning", "Provisioning a model (150 MB downloaded)"},
+        {"provisioning failed",
+         [&](auto& home, auto&, auto&) {
+             age(home, ".tarnix/provision-status.json", 10,
+                 R"({"phase":"failed","fault":{"message":"disk full"}})");
+         },
+         "provisionFailed", "Provisioning failed: disk full"},
+        {"idle by schedule",
+         [](auto&, auto&, auto& settings) {
+             settings.store().setBoolean(Settings::Key::scheduleLimited, true);
+         },
+         "idle", "Idle until 10:00 PM (scheduled)"},
+        {"bad standing while the agent runs",
+         [&](auto& home, auto&, auto&) {
+             age(home, ".tarnix/bad-standing-at", 60, "x\njob-idle-timeout\n");
+         },
+         "badStanding",
+         "Not receiving jobs — this machine stopped responding. It took a job and went quiet — "
+         "trying to self-right."},
+        {"a crash loop while the agent is down",
+         [](auto&, auto& in, auto&) {
+             in.agentRunning = false;
+             in.crashLoopCount = 4;
+         },
+         "crashing", "The agent keeps crashing (4×)"},
+        {"the agent is up again after a crash loop",
+         [](auto&, auto& in, auto&) { in.crashLoopCount = 4; }, "serving",
+         "Serving and earning credits"},
+        {"stopped", [](auto&, auto& in, auto&) { in.agentRunning = false; }, "notServing",
+         "Not serving"},
+        {"no running copy and no service",
+         [](auto&, auto& in, auto&) {
+             in.agentRunning = false;
+             in.instanceRunning = false;
+         },
+         "shellNotRunning", "Tarnix Shell is not running"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        Settings settings;
+        StatusReport::Inputs in = signedIn();
+        c.arrange(home, in, settings);
+        const StatusReport report = StatusReport::build(in, settings, ManualClock(afternoon));
+        EXPECT_EQ(report.state, c.state);
+        EXPECT_EQ(report.reason, c.reason);
+        EXPECT_EQ(report.exitCode(), c.state == "serving" ? 0 : 1);
+        EXPECT_TRUE(StatusReport::State::all().contains(report.state));
+    }
+}
+
+TEST(StatusReport, JsonCarriesNoSecretAndReadsBackWhole) {
+    TempHome home;
+    const StatusReport report = StatusReport::build(signedIn(), Settings(), ManualClock(afternoon));
+    const QByteArray json = QJsonDocument(report.toJson()).toJson();
+    for (const char* secret : {"sk-secret-key", "https://api.test", "apiKey"})
+        EXPECT_FALSE(json.contains(secret)) << secret;
+    EXPECT_EQ(StatusReport::fromJson(report.toJson()), report);
+    const QByteArray text = report.toText().toUtf8();
+    EXPECT_FALSE(text.contains("sk-secret-key"));
+    EXPECT_TRUE(text.contains("alice.test"));
+
+    EXPECT_FALSE(StatusReport::fromJson(QJsonObject{{"state", "serving"}}))
+        << "without the serving flag the exit code cannot be told";
+    EXPECT_FALSE(StatusReport::fromJson(QJsonObject{{"serving", "yes"}, {"state", "serving"}}));
+}
+
+// Without a running copy the cached account values stand in for the live ones.
+TEST(StatusReport, FromTheFilesWhenNoCopyRuns) {
+    TempHome home;
+    home.write(".tarnix/session.json",
+               R"({"did":"did:plc:bob","handle":"bob.test","apiKey":"sk-x"})");
+    Settings settings;
+    settings.store().setWholeNumber(Settings::Key::cachedCredits24h, 7);
+    settings.store().setText(Settings::Key::inferenceModels, QStringLiteral("a/b"));
+    const StatusReport report =
+        StatusReport::build(StatusReport::fileInputs(false, settings, QStringLiteral("1.0")),
+                            settings, ManualClock(afternoon));
+    EXPECT_EQ(report.handle, QStringLiteral("bob.test"));
+    EXPECT_EQ(report.earnings24h, 7);
+    EXPECT_EQ(report.balance, std::nullopt);
+    EXPECT_EQ(report.models, QStringList{"a/b"});
+    EXPECT_EQ(report.state, StatusReport::State::shellNotRunning);
+    EXPECT_FALSE(report.instanceRunning);
+}
+
+TEST(MetricsTextfile, FormatsEveryFigureWithoutIdentityOrSecret) {
+    TempHome home;
+    StatusReport::Inputs in = signedIn();
+    in.agentVersion = QStringLiteral("0.9 \"beta\"\\x");
+    const QByteArray text =
+        MetricsTextfile::format(StatusReport::build(in, Settings(), ManualClock(afternoon)));
+    for (const char* line :
+         {"# TYPE tarnix_serving gauge\ntarnix_serving 1\n", "tarnix_state{state=\"serving\"} 1\n",
+          "tarnix_state{state=\"paused\"} 0\n", "tarnix_earnings_24h_credits 12\n",
+          "tarnix_balance_credits 3400\n", "tarnix_models_configured 2\n",
+          "tarnix_info{app_version=\"1.2.3\",agent_version=\"0.9 \\\"beta\\\"\\\\x\"} 1\n"})
+        EXPECT_TRUE(text.contains(line)) << line << "\nin\n" << text.constData();
+    for (const char* hidden : {"alice.test", "did:plc", "sk-secret-key", "api.test"})
+        EXPECT_FALSE(text.contains(hidden)) << hidden;
+
+    in.balance.reset();
+    EXPECT_FALSE(
+        MetricsTextfile::format(StatusReport::build(in, Settings(), ManualClock(afternoon)))
+            .contains("tarnix_balance_credits"))
+        << "an unknown figure is left out, not reported as 0";
+}
+
+TEST(MetricsExporter, WritesOnlyWhileTheOwnerNamesAFileAndReplacesItWhole) {
+    TempHome home;
+    Settings settings;
+    int reports = 0;
+    MetricsExporter exporter(
+        [&] {
+            ++reports;
+            return StatusReport::build(signedIn(), Settings(), ManualClock(afternoon));
+        },
+        {std::chrono::hours(1)}, settings);
+    EXPECT_FALSE(exporter.exportNow()) << "off by default";
+    EXPECT_EQ(reports, 0);
+
+    const QString path = home.file("textfile/tarnix.prom");
+    QDir().mkpath(home.file("textfile"));
+    settings.store().setText(Settings::Key::metricsTextfile, path);
+    home.write("textfile/tarnix.prom", QByteArray(100000, 'x'));
+    EXPECT_TRUE(exporter.exportNow());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.startsWith("# HELP tarnix_serving"));
+    EXPECT_FALSE(written.contains('x' + QByteArray("xxxx")));
+    EXPECT_EQ(QDir(home.file("textfile")).entryList(QDir::Files), QStringList{"tarnix.prom"})
+        << "no temporary file left beside it";
+
+    for (const QString& bad :
+         {QStringLiteral("relative/tarnix.prom"), home.file("missing-folder/tarnix.prom")}) {
+        SCOPED_TRACE(bad.toStdString());
+        settings.store().setText(Settings::Key::metricsTextfile, bad);
+        EXPECT_FALSE(exporter.exportNow());
+    }
+    EXPECT_FALSE(QFile::exists(home.file("missing-folder")));
+}
