@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDBusConnection>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -27,7 +28,12 @@ TEST(DesktopNotifier, SendsEachNoticeToTheNotificationServer) {
     notifier.notify({"Signed in to Tarnix", "Linked", DesktopNotice::Urgency::normal});
     const auto first = host.next("notify");
     const auto second = host.next("notify");
-    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(first && second) << [&] {
+        QStringList seen;
+        for (const QJsonObject& e : host.pending())
+            seen << QString::fromUtf8(QJsonDocument(e).toJson(QJsonDocument::Compact));
+        return seen.join('\n').toStdString();
+    }();
     EXPECT_EQ(first->value("app").toString(), "Tarnix");
     EXPECT_EQ(first->value("summary").toString(), "The Tarnix agent keeps crashing");
     EXPECT_EQ(first->value("body").toString(), "Last message: panic");

@@ -36,8 +36,10 @@ void DesktopHost::readLines() {
 std::optional<QJsonObject> DesktopHost::next(const QString& event,
                                              std::chrono::milliseconds deadline) {
     std::optional<QJsonObject> found;
+    // waitUntil asks once more after success: the event already taken must not be replaced.
     waitUntil(
         [&] {
+            if (found) return true;
             readLines();
             for (qsizetype i = 0; i < m_events.size(); ++i) {
                 const QString kind = m_events[i].value(QStringLiteral("event")).toString();
@@ -57,6 +59,7 @@ std::optional<QJsonObject> DesktopHost::ask(const QString& command, const QStrin
     m_process.write(command.toUtf8() + '\n');
     std::optional<QJsonObject> found;
     waitUntil([&] {
+        if (found) return true;
         readLines();
         for (const QJsonObject& e : m_events) {
             const QString kind = e.value(QStringLiteral("event")).toString();
