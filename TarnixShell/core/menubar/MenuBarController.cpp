@@ -287,6 +287,24 @@ MenuModel MenuBarController::buildMenu() const {
     return menu;
 }
 
+QString MenuBarController::statusLine(const ServingActivity& activity) {
+    switch (activity.kind()) {
+    case ServingActivity::Kind::paused:
+        return Texts::statusPaused;
+    case ServingActivity::Kind::provisioning:
+        return Texts::statusProvisioning;
+    case ServingActivity::Kind::provisionFailed:
+        return Texts::statusProvisionFailed;
+    case ServingActivity::Kind::idleBySchedule:
+        return Texts::statusIdle.arg(hourLabel(activity.schedule.start));
+    case ServingActivity::Kind::serving:
+        return Texts::statusServing;
+    case ServingActivity::Kind::notServing:
+        break;
+    }
+    return Texts::statusNotServing;
+}
+
 void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     using Kind = ServingActivity::Kind;
     const ServingActivity activity =
@@ -295,18 +313,8 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     const bool idle = schedule.idleBySchedule();
     const bool paused = activity.paused;
     const bool failed = activity.provisionFailed();
-    const bool active = activity.agentActive();
 
-    if (paused)
-        menu.status = Texts::statusPaused;
-    else if (provisioning)
-        menu.status = Texts::statusProvisioning;
-    else if (failed)
-        menu.status = Texts::statusProvisionFailed;
-    else if (idle)
-        menu.status = Texts::statusIdle.arg(hourLabel(schedule.start));
-    else
-        menu.status = active ? Texts::statusServing : Texts::statusNotServing;
+    menu.status = statusLine(activity);
     menu.info(Texts::signedInAs + clip(m_state.session()->handle, handleLimit));
     menu.separator();
     switch (activity.kind()) {
@@ -358,7 +366,7 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
         menu.item(Texts::resumeServing, Action::startServing);
     } else if (idle) {
         menu.info(Texts::switchIdle.arg(hourLabel(schedule.start), hourLabel(schedule.end)));
-    } else if (active) {
+    } else if (activity.agentActive()) {
         menu.info(Texts::switchServing);
         menu.item(Texts::pauseServing, Action::stopServing);
     } else {

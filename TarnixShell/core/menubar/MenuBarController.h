@@ -16,6 +16,7 @@
 #include <QString>
 
 class AgentControl;
+struct ServingActivity;
 class AppState;
 class QTimer;
 class StatusPresenter;
@@ -101,6 +102,8 @@ private:
     void rebuildMenu();
     MenuModel buildMenu() const;
     void buildSignedInMenu(MenuModel& menu) const;
+    // The one-word status that titles the tray item and its tooltip.
+    static QString statusLine(const ServingActivity& activity);
     void addUpdateItems(MenuModel& menu) const;
     QCoro::Task<> presentServeSwitchError(QString action, QString detail);
     QCoro::Task<> presentBugReportResult(std::optional<QString> result);
