@@ -35,12 +35,13 @@ TerminalWelcome::TerminalWelcome(TextPresenter& presenter, AppState& state,
 TerminalWelcome::~TerminalWelcome() = default;
 
 void TerminalWelcome::open(std::optional<MenuModel::Action> chosenBy) {
-    if (!m_open) {
+    const bool opening = !m_open;
+    if (opening) {
         m_open = true;
         m_presenter.takeInput([this](const QString& line) { handleLine(line); });
-        m_view->appear();
     }
     render(true);
+    if (opening) m_view->appear();
     if (chosenBy == MenuModel::Action::signIn && !m_view->signedIn() && !m_view->signingIn())
         m_view->signIn();
 }
