@@ -60,13 +60,21 @@ PreferencesWidget::PreferencesWidget(PreferencesView& view, QWidget* parent)
     render();
 }
 
+// The fields outlive this part of the object: one losing focus as it goes must not store.
+PreferencesWidget::~PreferencesWidget() {
+    for (QLineEdit* field : {m_machineName, m_console, m_advisor})
+        disconnect(field, nullptr, this, nullptr);
+}
+
 QWidget* PreferencesWidget::machineSection() {
     auto* box = new QGroupBox(QStringLiteral("This machine"), this);
     auto* form = new QFormLayout(box);
     m_machineName = new QLineEdit(box);
     m_machineName->setPlaceholderText(PreferencesView::machineNamePlaceholder);
     connect(m_machineName, &QLineEdit::textEdited, &m_view, &PreferencesView::setMachineName);
-    finishEditing(m_machineName, &PreferencesView::machineName, &PreferencesView::setMachineName);
+    finishEditing(
+        m_machineName, [this] { return m_view.machineName(); },
+        [this](const QString& name) { m_view.setMachineName(name); });
     form->addRow(QStringLiteral("Machine name"), m_machineName);
     form->addRow(applyRow(
         QStringLiteral("Rename & restart agent"), m_nameApplied, renamedText,
@@ -85,8 +93,12 @@ QWidget* PreferencesWidget::networkSection() {
     m_advisor = new QLineEdit(box);
     connect(m_console, &QLineEdit::textEdited, &m_view, &PreferencesView::setConsoleBaseUrl);
     connect(m_advisor, &QLineEdit::textEdited, &m_view, &PreferencesView::setAdvisorUrl);
-    finishEditing(m_console, &PreferencesView::consoleBaseUrl, &PreferencesView::setConsoleBaseUrl);
-    finishEditing(m_advisor, &PreferencesView::advisorUrl, &PreferencesView::setAdvisorUrl);
+    finishEditing(
+        m_console, [this] { return m_view.consoleBaseUrl(); },
+        [this](const QString& url) { m_view.setConsoleBaseUrl(url); });
+    finishEditing(
+        m_advisor, [this] { return m_view.advisorUrl(); },
+        [this](const QString& url) { m_view.setAdvisorUrl(url); });
     form->addRow(QStringLiteral("Console URL"), m_console);
     form->addRow(QStringLiteral("Advisor URL"), m_advisor);
     form->addRow(applyRow(
@@ -152,12 +164,13 @@ QWidget* PreferencesWidget::startupSection() {
 
 // A field the owner is typing in keeps their text while another writer changes the setting;
 // when they finish, their text is the newest edit and is stored again.
-void PreferencesWidget::finishEditing(QLineEdit* field, QString (PreferencesView::*stored)() const,
-                                      void (PreferencesView::*store)(const QString&)) {
-    connect(field, &QLineEdit::editingFinished, this, [this, field, stored, store] {
+void PreferencesWidget::finishEditing(QLineEdit* field, std::function<QString()> stored,
+                                      std::function<void(const QString&)> store) {
+    connect(field, &QLineEdit::editingFinished, this, [field, stored, store] {
         if (!field->isModified()) return;
         field->setModified(false);
-        if (field->text() != (m_view.*stored)()) (m_view.*store)(field->text());
+        const QString text = field->text();
+        if (text != stored()) store(text);
     });
 }
 

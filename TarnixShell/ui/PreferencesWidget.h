@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QWidget>
 
 class PreferencesView;
@@ -15,6 +16,7 @@ class PreferencesWidget : public QWidget {
     Q_OBJECT
 public:
     explicit PreferencesWidget(PreferencesView& view, QWidget* parent = nullptr);
+    ~PreferencesWidget() override;
 
     void render();
 
@@ -23,8 +25,8 @@ private:
     QWidget* networkSection();
     QWidget* scheduleSection();
     QWidget* startupSection();
-    void finishEditing(QLineEdit* field, QString (PreferencesView::*stored)() const,
-                       void (PreferencesView::*store)(const QString&));
+    void finishEditing(QLineEdit* field, std::function<QString()> stored,
+                       std::function<void(const QString&)> store);
 
     PreferencesView& m_view;
     QLineEdit* m_machineName = nullptr;

@@ -120,6 +120,8 @@ TEST(AppWindows, TheMainWindowsButtonsReachTheController) {
 
 TEST(AppWindows, TheTrayOpensTheWizardAndTheWizardOpensTheModelsTab) {
     Wiring w;
+    w.state.setSession(PersistedSession{QStringLiteral("did:plc:a"), QStringLiteral("alice.test"),
+                                        std::nullopt, std::nullopt});
     TrayPresenter tray;
     w.windows.registerWith(tray);
 

@@ -98,7 +98,7 @@ TEST(SettingsWindow, EveryFormShowsTheLiveSettingsAndKeepsWhatTheOwnerTypes) {
     ASSERT_TRUE(waitUntil([&] { return nameField(window)->text() == "Other"; }));
     EXPECT_EQ(nameField(tab)->text(), "Lab-2");
     // Done typing: the owner's text is the newest edit.
-    emit nameField(tab)->editingFinished();
+    QTest::keyClick(nameField(tab), Qt::Key_Return);
     EXPECT_EQ(Settings().machineLabel(), "Lab-2");
     ASSERT_TRUE(waitUntil([&] { return nameField(window)->text() == "Lab-2"; }));
 }
