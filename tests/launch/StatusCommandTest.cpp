@@ -20,13 +20,13 @@ QProcessEnvironment headless() {
     return env;
 }
 
-struct Run {
+struct Outcome {
     int code = -1;
     QByteArray out;
     QByteArray err;
 };
 
-Run status(const QStringList& arguments) {
+Outcome status(const QStringList& arguments) {
     QProcess process;
     process.setProcessEnvironment(headless());
     process.start(QStringLiteral(TARNIX_SHELL_BINARY), arguments);
@@ -47,7 +47,7 @@ TEST(StatusCommand, AnswersFromTheFilesThenFromTheRunningCopy) {
     home.write(".tarnix/session.json",
                R"({"did":"did:plc:a","handle":"a.test","apiKey":"sk-never-shown"})");
 
-    const Run offline = status({"--status", "--json"});
+    const Outcome offline = status({"--status", "--json"});
     ASSERT_EQ(offline.code, 1) << offline.err.toStdString();
     const QJsonObject json = QJsonDocument::fromJson(offline.out).object();
     EXPECT_EQ(json.value("state").toString(), "shellNotRunning");
@@ -57,7 +57,7 @@ TEST(StatusCommand, AnswersFromTheFilesThenFromTheRunningCopy) {
     EXPECT_FALSE(QFile::exists(home.file(".tarnix/logs/agent-stderr.log")))
         << "asking for the status starts no agent";
 
-    const Run text = status({"--status"});
+    const Outcome text = status({"--status"});
     EXPECT_EQ(text.code, 1);
     EXPECT_TRUE(text.out.contains("Signed in as:    a.test")) << text.out.toStdString();
 
@@ -72,7 +72,7 @@ TEST(StatusCommand, AnswersFromTheFilesThenFromTheRunningCopy) {
         menu += app.readAllStandardOutput();
         return menu.contains("Welcome to Tarnix");
     }));
-    const Run live = status({"--status", "--json"});
+    const Outcome live = status({"--status", "--json"});
     EXPECT_EQ(live.code, 1) << live.err.toStdString();
     const QJsonObject answer = QJsonDocument::fromJson(live.out).object();
     EXPECT_TRUE(answer.value("instanceRunning").toBool()) << live.out.toStdString();
