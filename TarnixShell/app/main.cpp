@@ -9,7 +9,7 @@
 #include "core/menubar/TextPresenter.h"
 #include "core/models/ModelManager.h"
 #include "core/onboarding/TerminalWelcome.h"
-#include "core/supervision/AgentStderrLog.h"
+#include "core/supervision/AgentLogTail.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/DesktopNotifier.h"
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             });
     delegate.applicationDidFinishLaunching(shown, activation);
     DesktopNotifier notifier;
-    DesktopNotices notices(notifier, [] { return AgentStderrLog::lastLine(); });
+    DesktopNotices notices(notifier, [] { return AgentLogTail::lastErrorLine(); });
     // Queued after the start task, which loads the session first: a session found at launch is
     // not a sign-in.
     QTimer::singleShot(0, &notices, [&] {

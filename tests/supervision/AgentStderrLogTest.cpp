@@ -76,30 +76,3 @@ TEST(AgentStderrLog, FollowsTheHomeOfTheMoment) {
     log.append("three\n");
     EXPECT_EQ(first.read(current), "one\nthree\n");
 }
-
-TEST(AgentStderrLog, LastLineIsTheLastNonBlankLineOfTheTail) {
-    struct Case {
-        const char* name;
-        QByteArray content;
-        std::optional<QString> expected;
-        qint64 window = AgentStderrLog::lastLineWindow;
-    };
-    const Case cases[] = {
-        {"ends with a line feed", "starting\npanic: boom\n", "panic: boom"},
-        {"unfinished last line", "starting\npanic: bo", "panic: bo"},
-        {"blank lines after it", "error: x  \n\n  \r\n", "error: x"},
-        {"only blank", "\n \n", std::nullopt},
-        {"empty", "", std::nullopt},
-        {"whole line inside the window", "old\n" + QByteArray(10, 'x') + "\nnew\n", "new", 8},
-        {"a line cut by the window is not shown", "first\n" + QByteArray(10, 'a'), std::nullopt, 8},
-        {"invalid UTF-8 stays readable", "bad \xff byte\n", QString::fromUtf8("bad \xff byte")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempHome home;
-        home.write(current, c.content);
-        EXPECT_EQ(AgentStderrLog::lastLine(AgentStderrLog::path(), c.window), c.expected);
-    }
-    TempHome none;
-    EXPECT_EQ(AgentStderrLog::lastLine(), std::nullopt) << "no log yet";
-}

@@ -91,18 +91,3 @@ void AgentStderrLog::append(const QByteArray& bytes) {
         return;
     writeAll(m_fd, bytes);
 }
-
-std::optional<QString> AgentStderrLog::lastLine(const QString& path, qint64 window) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const qint64 start = std::max<qint64>(0, file.size() - window);
-    if (!file.seek(start)) return std::nullopt;
-    const QList<QByteArray> lines = file.read(window).split('\n');
-    // A line cut by the window's start is not shown half.
-    const qsizetype first = start > 0 ? 1 : 0;
-    for (qsizetype i = lines.size() - 1; i >= first; --i) {
-        const QString line = QString::fromUtf8(lines[i]).trimmed();
-        if (!line.isEmpty()) return line;
-    }
-    return std::nullopt;
-}

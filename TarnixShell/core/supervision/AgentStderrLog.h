@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <QByteArray>
 #include <QString>
 #include <sys/types.h>
@@ -23,11 +22,6 @@ public:
     void append(const QByteArray& bytes);
 
     static QString path();
-    // The last non-blank line of the log at `path`, read from its final `window` bytes,
-    // trimmed; none when there is no such line.
-    static std::optional<QString> lastLine(const QString& path = AgentStderrLog::path(),
-                                           qint64 window = lastLineWindow);
-    static constexpr qint64 lastLineWindow = 4096;
 
 private:
     // The size of the file at the path when it is still the one held open, else -1.
