@@ -35,22 +35,22 @@ const Writer writers[] = {
     {"script", [] { return Paths::home() + QStringLiteral("/work/swap.sh"); },
      [](int version) {
          QDir().mkpath(Paths::home() + QStringLiteral("/work"));
-         const QByteArray script = "#!/bin/sh\n" + QByteArray(256 * 1024, char('a' + version));
+         const QByteArray script = "#!/bin/sh\n" + QByteArray(1024 * 1024, char('a' + version));
          return !AtomicFile::write(Paths::home() + QStringLiteral("/work/swap.sh"), script)
                      .has_value();
      }},
     {"autostart entry", [] { return LoginItem::entryPath(); },
      [](int version) {
          const QString program =
-             QStringLiteral("/opt/") + QString(256 * 1024, QChar(u'a' + version));
+             QStringLiteral("/opt/") + QString(1024 * 1024, QChar(u'a' + version));
          return !LoginItem::registerItem(program).has_value();
      }},
     {"service drop-in", [] { return dropInPath(); },
      [](int version) {
          SystemdDropIn::Contents contents;
-         for (int i = 0; i < 40; ++i)
+         for (int i = 0; i < 60; ++i)
              contents.assignments.append(
-                 {QStringLiteral("KEY_%1").arg(i), QString(12 * 1024, QChar(u'a' + version))});
+                 {QStringLiteral("KEY_%1").arg(i), QString(16 * 1024 - 16, QChar(u'a' + version))});
          contents.unset.append(QStringLiteral("CLEARED"));
          return SystemdDropIn::write(dropInPath(), contents);
      }},
@@ -94,7 +94,7 @@ TEST(AtomicWriters, ReadersAndAKilledWriterOnlyEverSeeAWholeVersion) {
         const auto [first, second] = bothVersions(writer);
         const QString path = writer.path();
 
-        for (int round = 0; round < 6; ++round) {
+        for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE(round);
             const pid_t pid = fork();
             ASSERT_GE(pid, 0);
@@ -103,14 +103,21 @@ TEST(AtomicWriters, ReadersAndAKilledWriterOnlyEverSeeAWholeVersion) {
                     writer.write(i % 2);
             }
             int reads = 0;
+            int changes = 0;
             QElapsedTimer elapsed;
             elapsed.start();
-            while (elapsed.elapsed() < 30 + 9 * round) {
+            // Until the writer has replaced the file a few times, so that the kill lands mid-way.
+            while (changes < 5 + round && elapsed.elapsed() < 5000) {
                 const QByteArray seen = readAll(path);
-                ASSERT_TRUE(seen == first || seen == second)
-                    << "read " << reads << " saw " << seen.size() << " bytes";
+                if (seen != first && seen != second) {
+                    // Not an assertion: the writer must still be killed.
+                    ADD_FAILURE() << "read " << reads << " saw " << seen.size() << " bytes";
+                    break;
+                }
                 ++reads;
+                if (seen == second) ++changes;
             }
+            EXPECT_GT(changes, 0) << "the writer never wrote";
             ASSERT_EQ(kill(pid, SIGKILL), 0);
             EXPECT_EQ(waitForExit(pid), 128 + SIGKILL);
             const QByteArray left = readAll(path);
