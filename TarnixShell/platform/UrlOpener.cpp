@@ -16,7 +16,15 @@ bool openWithXdg(const QUrl& url) {
 
 } // namespace
 
+bool UrlOpener::isWebLink(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme.compare(u"http", Qt::CaseInsensitive) == 0 ||
+            scheme.compare(u"https", Qt::CaseInsensitive) == 0);
+}
+
 bool UrlOpener::open(const QUrl& url) {
+    if (!isWebLink(url)) return false;
     Handler handler;
     {
         QMutexLocker lock(&handlerMutex);

@@ -9,6 +9,11 @@ class UrlOpener {
 public:
     using Handler = std::function<bool(const QUrl& url)>;
 
+    // An absolute http or https link with a host: the only kind handed to the browser, which
+    // would pass any other scheme (file:, a look-alike such as httpx:) to another program.
+    static bool isWebLink(const QUrl& url);
+
+    // False, opening nothing, for anything but a web link.
     static bool open(const QUrl& url);
     // An empty handler restores the standard one.
     static void setHandler(Handler handler);
