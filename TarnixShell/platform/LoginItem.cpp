@@ -1,12 +1,12 @@
 #include "platform/LoginItem.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -73,8 +73,6 @@ std::optional<QString> LoginItem::registerItem(const QString& executable) {
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Tarnix\n"
@@ -83,9 +81,7 @@ std::optional<QString> LoginItem::registerItem(const QString& executable) {
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(execValue(executable));
-    file.write(entry.toUtf8());
-    if (!file.commit()) return file.errorString();
-    return std::nullopt;
+    return AtomicFile::write(path, entry.toUtf8());
 }
 
 std::optional<QString> LoginItem::program() {

@@ -1,11 +1,11 @@
 #include "platform/SystemdDropIn.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -141,13 +141,10 @@ bool SystemdDropIn::write(const QString& path, const Contents& contents) {
     for (const auto& [key, value] : contents.assignments)
         if (key.size() + value.size() > maxValueLength) return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray content = header;
     for (const auto& [key, value] : contents.assignments)
         content += assignment(key, value).toUtf8() + '\n';
     for (const QString& key : contents.unset)
         content += unsetting(key).toUtf8() + '\n';
-    file.write(content);
-    return file.commit();
+    return !AtomicFile::write(path, content).has_value();
 }

@@ -43,7 +43,18 @@ bool openWithXdg(const QUrl& url, UrlOpener::FailureCallback onFailure) {
 
 } // namespace
 
+bool UrlOpener::isWebLink(const QUrl& url) {
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme.compare(u"http", Qt::CaseInsensitive) == 0 ||
+            scheme.compare(u"https", Qt::CaseInsensitive) == 0);
+}
+
 bool UrlOpener::open(const QUrl& url, FailureCallback onFailure) {
+    if (!isWebLink(url)) {
+        if (onFailure) onFailure();
+        return false;
+    }
     Handler handler;
     {
         QMutexLocker lock(&handlerMutex);

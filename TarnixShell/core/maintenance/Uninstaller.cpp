@@ -3,6 +3,7 @@
 #include "core/base/HttpClient.h"
 #include "core/base/Text.h"
 #include "core/maintenance/Installation.h"
+#include "platform/AtomicFile.h"
 #include "platform/LoginItem.h"
 #include "platform/Paths.h"
 #include "platform/ProcessEnded.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -91,10 +91,11 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
                                                            UninstallerConfig config) {
     QTemporaryDir folder;
     const QString path = folder.filePath(scriptName);
-    QSaveFile file(path);
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) ||
-        file.write(script) != script.size() || !file.commit())
-        co_return QStringLiteral("couldn't save the uninstall script (%1)").arg(file.errorString());
+    if (!folder.isValid())
+        co_return QStringLiteral("couldn't save the uninstall script (%1)")
+            .arg(folder.errorString());
+    if (const auto error = AtomicFile::write(path, script))
+        co_return QStringLiteral("couldn't save the uninstall script (%1)").arg(*error);
 
     // Owned by the application, so that quitting mid-way ends the script with it.
     const QPointer<QProcess> owned = new QProcess(QCoreApplication::instance());

@@ -7,6 +7,7 @@
 #include "core/maintenance/BundleManifest.h"
 #include "core/maintenance/Installation.h"
 #include "core/maintenance/SwapScript.h"
+#include "platform/AtomicFile.h"
 #include "platform/LoginItem.h"
 #include "platform/SystemLog.h"
 
@@ -20,7 +21,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -93,13 +93,6 @@ QCoro::Task<std::optional<QString>> download(QUrl url, QString path, UpdaterConf
         co_return Updater::describe(Updater::UpdateError::download, response.status);
     if (!file.flush()) co_return file.errorString();
     co_return std::nullopt;
-}
-
-std::optional<QString> writeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString();
-    return std::nullopt;
 }
 
 std::optional<QString> createWorkDir(const QString& path) {
@@ -303,7 +296,7 @@ QCoro::Task<std::optional<QString>> Updater::stage(QString consoleBase, UpdaterC
     const QString script = work.filePath(scriptName);
     const QString text =
         SwapScript::text(config.processId, config.installLocation, bundle, work.path());
-    if (const auto error = writeFile(script, text.toUtf8())) co_return error;
+    if (const auto error = AtomicFile::write(script, text.toUtf8())) co_return error;
     if (!QProcess::startDetached(config.shell, {script}))
         co_return describe(UpdateError::swapScript);
     co_return std::nullopt;

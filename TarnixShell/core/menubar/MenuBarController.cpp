@@ -14,6 +14,7 @@
 #include "core/supervision/AgentControl.h"
 #include "core/supervision/AgentLogTail.h"
 #include "platform/SystemLog.h"
+#include "platform/UrlOpener.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -567,10 +568,10 @@ void MenuBarController::openProfile() {
     const auto& session = m_state.session();
     if (!session) return;
     // The handle is one path segment: whatever it holds cannot lead elsewhere on the console.
-    const QString text = m_settings.consoleBaseUrl() + QStringLiteral("/u/") +
+    const QString text = m_settings.consoleBaseUrl().trimmed() + QStringLiteral("/u/") +
                          QString::fromUtf8(QUrl::toPercentEncoding(session->handle));
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().isEmpty()) return;
+    if (!UrlOpener::isWebLink(url)) return;
     m_presenter.openUrl(url);
 }
 

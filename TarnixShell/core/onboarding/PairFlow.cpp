@@ -74,8 +74,7 @@ QStringView trimmed(QStringView token) {
 } // namespace
 
 bool PairFlow::opensInBrowser(const QUrl& url) {
-    const QString scheme = url.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
+    return UrlOpener::isWebLink(url);
 }
 
 std::optional<QUrl> PairFlow::approvalURL(QStringView token) {
