@@ -94,6 +94,10 @@ TEST(PlatformWording, BothTablesFillEveryTextWithTheSamePlaceholders) {
     }
 }
 
-TEST(PlatformWording, ThisBuildUsesTheLinuxTable) {
+TEST(PlatformWording, EachBuildUsesItsPlatformsTable) {
+#ifdef Q_OS_MACOS
+    EXPECT_EQ(&PlatformWording::current(), &PlatformWording::macOS());
+#else
     EXPECT_EQ(&PlatformWording::current(), &PlatformWording::freedesktop());
+#endif
 }
