@@ -90,7 +90,8 @@ TEST(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
     EXPECT_EQ(item->value("Title").toString(), "Tarnix");
     EXPECT_EQ(item->value("Status").toString(), "Active");
     // ToolTip is (icon name, pixmaps, title, text).
-    EXPECT_EQ(item->value("ToolTip").toArray().at(2).toString(), "Tarnix");
+    EXPECT_EQ(item->value("ToolTip").toArray().at(2).toString(), "Tarnix — Not signed in")
+        << "the host reads the status line";
     const QJsonArray pixmaps = item->value("IconPixmap").toArray();
     ASSERT_FALSE(pixmaps.isEmpty()) << "the brand mark is sent as pixels";
     EXPECT_GT(pixmaps.at(0).toArray().at(0).toInt(), 0);

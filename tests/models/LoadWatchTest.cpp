@@ -30,6 +30,11 @@ struct EarlierHook {
     const std::type_info* target = nullptr;
 };
 
+// A load is watched only while an agent runs to report it.
+void serve(AgentSupervisor& supervisor) {
+    ASSERT_TRUE(runTask(supervisor.start()));
+}
+
 ModelManagerPolicy watchFor(std::chrono::milliseconds timeout) {
     ModelManagerPolicy policy;
     policy.loadWatchTimeout = timeout;
@@ -44,6 +49,7 @@ TEST(LoadWatch, VerdictComesFromOneChunkAndTheEarlierHookComesBack) {
     EarlierHook earlier(supervisor);
     ModelManager manager(&supervisor, watchFor(10s));
 
+    serve(supervisor);
     ASSERT_TRUE(runTask(manager.add(q7)));
     EXPECT_EQ(manager.loadStatus(), LS::pending(q7));
     EXPECT_FALSE(earlier.inPlace());
@@ -55,16 +61,19 @@ TEST(LoadWatch, VerdictComesFromOneChunkAndTheEarlierHookComesBack) {
     EXPECT_EQ(manager.loadStatus(), LS::loaded(q7));
     EXPECT_EQ(*earlier.seen, chunks);
     EXPECT_TRUE(waitUntil([&] { return earlier.inPlace(); }));
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }
 
 TEST(LoadWatch, FailedMarker) {
     ModelsHome home;
     AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager manager(&supervisor, watchFor(10s));
+    serve(supervisor);
     ASSERT_TRUE(runTask(manager.add(q7)));
     supervisor.onLine("model=" + q7 + failed);
     EXPECT_EQ(manager.loadStatus(), LS::failed(q7));
     EXPECT_TRUE(waitUntil([&] { return !supervisor.onLine; }));
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }
 
 TEST(LoadWatch, TimeoutLeavesPendingAndIgnoresLateVerdicts) {
@@ -72,12 +81,14 @@ TEST(LoadWatch, TimeoutLeavesPendingAndIgnoresLateVerdicts) {
     AgentSupervisor supervisor(ModelsHome::fastSupervision());
     EarlierHook earlier(supervisor);
     ModelManager manager(&supervisor, watchFor(30ms));
+    serve(supervisor);
     ASSERT_TRUE(runTask(manager.add(q7)));
 
     EXPECT_TRUE(waitUntil([&] { return earlier.inPlace(); }));
     supervisor.onLine(q7 + ready);
     EXPECT_EQ(manager.loadStatus(), LS::pending(q7));
     EXPECT_EQ(manager.loadStatus()->text(), LS::pending(q7).text());
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }
 
 TEST(LoadWatch, OverlappingWatchesEachKeepTheirVerdict) {
@@ -87,6 +98,7 @@ TEST(LoadWatch, OverlappingWatchesEachKeepTheirVerdict) {
     ModelManager first(&supervisor, watchFor(10s));
     ModelManager second(&supervisor, watchFor(10s));
 
+    serve(supervisor);
     ASSERT_TRUE(runTask(first.add(q7)));
     ASSERT_TRUE(runTask(second.add(q3)));
     ASSERT_TRUE(runTask(first.add(q3)));
@@ -100,16 +112,19 @@ TEST(LoadWatch, OverlappingWatchesEachKeepTheirVerdict) {
     EXPECT_EQ(second.loadStatus(), LS::failed(q3));
     EXPECT_TRUE(waitUntil([&] { return earlier.inPlace(); }));
     EXPECT_EQ(earlier.seen->size(), 2);
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }
 
 TEST(LoadWatch, OutlivesItsManager) {
     ModelsHome home;
     AgentSupervisor supervisor(ModelsHome::fastSupervision());
     EarlierHook earlier(supervisor);
+    serve(supervisor);
     {
         ModelManager manager(&supervisor, watchFor(30ms));
         ASSERT_TRUE(runTask(manager.add(q7)));
     }
     supervisor.onLine(q7 + ready);
     EXPECT_TRUE(waitUntil([&] { return earlier.inPlace(); }));
+    EXPECT_TRUE(runTask(supervisor.stop()));
 }

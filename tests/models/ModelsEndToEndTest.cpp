@@ -29,6 +29,7 @@ TEST(ModelsEndToEnd, ChildModeStoresRestartsAndHearsTheLoad) {
     SimulatedAgentHome home;
     AgentSupervisor supervisor(ModelsHome::fastSupervision());
     ModelManager manager(&supervisor, ModelManagerPolicy{loadDeadline});
+    ASSERT_TRUE(runTask(supervisor.start()));
 
     ASSERT_TRUE(runTask(manager.add(small)));
     EXPECT_EQ(UserDefaults().text(Settings::Key::inferenceModels), small);

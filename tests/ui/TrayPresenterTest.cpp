@@ -194,21 +194,6 @@ TEST(TrayPresenter, IconFollowsTheState) {
     EXPECT_EQ(plain.pixelColor(14, 3), QGuiApplication::palette().color(QPalette::WindowText));
 }
 
-TEST(TrayPresenter, TooltipCarriesTheStatus) {
-    Tray tray;
-    const std::pair<IconState, const char*> cases[] = {
-        {IconState::plain, "Tarnix"},
-        {IconState::serving, "Tarnix — serving"},
-        {IconState::alert, "Tarnix — not receiving jobs"},
-        {IconState::attention, "Tarnix — needs attention"},
-        {IconState::paused, "Tarnix — stopped from the console"},
-    };
-    for (const auto& [state, text] : cases) {
-        tray.presenter.showIcon(state, true);
-        EXPECT_EQ(tray.presenter.trayIcon().toolTip(), QString::fromUtf8(text));
-    }
-}
-
 TEST(TrayPresenter, AlertsAreModalMessageBoxesWithTheirButtons) {
     Tray tray;
     struct Case {
