@@ -414,7 +414,10 @@ class Scenario:
     def sign_out(self):
         """From the main window's Status tab, whose last button is "Sign out"."""
         self.choose("Open Tarnix…")
-        wait_for("the main window", self.main_window, 20)
+        _, _, x, y, w, h, _ = wait_for("the main window", self.main_window, 20)
+        # The tab scrolls where the screen is short: its buttons are at the bottom.
+        self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
+                         "click", "--repeat", "15", "--delay", "30", "5")
 
         def last_button():
             _, _, x, y, w, h, _ = self.main_window()

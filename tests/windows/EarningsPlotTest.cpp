@@ -30,6 +30,9 @@ TEST(EarningsPlot, LastThirtyDaysInUnitCoordinates) {
     EXPECT_EQ(plot.yMax, 200);
     EXPECT_EQ(plot.points, (QList<QPointF>{{0, 0}, {0.5, 0.75}, {1, 0.375}}));
     EXPECT_EQ(plot.yTicks, (QList<EarningsPlot::Tick>{{0, "0"}, {0.5, "100"}, {1, "200"}}));
+    const EarningsPlot small = EarningsPlot::build({{now.addDays(-1), 1, 1}}, now);
+    EXPECT_EQ(small.yTicks, (QList<EarningsPlot::Tick>{{0, "0"}, {0.5, "0.5"}, {1, "1"}}))
+        << "a half tick is not rounded to a whole credit";
     ASSERT_EQ(plot.xTicks.size(), 5);
     EXPECT_EQ(plot.xTicks.last(), (EarningsPlot::Tick{1, "Mar 31"}));
     EXPECT_EQ(plot.xTicks.first().label, "Mar 3");

@@ -1,5 +1,6 @@
 #include "core/windows/EarningsPlot.h"
 
+#include <cmath>
 #include <QLocale>
 
 namespace {
@@ -38,8 +39,10 @@ EarningsPlot EarningsPlot::build(const QList<EarningsSample>& samples, const QDa
     QLocale locale;
     for (int i = 0; i <= yTickCount; ++i) {
         const double value = plot.yMax * i / yTickCount;
+        // Half of a ceiling of 1 or 5 is not whole: "0.5" must not read as "0".
+        const int decimals = value == std::floor(value) ? 0 : 1;
         plot.yTicks.append(
-            {static_cast<double>(i) / yTickCount, locale.toString(static_cast<qint64>(value))});
+            {static_cast<double>(i) / yTickCount, locale.toString(value, 'f', decimals)});
     }
     for (const EarningsSample& s : shown) {
         const double x = begin.secsTo(s.time) / span;
