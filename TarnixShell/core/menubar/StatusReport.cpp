@@ -3,6 +3,7 @@
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
 #include "core/base/HourLabel.h"
+#include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 #include "core/models/ModelManager.h"
 #include "core/supervision/AgentLogTail.h"
@@ -72,22 +73,30 @@ std::pair<QString, QString> decide(const StatusReport::Inputs& in, const Setting
                                    const Clock& clock) {
     using State = StatusReport::State;
     if (!in.session) return {State::signedOut, Reason::signedOut};
-    if (ServingStatus::isRemotelyPaused()) return {State::paused, Reason::paused};
-    if (const auto provision = ServingStatus::provisionStatus(clock)) {
-        if (provision->phase == u"provisioning") {
-            if (provision->bytesDownloaded == 0) return {State::provisioning, Reason::provisioning};
-            const double mb = static_cast<double>(provision->bytesDownloaded) / bytesPerMegabyte;
-            return {State::provisioning, Reason::downloading.arg(QString::asprintf("%.0f", mb))};
-        }
-        if (provision->phase == u"failed")
-            return {State::provisionFailed, provision->message
-                                                ? Reason::provisionFailed + QStringLiteral(": ") +
-                                                      ServingStatus::clip(*provision->message, 200)
+    // The menu's own rules first; then what only a script is told.
+    using Kind = ServingActivity::Kind;
+    const ServingActivity activity = ServingActivity::current(in.agentRunning, settings, clock);
+    switch (activity.kind()) {
+    case Kind::paused:
+        return {State::paused, Reason::paused};
+    case Kind::provisioning: {
+        const quint64 bytes = activity.provision->bytesDownloaded;
+        if (bytes == 0) return {State::provisioning, Reason::provisioning};
+        const double mb = static_cast<double>(bytes) / bytesPerMegabyte;
+        return {State::provisioning, Reason::downloading.arg(QString::asprintf("%.0f", mb))};
+    }
+    case Kind::provisionFailed: {
+        const auto& message = activity.provision->message;
+        return {State::provisionFailed, message ? Reason::provisionFailed + QStringLiteral(": ") +
+                                                      ServingStatus::clip(*message, 200)
                                                 : Reason::provisionFailed};
     }
-    const ScheduleState schedule = ServingStatus::scheduleState(settings, clock);
-    if (schedule.idleBySchedule())
-        return {State::idle, Reason::idle.arg(hourLabel(schedule.start))};
+    case Kind::idleBySchedule:
+        return {State::idle, Reason::idle.arg(hourLabel(activity.schedule.start))};
+    case Kind::serving:
+    case Kind::notServing:
+        break;
+    }
     if (in.agentRunning && ServingStatus::isInBadStanding(clock)) {
         const auto detail =
             ServingStatus::friendlyBadStandingDetail(ServingStatus::badStandingReason());
