@@ -15,6 +15,11 @@ import urllib.error
 import urllib.request
 
 SKIP = 77  # CTest's SKIP_RETURN_CODE for this test
+QUIT_GRACE = 10.0  # seconds an application gets to quit on SIGTERM at the end of a run
+SURVIVOR_GRACE = 5.0  # seconds what the application started gets to end after it quit
+
+# Failures found while cleaning up, after the steps passed: exit_with reports them.
+failures = []
 
 
 class Failure(Exception):
@@ -43,11 +48,17 @@ def missing_tools(names):
 
 class Processes:
     """Every process the scenario starts, each in a session of its own, so that one killpg
-    ends it with whatever it started."""
+    ends it with whatever it started.
+
+    Before the final kill it checks that the application left nothing behind: once every
+    process started in a watched home has ended (the application quit; one still running is
+    asked to quit with SIGTERM first), nothing may still run with that home or in those
+    processes' sessions. Survivors are reported by name and fail the run (see exit_with)."""
 
     def __init__(self, log_dir):
         self.log_dir = log_dir
         self.started = []
+        self.homes = []
 
     def start(self, name, argv, env=None, stdout=None, stdin=subprocess.DEVNULL, pass_fds=()):
         out = stdout or open(os.path.join(self.log_dir, f"{name}.log"), "wb")
@@ -55,8 +66,17 @@ class Processes:
                                    stderr=subprocess.STDOUT if stdout is None else
                                    open(os.path.join(self.log_dir, f"{name}.err"), "wb"),
                                    start_new_session=True, pass_fds=pass_fds)
+        process.home = (env or os.environ).get("HOME", "")
         self.started.append((name, process))
         return process
+
+    def watch_home(self, home):
+        """The application's home: what runs there must end when the application quits."""
+        self.homes.append(os.path.realpath(home))
+
+    def in_watched_home(self, home):
+        home = os.path.realpath(home) if home else ""
+        return any(home == h or home.startswith(h + os.sep) for h in self.homes)
 
     def stop(self, process, grace=5.0):
         if process.poll() is None:
@@ -77,10 +97,78 @@ class Processes:
         except subprocess.TimeoutExpired:
             log(f"process {process.pid} did not end after SIGKILL")
 
+    def applications(self):
+        return [p for _, p in self.started if self.in_watched_home(p.home)]
+
+    def survivors(self):
+        """(pid, name) of every live process with a watched home or in the session of an
+        application that ended, other than the tools started here, which still run."""
+        ended = {p.pid for p in self.applications() if p.poll() is not None}
+        tools = {p.pid for _, p in self.started if p.poll() is None}
+        found = []
+        for pid, session, name, home in live_processes():
+            if pid == os.getpid() or session in tools:
+                continue
+            if session in ended or self.in_watched_home(home):
+                found.append((pid, name))
+        return found
+
+    def check_ended(self):
+        """Quits the applications still running, then fails on anything they left behind,
+        after a grace for what is on its way out."""
+        for process in self.applications():
+            if process.poll() is None:
+                log(f"the application (pid {process.pid}) still runs at the end: SIGTERM")
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=QUIT_GRACE)
+                except subprocess.TimeoutExpired:
+                    raise Failure(f"the application (pid {process.pid}) did not quit within "
+                                  f"{QUIT_GRACE:.0f} s of SIGTERM")
+        deadline = time.monotonic() + SURVIVOR_GRACE
+        while (left := self.survivors()) and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if left:
+            raise Failure("still running after the application quit: "
+                          + ", ".join(f"{name} (pid {pid})" for pid, name in left))
+
     def stop_all(self):
+        if self.homes:
+            try:
+                self.check_ended()
+            except Failure as failure:
+                log(f"FAILED: {failure}")
+                failures.append(str(failure))
         for _, process in reversed(self.started):
             self.stop(process, grace=3.0)
         self.started.clear()
+
+
+def live_processes():
+    """(pid, session, name, HOME) of every live process this user may read; zombies are
+    dead already."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                stat = f.read().decode("utf-8", "replace")
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                argv = f.read().split(b"\0")
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        # The name in parentheses may hold spaces and parentheses: the fields follow the last.
+        fields = stat[stat.rindex(")") + 2:].split()
+        if fields[0] in ("Z", "X"):
+            continue
+        home = next((v[5:].decode("utf-8", "replace") for v in environment
+                     if v.startswith(b"HOME=")), "")
+        name = " ".join(a.decode("utf-8", "replace") for a in argv[:3] if a) or entry
+        found.append((int(entry), int(fields[3]), name, home))
+    return found
 
 
 class Console:
@@ -283,27 +371,42 @@ class AppOutput:
 
     def menu(self):
         """The last menu printed: its lines, action items as '[n] text'."""
+        return self.block("tarnix: menu")
+
+    def block(self, header):
+        """The indented lines printed last under the header line (a menu, the welcome
+        steps), stripped; numbered items read '[n] text'."""
         with self.lock:
             lines = list(self.lines)
-        start = max((i for i, line in enumerate(lines) if line == "tarnix: menu"), default=None)
+        start = max((i for i, line in enumerate(lines) if line == header), default=None)
         if start is None:
             return []
-        menu = []
+        block = []
         for line in lines[start + 1:]:
             if not line.startswith("  "):
                 break
-            menu.append(line.strip())
-        return menu
+            block.append(line.strip())
+        return block
+
+    def printed(self, prefix, since=0):
+        """The lines from the index on that start with the prefix."""
+        with self.lock:
+            return [line for line in self.lines[since:] if line.startswith(prefix)]
+
+    def count(self):
+        with self.lock:
+            return len(self.lines)
 
     def icon(self):
         with self.lock:
             icons = [line for line in self.lines if line.startswith("tarnix: icon ")]
         return icons[-1][len("tarnix: icon "):] if icons else None
 
-    def action_number(self, text):
-        for line in self.menu():
+    def action_number(self, text, header="tarnix: menu", prefix=False):
+        """The number of the item named text (or starting with it) in the last block."""
+        for line in self.block(header):
             match = re.match(r"\[(\d+)\] (.*)$", line)
-            if match and match.group(2) == text:
+            if match and (match.group(2).startswith(text) if prefix else match.group(2) == text):
                 return int(match.group(1))
         return None
 
@@ -333,5 +436,9 @@ def require(condition, what):
 
 
 def exit_with(code):
+    """Exits with the code, but with 1 where the clean-up found a failure."""
+    if code == 0 and failures:
+        print(f"FAILED at clean-up: {'; '.join(failures)}", flush=True)
+        code = 1
     sys.stdout.flush()
     sys.exit(code)

@@ -113,6 +113,7 @@ class Scenario:
         browser stand-in that notes each link the application opens. The Python runtime is
         installed from a wheel folder: there is no package index here."""
         self.home = os.path.join(self.work, "home")
+        self.processes.watch_home(self.home)
         config = os.path.join(self.home, ".config")
         data = os.path.join(self.home, ".local", "share")
         os.makedirs(os.path.join(config, "tarnix"))
