@@ -155,3 +155,24 @@ TEST_F(PairFlowTest, InvalidUtf8OutputIsNeitherLoggedNorParsed) {
     for (const QString& line : log)
         EXPECT_FALSE(line.contains(QStringLiteral("BAD")));
 }
+
+// An agent that prints the link without a line break and then waits for the approval still
+// shows its prompt: the quiet output completes the link. The stand-in goes on only once the
+// prompt has been shown, and gives up after 5 s.
+TEST_F(PairFlowTest, LinkWithoutLineBreakIsShownOnceTheOutputIsQuiet) {
+    agent("printf 'Open https://console.test/devices/new?code=QUIET-1'\n"
+          "i=0; while [ ! -e \"$HOME/shown\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n"
+          "[ -e \"$HOME/shown\" ] || exit 1\n"
+          "mkdir -p \"$HOME/.tarnix\"\n"
+          "printf '%s' '" +
+          session + "' > \"$HOME/.tarnix/session.json\"\n");
+    const auto result = runTask(PairFlow::signIn([this](const PairPrompt& prompt) {
+        prompts.append(prompt);
+        QFile shown(home.file(QStringLiteral("shown")));
+        shown.open(QIODevice::WriteOnly);
+    }));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_TRUE(std::holds_alternative<PersistedSession>(*result)) << "the prompt was never shown";
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].code, QStringLiteral("QUIET-1"));
+}

@@ -77,13 +77,14 @@ void expectPrompt(const std::optional<PairPrompt>& prompt,
     EXPECT_EQ(prompt->code, expected->code);
 }
 
-// The first prompt the incremental buffer gives for these chunks, and after which chunk.
+// The first prompt the incremental buffer gives for these chunks, and after which chunk; the
+// output going quiet after the last chunk counts as one more.
 std::pair<std::optional<PairPrompt>, int> feed(const QStringList& chunks) {
     PairFlow::OutputBuffer buffer;
     std::optional<PairPrompt> first;
     int at = -1;
-    for (int i = 0; i < chunks.size(); ++i) {
-        auto prompt = buffer.appendAndParse(chunks[i]);
+    for (int i = 0; i <= chunks.size(); ++i) {
+        auto prompt = i < chunks.size() ? buffer.appendAndParse(chunks[i]) : buffer.settle();
         if (prompt && first) ADD_FAILURE() << "prompt fired twice";
         if (prompt && !first) {
             first = prompt;
@@ -93,13 +94,22 @@ std::pair<std::optional<PairPrompt>, int> feed(const QStringList& chunks) {
     return {first, at};
 }
 
-// What parsing the whole text after every chunk would give.
+bool isBreak(QChar c) {
+    return c == u' ' || c == u'\n' || c == u'\r' || c == u'\t';
+}
+
+// What parsing the text up to its last break after every chunk would give, and the whole
+// text once the output is quiet.
 std::pair<std::optional<PairPrompt>, int> wholeText(const QStringList& chunks) {
     QString text;
     for (int i = 0; i < chunks.size(); ++i) {
         text += chunks[i];
-        if (auto prompt = PairFlow::parsePrompt(text)) return {prompt, i};
+        qsizetype ended = text.size();
+        while (ended > 0 && !isBreak(text[ended - 1]))
+            --ended;
+        if (auto prompt = PairFlow::parsePrompt(text.left(ended))) return {prompt, i};
     }
+    if (auto prompt = PairFlow::parsePrompt(text)) return {prompt, static_cast<int>(chunks.size())};
     return {std::nullopt, -1};
 }
 
@@ -138,14 +148,39 @@ TEST(PairParsing, LinkSplitAcrossChunksFiresWhenItsRestArrives) {
     EXPECT_EQ(buffer.text(), "Open " + approvalLink + "\n") << "nothing is kept after the prompt";
 }
 
-TEST(PairParsing, ChunkEndingAfterThePathFiresAtOnceWithoutCode) {
+// A pipe may cut the output anywhere inside the link: the prompt waits for the link's end,
+// so the code is neither missing nor cut short.
+TEST(PairParsing, LinkCutInsideWaitsForItsEnd) {
+    const QStringList cuts[] = {
+        {"Open https://console.test/devices/new", "?code=ABCD-1234\n"},
+        {"Open https://console.test/devices/new?code=AB", "CD-1234\n"},
+        {"Open <https://console.test/devices/new?code=ABCD-1234", "> to approve"},
+    };
+    for (const QStringList& chunks : cuts) {
+        SCOPED_TRACE(chunks.join(u'|').toStdString());
+        PairFlow::OutputBuffer buffer;
+        EXPECT_FALSE(buffer.appendAndParse(chunks[0]));
+        const auto prompt = buffer.appendAndParse(chunks[1]);
+        ASSERT_TRUE(prompt);
+        EXPECT_EQ(prompt->url, QUrl(approvalLink));
+        EXPECT_EQ(prompt->code, QStringLiteral("ABCD-1234"));
+    }
+}
+
+// An agent that prints the link without a line break and waits is heard once it is quiet.
+TEST(PairParsing, LinkAtTheEndFiresWhenTheOutputSettles) {
     PairFlow::OutputBuffer buffer;
-    const auto prompt =
-        buffer.appendAndParse(QStringLiteral("Open https://console.test/devices/new"));
+    EXPECT_FALSE(buffer.settle()) << "nothing printed yet";
+    EXPECT_FALSE(buffer.appendAndParse(QStringLiteral("Waiting ")));
+    EXPECT_FALSE(buffer.settle()) << "a word that is no link";
+    EXPECT_FALSE(buffer.appendAndParse(QStringLiteral("Open https://console.test/devices/new")));
+    EXPECT_FALSE(buffer.appendAndParse(QStringLiteral("?code=ABCD-1234")));
+    const auto prompt = buffer.settle();
     ASSERT_TRUE(prompt);
-    EXPECT_EQ(prompt->url, QUrl(QStringLiteral("https://console.test/devices/new")));
-    EXPECT_TRUE(prompt->code.isEmpty());
-    EXPECT_FALSE(buffer.appendAndParse(QStringLiteral("?code=ABCD-1234\n")));
+    EXPECT_EQ(prompt->url, QUrl(approvalLink));
+    EXPECT_EQ(prompt->code, QStringLiteral("ABCD-1234"));
+    EXPECT_FALSE(buffer.settle());
+    EXPECT_FALSE(buffer.appendAndParse(QStringLiteral("\n")));
 }
 
 TEST(PairParsing, TenMegabytesBeforeTheLinkAreReadOnce) {

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -146,6 +147,14 @@ std::optional<PairPrompt> PairFlow::OutputBuffer::appendAndParse(const QString& 
     return prompt;
 }
 
+std::optional<PairPrompt> PairFlow::OutputBuffer::settle() {
+    QMutexLocker lock(&m_lock);
+    if (m_fired || m_tokenStart >= m_text.size()) return {};
+    auto prompt = judgeToken(m_text.size());
+    if (prompt) m_fired = true;
+    return prompt;
+}
+
 void PairFlow::OutputBuffer::startTokenAt(qsizetype position) {
     m_tokenStart = position;
     m_scanned = position;
@@ -185,17 +194,22 @@ std::optional<PairPrompt> PairFlow::OutputBuffer::scan() {
             if (at >= 0) m_markerAt = from + at;
         }
 
-        // A forbidden character before the trailing quote run stays inside the link however
-        // the token grows: such a token is checked no further.
-        const qsizetype linkEnd = m_trailStart < 0 ? end : m_trailStart;
-        const bool hopeless = m_forbiddenAt >= 0 && m_forbiddenAt < linkEnd;
-        if (m_markerAt >= 0 && !hopeless) {
-            const QStringView token = QStringView(m_text).mid(m_tokenStart, end - m_tokenStart);
-            if (approvalURL(token)) return parsePrompt(token.toString());
-        }
+        // The output may stop anywhere inside a link: the token is judged once it ends.
         if (end == size) return {};
+        if (auto prompt = judgeToken(end)) return prompt;
         startTokenAt(end);
     }
+}
+
+std::optional<PairPrompt> PairFlow::OutputBuffer::judgeToken(qsizetype end) const {
+    // A forbidden character before the trailing quote run stays inside the link however
+    // the token grows: such a token is checked no further.
+    const qsizetype linkEnd = m_trailStart < 0 ? end : m_trailStart;
+    const bool hopeless = m_forbiddenAt >= 0 && m_forbiddenAt < linkEnd;
+    if (m_markerAt < 0 || hopeless) return {};
+    const QStringView token = QStringView(m_text).mid(m_tokenStart, end - m_tokenStart);
+    if (!approvalURL(token)) return {};
+    return parsePrompt(token.toString());
 }
 
 QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
@@ -212,18 +226,27 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     auto buffer = std::make_shared<OutputBuffer>();
     auto decoder = std::make_shared<Utf8ChunkDecoder>();
     QProcess* child = process.data();
+    auto fire = [onPrompt, browser](const PairPrompt& prompt) {
+        // The prompt is shown first, so a failure to open it has a link to fall back on.
+        if (onPrompt) onPrompt(prompt);
+        if (browser.open && opensInBrowser(prompt.url))
+            UrlOpener::open(prompt.url, browser.onFailure);
+    };
+    auto* quiet = new QTimer(child);
+    quiet->setSingleShot(true);
+    quiet->setInterval(settleTime);
+    QObject::connect(quiet, &QTimer::timeout, child, [buffer, fire] {
+        if (const auto prompt = buffer->settle()) fire(*prompt);
+    });
     QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                     [child, buffer, decoder, onPrompt, browser] {
+                     [child, buffer, decoder, fire, quiet] {
                          const auto text = decoder->decode(child->readAllStandardOutput());
                          if (!text || text->isEmpty()) return;
                          SystemLog::log("tarnix pair: %@", *text);
-                         const auto prompt = buffer->appendAndParse(*text);
-                         if (!prompt) return;
-                         // The prompt is shown first, so a failure to open it has a link to
-                         // fall back on.
-                         if (onPrompt) onPrompt(*prompt);
-                         if (browser.open && opensInBrowser(prompt->url))
-                             UrlOpener::open(prompt->url, browser.onFailure);
+                         if (const auto prompt = buffer->appendAndParse(*text))
+                             fire(*prompt);
+                         else
+                             quiet->start();
                      });
 
     process->start();
@@ -237,6 +260,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     if (!process)
         co_return PairError::launchFailed(QStringLiteral("stopped as the application quit"));
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
+    quiet->stop();
     // For a command killed by a signal, Qt gives the signal's number.
     const int status = process->exitCode();
     process->deleteLater();

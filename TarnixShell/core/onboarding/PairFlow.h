@@ -4,6 +4,7 @@
 #include "core/onboarding/PairError.h"
 #include "core/onboarding/PairPrompt.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <QCoreApplication>
@@ -30,19 +31,25 @@ public:
     using RunResult = std::variant<int, PairError>;
     using Browser = PairBrowser;
 
-    // All output of the pairing command so far, parsed for the prompt as it grows. Parsing
-    // resumes at the last unfinished token, so the work is linear in the output while the
-    // result equals parsing the whole text after every chunk.
+    // All output of the pairing command so far, parsed for the prompt as it grows. A token
+    // is judged once a break ends it: a pipe may cut the output anywhere, also after
+    // "/devices/new" or inside the code, and a link judged early would fire without its code.
+    // Parsing resumes at the last unfinished token, so the work is linear in the output
+    // while the result equals parsing the text up to its last break after every chunk.
     class OutputBuffer {
     public:
         // Appends a chunk; the first call that completes a qualifying link returns its
-        // prompt, every call after that returns none.
+        // prompt, every call after that (and after a prompt from settle) returns none.
         std::optional<PairPrompt> appendAndParse(const QString& chunk);
+        // The output went quiet: the last token is taken as it stands, for an agent that
+        // prints the link without a line break and waits.
+        std::optional<PairPrompt> settle();
         QString text() const;
 
     private:
         void startTokenAt(qsizetype position);
         std::optional<PairPrompt> scan();
+        std::optional<PairPrompt> judgeToken(qsizetype end) const;
 
         mutable QMutex m_lock;
         QString m_text;
@@ -57,6 +64,9 @@ public:
         qsizetype m_forbiddenAt = -1;
         qsizetype m_trailStart = -1;
     };
+
+    // How long the output stays quiet before a link at its very end counts as complete.
+    static constexpr std::chrono::milliseconds settleTime{250};
 
     static QCoro::Task<Result> signIn(PromptCallback onPrompt = {}, Browser browser = {});
     // The command's process belongs to `owner`: when the owner goes, so does the command, and
