@@ -305,6 +305,26 @@ TEST_F(WelcomeViewTest, SuccessfulInstallMarksTheRuntimeAndRefreshesModels) {
     EXPECT_EQ(view->runtimeArea().kind, WelcomeView::RuntimeArea::Kind::none);
 }
 
+// The environment's python appears early in an install: the runtime counts as installed only
+// once the install ended.
+TEST_F(WelcomeViewTest, RuntimeIsNotInstalledWhileItsInstallRuns) {
+    const QString script = home.script(
+        QStringLiteral("share/setup.sh"),
+        "mkdir -p \"$TARNIX_PYTHON_VENV/bin\"\nprintf '#!/bin/sh\\n' > "
+        "\"$TARNIX_PYTHON_VENV/bin/python\"\n"
+        "chmod +x \"$TARNIX_PYTHON_VENV/bin/python\"\n"
+        "i=0; while [ ! -e \"$HOME/go\" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i+1)); done\n");
+    signInLocally();
+    auto view = makeView(script);
+    view->runBootstrap();
+    ASSERT_TRUE(waitUntil([&] { return VenvBootstrapper::runtimeInstalled(); }));
+    ASSERT_TRUE(runTask(view->refresh()));
+    EXPECT_FALSE(view->venvInstalled());
+    EXPECT_EQ(view->runtimeArea().kind, WelcomeView::RuntimeArea::Kind::progress);
+    home.write(QStringLiteral("go"), "");
+    ASSERT_TRUE(waitUntil([&] { return view->venvInstalled(); }));
+}
+
 TEST_F(WelcomeViewTest, StartServingShowsStartingUntilTheSupervisorAnswers) {
     signInLocally();
     auto view = makeView();

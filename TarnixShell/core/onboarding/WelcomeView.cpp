@@ -371,7 +371,9 @@ QCoro::Task<> WelcomeView::refresh() {
     QPointer self(this);
     co_await m_sources.refreshModels();
     if (!self) co_return;
-    setVenvInstalled(VenvBootstrapper::runtimeInstalled());
+    // The environment's python exists early in an install: an install still running is no
+    // runtime yet.
+    setVenvInstalled(VenvBootstrapper::runtimeInstalled() && !m_venv.state().isRunning());
     m_state.setServing(m_sources.isServing());
     // One automatic install per wizard; after a failure the owner retries by hand.
     if (signedIn() && !models().isEmpty() && !m_venvInstalled && !m_venv.state().isRunning() &&
