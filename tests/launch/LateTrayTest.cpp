@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 using namespace std::chrono_literals;
 
@@ -40,6 +42,25 @@ private:
     QProcess m_process;
     QString m_display;
 };
+
+// A docked icon is a small window of the application's class nested inside the tray host's.
+bool dockedIn(const QString& display) {
+    QProcess tree;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tree.setProcessEnvironment(env);
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!tree.waitForFinished(5000)) return false;
+    const QString text = QString::fromUtf8(tree.readAllStandardOutput());
+    static const QRegularExpression docked(
+        QStringLiteral(R"(^\s{6,}0x[0-9a-f]+ .*\("[^"]*" "Tarnix"\)\s+(\d+)x(\d+))"),
+        QRegularExpression::MultilineOption);
+    for (auto it = docked.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (match.captured(1).toInt() <= 64 && match.captured(2).toInt() <= 64) return true;
+    }
+    return false;
+}
 
 QJsonObject entryLabelled(const QJsonObject& node, const QString& label) {
     if (node.value("label").toString() == label) return node;
@@ -118,4 +139,57 @@ TEST(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
     out += app.readAllStandardOutput();
     EXPECT_FALSE(out.mid(printed).contains("Quit Tarnix"))
         << "once in the tray, the menu is no longer printed";
+}
+
+// The same at login with an XEmbed panel (trayer, stalonetray): the icon docks once the
+// panel owns the tray selection, and the menu stops going to standard output.
+TEST(LateTray, AnXEmbedPanelStartingAfterTheAppDocksTheIcon) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "needs trayer and xwininfo";
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
+    Xvfb x;
+    ASSERT_FALSE(x.display().isEmpty());
+    TempHome home;
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+                             "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION"})
+        env.remove(name);
+    env.insert("DISPLAY", x.display());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] {
+        out += app.readAllStandardOutput();
+        return out.contains("Quit Tarnix") || app.state() == QProcess::NotRunning;
+    })) << "without a tray the menu goes to standard output first";
+    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+    EXPECT_FALSE(dockedIn(x.display()));
+
+    QProcess panel;
+    panel.setProcessEnvironment(env);
+    panel.start(QStringLiteral("trayer"),
+                {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--widthtype"),
+                 QStringLiteral("request")});
+    ASSERT_TRUE(panel.waitForStarted());
+    EXPECT_TRUE(waitUntil([&] { return dockedIn(x.display()); }, 20s))
+        << app.readAllStandardError().toStdString();
+
+    out += app.readAllStandardOutput();
+    const qsizetype printed = out.size();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(15000));
+    EXPECT_EQ(app.exitCode(), 0);
+    out += app.readAllStandardOutput();
+    EXPECT_FALSE(out.mid(printed).contains("Quit Tarnix"))
+        << "once docked, the menu is no longer printed";
+    panel.terminate();
+    panel.waitForFinished(5000);
 }

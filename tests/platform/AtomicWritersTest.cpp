@@ -107,7 +107,7 @@ TEST(AtomicWriters, ReadersAndAKilledWriterOnlyEverSeeAWholeVersion) {
             QElapsedTimer elapsed;
             elapsed.start();
             // Until the writer has replaced the file a few times, so that the kill lands mid-way.
-            while (changes < 5 + round && elapsed.elapsed() < 5000) {
+            while (changes < 5 + round && elapsed.elapsed() < 30000) {
                 const QByteArray seen = readAll(path);
                 if (seen != first && seen != second) {
                     // Not an assertion: the writer must still be killed.

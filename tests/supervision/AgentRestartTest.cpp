@@ -24,7 +24,8 @@ TEST_F(AgentRestartTest, QuickExitsBackOffToTheCapAndReportTheCrashLoop) {
     agent("exit 3\n");
 
     ASSERT_TRUE(runTask(supervisor.start()));
-    ASSERT_TRUE(waitUntil([&] { return backoffs.size() >= 7; }));
+    // Seven launches of a real process: allow for a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return backoffs.size() >= 7; }, 60s));
     ASSERT_TRUE(runTask(supervisor.stop()));
 
     EXPECT_EQ(backoffs, (std::vector<qint64>{40, 80, 160, 320, 600, 600, 600}));
