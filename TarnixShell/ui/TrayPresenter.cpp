@@ -57,33 +57,31 @@ void TrayPresenter::showMenu(const MenuModel& model) {
     if (m_model == model) return;
     m_model = model;
     m_tray.setToolTip(model.tooltip());
-    auto* menu = new QMenu;
+    // One menu for the icon's life, refilled in place: a panel reads it over D-Bus, and Qt frees
+    // a replaced menu's D-Bus adaptor while calls already queued for it still use it.
+    if (!m_menu) {
+        m_menu = new QMenu;
+        m_tray.setContextMenu(m_menu);
+    }
+    // The entry being chosen may be what brought this change: the old entries go later.
+    for (QAction* old : m_menu->actions()) {
+        m_menu->removeAction(old);
+        old->deleteLater();
+    }
     for (const MenuModel::Entry& entry : model.entries) {
         switch (entry.kind) {
         case MenuModel::Entry::Kind::info:
-            menu->addAction(FormStyle::buttonTitle(entry.text))->setEnabled(false);
+            m_menu->addAction(FormStyle::buttonTitle(entry.text))->setEnabled(false);
             break;
         case MenuModel::Entry::Kind::action: {
             const MenuModel::Action action = *entry.action;
-            connect(menu->addAction(FormStyle::buttonTitle(entry.text)), &QAction::triggered, this,
-                    [this, action] { handle(action); });
+            connect(m_menu->addAction(FormStyle::buttonTitle(entry.text)), &QAction::triggered,
+                    this, [this, action] { handle(action); });
             break;
         }
         case MenuModel::Entry::Kind::separator:
-            menu->addSeparator();
+            m_menu->addSeparator();
             break;
         }
     }
-    replaceMenu(menu);
-}
-
-void TrayPresenter::replaceMenu(QMenu* menu) {
-    QMenu* old = m_menu;
-    m_menu = menu;
-    m_tray.setContextMenu(menu);
-    if (!old) return;
-    if (old->isVisible())
-        connect(old, &QMenu::aboutToHide, old, &QObject::deleteLater);
-    else
-        old->deleteLater();
 }

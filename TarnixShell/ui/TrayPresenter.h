@@ -25,7 +25,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void replaceMenu(QMenu* menu);
     void renderIcon();
 
     QSystemTrayIcon m_tray;

@@ -442,3 +442,258 @@ def exit_with(code):
         code = 1
     sys.stdout.flush()
     sys.exit(code)
+
+
+# --- desktops without an XEmbed tray: a bare display, a private session bus, a stand-in panel ---
+
+class BareDisplay(Display):
+    """A virtual X display with no tray host and no window manager."""
+
+    def __init__(self, processes, log_dir, width=1280, height=800):  # no tray host to start
+        read_end, write_end = os.pipe()
+        self.xvfb = processes.start(
+            "xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                     f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise Failure("Xvfb did not report its display")
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class SessionBus:
+    """A session bus of the run's own: nothing on it, and no service directories, so nothing
+    of the machine's desktop is activated on it."""
+
+    def __init__(self, processes, folder):
+        os.makedirs(folder)
+        config = os.path.join(folder, "session.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG.format(folder=folder))
+        output = open(os.path.join(processes.log_dir, "dbus-daemon.log"), "w+b")
+        processes.start("dbus-daemon", ["dbus-daemon", f"--config-file={config}", "--nofork",
+                                        "--print-address=1"], stdout=output)
+
+        def address():
+            output.seek(0)
+            line = output.readline()
+            return line.strip().decode() if line.endswith(b"\n") else None
+
+        self.address = wait_for("the private session bus", address, 20)
+
+
+class DesktopHost:
+    """tests/support/desktop_host.py on a bus: a StatusNotifierItem host and a notification
+    server, read as JSON events and driven by commands on its standard input."""
+
+    PROGRAM = "/usr/bin/python3"  # the interpreter with python3-dbus and gi
+
+    def __init__(self, processes, script, env, *options):
+        self.process = processes.start("desktop-host", [self.PROGRAM, script, *options],
+                                       env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.events = []
+        self.lock = threading.Lock()
+        self.copy = open(os.path.join(processes.log_dir, "desktop-host-events.txt"), "w")
+        threading.Thread(target=self._read, daemon=True).start()
+        self.next("ready", timeout=20)
+
+    def _read(self):
+        for raw in self.process.stdout:
+            self.copy.write(raw.decode("utf-8", "replace"))
+            self.copy.flush()
+            try:
+                event = json.loads(raw)
+            except ValueError:
+                continue
+            with self.lock:
+                self.events.append(event)
+
+    def since(self, start, kind):
+        with self.lock:
+            return [e for e in self.events[start:] if e.get("event") == kind]
+
+    def mark(self):
+        with self.lock:
+            return len(self.events)
+
+    def next(self, kind, predicate=lambda event: True, start=0, timeout=30):
+        return wait_for(f"the desktop host's {kind!r} event", lambda: next(
+            (e for e in self.since(start, kind) if predicate(e)), None), timeout)
+
+    def ask(self, command, answer, timeout=15):
+        start = self.mark()
+        self.process.stdin.write(command.encode() + b"\n")
+        self.process.stdin.flush()
+        reply = wait_for(f"the desktop host's answer to {command!r}", lambda: next(
+            (e for e in self.events_since(start) if e.get("event") in (answer, "error")), None),
+                         timeout)
+        if reply["event"] == "error":
+            raise Failure(f"the desktop host could not {command}: {reply.get('message')}")
+        return reply
+
+    def events_since(self, start):
+        with self.lock:
+            return list(self.events[start:])
+
+
+def menu_entry(layout, label):
+    """The dbusmenu entry with this label, depth first."""
+    if layout.get("label") == label:
+        return layout
+    for child in layout.get("children", []):
+        found = menu_entry(child, label)
+        if found:
+            return found
+    return None
+
+
+def menu_labels(layout):
+    labels = [layout["label"]] if layout.get("label") else []
+    for child in layout.get("children", []):
+        labels += menu_labels(child)
+    return labels
+
+
+class XClient:
+    """The few Xlib calls xdotool lacks: reading the clipboard, and asking a window to close
+    as a window manager's close button does (xdotool's windowclose destroys it instead)."""
+
+    SELECTION_NOTIFY = 31
+    CLIENT_MESSAGE = 33
+
+    def __init__(self, display_name):
+        import ctypes
+        import ctypes.util
+        self.c = ctypes
+        x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + \
+            [ctypes.c_int] * 2 + [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = x.XOpenDisplay(display_name.encode())
+        if not self.display:
+            raise Failure(f"cannot open the display {display_name}")
+
+    def atom(self, name):
+        return self.x.XInternAtom(self.display, name.encode(), 0)
+
+    def clipboard(self, timeout=5):
+        """The clipboard's text, or None when nobody offers it in time."""
+        c, x = self.c, self.x
+        window = x.XCreateSimpleWindow(self.display, x.XDefaultRootWindow(self.display),
+                                       0, 0, 1, 1, 0, 0, 0)
+        target = self.atom("E2E_CLIPBOARD")
+        x.XConvertSelection(self.display, self.atom("CLIPBOARD"), self.atom("UTF8_STRING"),
+                            target, window, 0)
+        x.XFlush(self.display)
+        event = (c.c_long * 24)()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not x.XPending(self.display):
+                time.sleep(0.05)
+                continue
+            x.XNextEvent(self.display, event)
+            if event[0] & 0xFFFFFFFF != self.SELECTION_NOTIFY:
+                continue
+            if event[7] == 0:  # the owner refused
+                return None
+            kind, form = c.c_ulong(), c.c_int()
+            items, after, data = c.c_ulong(), c.c_ulong(), c.c_void_p()
+            x.XGetWindowProperty(self.display, window, target, 0, 1 << 20, 1, 0,
+                                 c.byref(kind), c.byref(form), c.byref(items), c.byref(after),
+                                 c.byref(data))
+            if not data:
+                return None
+            text = c.string_at(data, items.value).decode("utf-8", "replace")
+            x.XFree(data)
+            return text
+        return None
+
+    def close_window(self, window):
+        """WM_DELETE_WINDOW, as a title bar's close button sends it."""
+        event = (self.c.c_long * 24)()
+        event[0] = self.CLIENT_MESSAGE
+        event[4] = window
+        event[5] = self.atom("WM_PROTOCOLS")
+        event[6] = 32
+        event[7] = self.atom("WM_DELETE_WINDOW")
+        self.x.XSendEvent(self.display, window, 0, 0, event)
+        self.x.XFlush(self.display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+
+def push_buttons(image, region, outline, min_width=40, tolerance=6):
+    """Boxes (x, y, w, h) of plain push buttons in region, found as pairs of rows holding an
+    edge of the outline colour at the same columns, in reading order."""
+    x0, y0, w, h = region
+    edges = []
+    for y in range(max(0, y0), min(image.height, y0 + h)):
+        run_start = None
+        for x in range(max(0, x0), min(image.width, x0 + w) + 1):
+            inside = x < min(image.width, x0 + w) and all(
+                abs(a - b) <= tolerance for a, b in zip(image.pixel(x, y), outline))
+            if inside and run_start is None:
+                run_start = x
+            elif not inside and run_start is not None:
+                if x - run_start >= min_width:
+                    edges.append((y, run_start, x))
+                run_start = None
+    buttons = []
+    used = set()
+    for i, (top, left, right) in enumerate(edges):
+        if i in used:
+            continue
+        for j in range(i + 1, len(edges)):
+            bottom, l2, r2 = edges[j]
+            if j in used or abs(l2 - left) > 2 or abs(r2 - right) > 2:
+                continue
+            if 16 <= bottom - top <= 48:
+                used.update((i, j))
+                buttons.append((left, top, right - left, bottom - top + 1))
+                break
+    return sorted(buttons, key=lambda b: (b[1] // 8, b[0]))

@@ -89,7 +89,19 @@ TEST(TrayPresenter, RendersTheMenuModelAndRoutesActions) {
     EXPECT_EQ(tray.presenter.menu(), menu) << "an unchanged menu is kept";
     model.info("more");
     tray.presenter.showMenu(model);
-    EXPECT_NE(tray.presenter.menu(), menu);
+    EXPECT_EQ(tray.presenter.menu(), menu)
+        << "a changed menu is refilled, not replaced: a panel holds it over D-Bus";
+    EXPECT_EQ(tray.presenter.trayIcon().contextMenu(), menu);
+    EXPECT_EQ(texts(*menu), model.lines());
+
+    // Choosing an entry may change the menu at once, from inside the entry's own signal.
+    MenuModel signedIn;
+    signedIn.info("Signed in as e2e.test");
+    signedIn.item("Quit Tarnix", MenuModel::Action::quit);
+    tray.presenter.setActionHandler([&](MenuModel::Action) { tray.presenter.showMenu(signedIn); });
+    menu->actions().at(2)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(*menu), signedIn.lines());
     EXPECT_EQ(tray.presenter.trayIcon().toolTip(), "Tarnix");
     model.status = QStringLiteral("Serving");
     tray.presenter.showMenu(model);
