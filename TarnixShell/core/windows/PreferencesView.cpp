@@ -153,7 +153,8 @@ QString PreferencesView::scheduleSummary() const {
 QString PreferencesView::batterySummary() const {
     const int stop = batteryStopLevel();
     const QString pause = stop >= 100
-                              ? QStringLiteral("Pauses whenever this machine runs on battery")
+                              ? QStringLiteral("Pauses whenever %1 runs on battery")
+                                    .arg(PlatformWording::current().thisMachine)
                               : QStringLiteral("Pauses on battery at %1 % or less").arg(stop);
     return pause + QStringLiteral(" and resumes ") +
            ServingActivity::holdRelease(ServingHold::onBattery, m_settings) + QLatin1Char('.');
