@@ -11,12 +11,15 @@
 #include "core/maintenance/Uninstaller.h"
 #include "core/maintenance/UpdateSource.h"
 #include "core/menubar/MenuBarController.h"
+#include "core/menubar/ServingConditionsWatch.h"
 #include "core/menubar/StatusPresenter.h"
 #include "core/models/ModelManager.h"
 #include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
+#include "platform/IdleMonitor.h"
 #include "platform/SystemLog.h"
+#include "platform/UPowerMonitor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -73,6 +76,8 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
     services.modelsConfigured = modelsConfigured;
     m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
                                    std::move(services));
+    new ServingConditionsWatch(*m_menu, *new UPowerMonitor(m_menu), *new IdleMonitor(m_menu), {},
+                               Clock::system(), Settings(), m_menu);
 
     QPointer self(this);
     const auto checkForUpdates = [self] {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,6 +46,17 @@ QWidget* applyRow(const QString& title, QLabel*& confirmation, const QString& co
     return row;
 }
 
+// Values are taken when the owner finishes typing, so a level is never clamped half-typed.
+QSpinBox* numberPicker(int low, int high, const QString& suffix, const QString& name,
+                       QWidget* parent) {
+    auto* picker = new QSpinBox(parent);
+    picker->setRange(low, high);
+    picker->setSuffix(suffix);
+    picker->setKeyboardTracking(false);
+    picker->setAccessibleName(name);
+    return picker;
+}
+
 } // namespace
 
 PreferencesWidget::PreferencesWidget(PreferencesView& view, QWidget* parent)
@@ -54,6 +66,7 @@ PreferencesWidget::PreferencesWidget(PreferencesView& view, QWidget* parent)
     layout->addWidget(machineSection());
     layout->addWidget(networkSection());
     layout->addWidget(scheduleSection());
+    layout->addWidget(conditionsSection());
     layout->addWidget(startupSection());
     layout->addStretch();
     connect(&m_view, &PreferencesView::changed, this, &PreferencesWidget::render);
@@ -152,6 +165,48 @@ QWidget* PreferencesWidget::scheduleSection() {
     return box;
 }
 
+QWidget* PreferencesWidget::conditionsSection() {
+    auto* box = new QGroupBox(QStringLiteral("Pause automatically"), this);
+    auto* layout = new QVBoxLayout(box);
+    m_onBattery = new QCheckBox(QStringLiteral("Pause while on battery"), box);
+    connect(m_onBattery, &QCheckBox::clicked, &m_view, &PreferencesView::setPauseOnBattery);
+    layout->addWidget(m_onBattery);
+    auto* levels = new QHBoxLayout();
+    m_stopLevel =
+        numberPicker(1, 100, QStringLiteral(" %"), QStringLiteral("Pause at charge"), box);
+    m_resumeLevel =
+        numberPicker(2, 100, QStringLiteral(" %"), QStringLiteral("Resume at charge"), box);
+    connect(m_stopLevel, &QSpinBox::valueChanged, &m_view, &PreferencesView::setBatteryStopLevel);
+    connect(m_resumeLevel, &QSpinBox::valueChanged, &m_view,
+            &PreferencesView::setBatteryResumeLevel);
+    levels->addWidget(new QLabel(QStringLiteral("Pause at"), box));
+    levels->addWidget(m_stopLevel);
+    levels->addWidget(new QLabel(QStringLiteral("Resume at"), box));
+    levels->addWidget(m_resumeLevel);
+    levels->addStretch();
+    layout->addLayout(levels);
+    m_batterySummary = FormStyle::label(QString(), FormStyle::Text::footnote, box);
+    layout->addWidget(m_batterySummary);
+
+    m_inUse = new QCheckBox(
+        QStringLiteral("Pause while I'm using ") + PlatformWording::current().thisMachine, box);
+    connect(m_inUse, &QCheckBox::clicked, &m_view, &PreferencesView::setPauseWhileInUse);
+    layout->addWidget(m_inUse);
+    auto* idle = new QHBoxLayout();
+    m_idleMinutes = numberPicker(1, Settings::maxIdleResumeMinutes, QStringLiteral(" min"),
+                                 QStringLiteral("Resume after minutes without input"), box);
+    connect(m_idleMinutes, &QSpinBox::valueChanged, &m_view,
+            &PreferencesView::setIdleResumeMinutes);
+    idle->addWidget(new QLabel(QStringLiteral("Resume after"), box));
+    idle->addWidget(m_idleMinutes);
+    idle->addWidget(new QLabel(QStringLiteral("without input"), box));
+    idle->addStretch();
+    layout->addLayout(idle);
+    m_inUseSummary = FormStyle::label(QString(), FormStyle::Text::footnote, box);
+    layout->addWidget(m_inUseSummary);
+    return box;
+}
+
 QWidget* PreferencesWidget::startupSection() {
     auto* box = new QGroupBox(QStringLiteral("Startup"), this);
     auto* layout = new QVBoxLayout(box);
@@ -195,4 +250,24 @@ void PreferencesWidget::render() {
     m_nameApplied->setVisible(m_view.nameApplied());
     m_networkApplied->setVisible(m_view.networkApplied());
     m_scheduleApplied->setVisible(m_view.scheduleApplied());
+    renderConditions();
+}
+
+void PreferencesWidget::renderConditions() {
+    const QSignalBlocker blockBattery(m_onBattery);
+    m_onBattery->setChecked(m_view.pauseOnBattery());
+    const QSignalBlocker blockStop(m_stopLevel);
+    m_stopLevel->setValue(m_view.batteryStopLevel());
+    const QSignalBlocker blockResume(m_resumeLevel);
+    const auto resume = m_view.batteryResumeLevel();
+    m_resumeLevel->setEnabled(m_view.pauseOnBattery() && resume.has_value());
+    if (resume) m_resumeLevel->setValue(*resume);
+    m_stopLevel->setEnabled(m_view.pauseOnBattery());
+    m_batterySummary->setText(m_view.batterySummary());
+    const QSignalBlocker blockInUse(m_inUse);
+    m_inUse->setChecked(m_view.pauseWhileInUse());
+    const QSignalBlocker blockMinutes(m_idleMinutes);
+    m_idleMinutes->setValue(m_view.idleResumeMinutes());
+    m_idleMinutes->setEnabled(m_view.pauseWhileInUse());
+    m_inUseSummary->setText(m_view.inUseSummary());
 }

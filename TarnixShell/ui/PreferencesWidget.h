@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QWidget;
 
 // The settings form over a PreferencesView model: the machine name, the network endpoints and
@@ -21,10 +22,12 @@ public:
     void render();
 
 private:
+    void renderConditions();
     QWidget* machineSection();
     QWidget* networkSection();
     QWidget* scheduleSection();
     QWidget* startupSection();
+    QWidget* conditionsSection();
     void finishEditing(QLineEdit* field, std::function<QString()> stored,
                        std::function<void(const QString&)> store);
 
@@ -42,4 +45,11 @@ private:
     QLabel* m_networkApplied = nullptr;
     QLabel* m_scheduleApplied = nullptr;
     QCheckBox* m_startAtLogin = nullptr;
+    QCheckBox* m_onBattery = nullptr;
+    QSpinBox* m_stopLevel = nullptr;
+    QSpinBox* m_resumeLevel = nullptr;
+    QLabel* m_batterySummary = nullptr;
+    QCheckBox* m_inUse = nullptr;
+    QSpinBox* m_idleMinutes = nullptr;
+    QLabel* m_inUseSummary = nullptr;
 };

@@ -29,6 +29,7 @@ const Entry entries[] = {
     {"networkFootnote", &PlatformWording::networkFootnote},
     {"servingAlways", &PlatformWording::servingAlways},
     {"updateUntrusted", &PlatformWording::updateUntrusted},
+    {"thisMachine", &PlatformWording::thisMachine},
 };
 
 QStringList placeholders(const QString& text) {

@@ -8,6 +8,7 @@
 #include "ui/StatusTabWidget.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
@@ -149,6 +151,34 @@ TEST(MainWindow, AboutOffersNoUpdateButtonWhileAnUpdateIsRequiredOrRunning) {
     EXPECT_NE(button(about, "Update to 1.2.0\u2026"), nullptr);
 }
 
+// The owner's conditions store as they are switched; a stop level typed past the resume level
+// moves the resume level up with it.
+TEST(MainWindow, PauseConditionsStoreAndKeepTheResumeAboveTheStop) {
+    TempHome home;
+    PreferencesView view({});
+    PreferencesWidget form(view);
+    QCheckBox* battery = nullptr;
+    for (QCheckBox* box : form.findChildren<QCheckBox*>())
+        if (box->text() == "Pause while on battery") battery = box;
+    ASSERT_TRUE(battery);
+    QSpinBox* stop = nullptr;
+    QSpinBox* resume = nullptr;
+    for (QSpinBox* picker : form.findChildren<QSpinBox*>()) {
+        if (picker->accessibleName() == "Pause at charge") stop = picker;
+        if (picker->accessibleName() == "Resume at charge") resume = picker;
+    }
+    ASSERT_TRUE(stop && resume);
+    EXPECT_FALSE(stop->isEnabled());
+    battery->click();
+    EXPECT_TRUE(Settings().pauseOnBattery());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_EQ(stop->value(), 20);
+    EXPECT_EQ(resume->value(), 40);
+    stop->setValue(60);
+    EXPECT_EQ(Settings().batteryStopLevel(), 60);
+    EXPECT_EQ(resume->value(), 80);
+}
+
 TEST(MainWindow, PreferencesShowDefaultsAndTheHoursOnlyWhenLimited) {
     TempHome home;
     int applied = 0;
@@ -157,7 +187,10 @@ TEST(MainWindow, PreferencesShowDefaultsAndTheHoursOnlyWhenLimited) {
                               co_return;
                           }});
     PreferencesWidget form(view);
-    const auto fields = form.findChildren<QLineEdit*>();
+    auto fields = form.findChildren<QLineEdit*>();
+    // The number pickers' own editors are not fields of their own.
+    fields.removeIf(
+        [](QLineEdit* field) { return qobject_cast<QAbstractSpinBox*>(field->parent()); });
     ASSERT_EQ(fields.size(), 3);
     EXPECT_EQ(fields[0]->placeholderText(), "My computer");
     EXPECT_EQ(fields[1]->text(), Settings::defaultConsoleBaseUrl);

@@ -168,3 +168,35 @@ TEST(PreferencesView, ScheduleSummaryCountsHoursAcrossMidnight) {
         EXPECT_EQ(PreferencesView::scheduleSummary(c.start, c.end), QString::fromUtf8(c.expected));
     }
 }
+
+// The resume level stays above the stop level whichever the owner moves, and the summary says
+// what the stored levels do.
+TEST(PreferencesView, BatteryLevelsKeepTheResumeAboveTheStop) {
+    TempHome home;
+    Calls calls;
+    PreferencesView view(recording(calls));
+    EXPECT_FALSE(view.pauseOnBattery());
+    EXPECT_EQ(view.batterySummary(), "Pauses on battery at 20 % or less and resumes when plugged "
+                                     "in or charged to 40 %.");
+    view.setPauseOnBattery(true);
+    view.setBatteryStopLevel(50);
+    EXPECT_EQ(view.batteryStopLevel(), 50);
+    EXPECT_EQ(view.batteryResumeLevel(), 70) << "moved up by the gap";
+    view.setBatteryResumeLevel(30);
+    EXPECT_EQ(view.batteryResumeLevel(), 51) << "clamped just above the stop";
+    view.setBatteryStopLevel(95);
+    EXPECT_EQ(view.batteryResumeLevel(), 100);
+    view.setBatteryStopLevel(250);
+    EXPECT_EQ(view.batteryStopLevel(), 100);
+    EXPECT_EQ(view.batteryResumeLevel(), std::nullopt);
+    EXPECT_EQ(view.batterySummary(),
+              "Pauses whenever this computer runs on battery and resumes when plugged in.");
+    view.setIdleResumeMinutes(0);
+    EXPECT_EQ(view.idleResumeMinutes(), 1);
+    view.setPauseWhileInUse(true);
+    EXPECT_EQ(view.inUseSummary(),
+              "Pauses as soon as you use this computer and resumes after 1 min without input.");
+    EXPECT_TRUE(Settings().pauseOnBattery());
+    EXPECT_TRUE(Settings().pauseWhileInUse());
+    EXPECT_EQ(calls.machineName + calls.network + calls.schedule, 0) << "nothing to apply";
+}

@@ -130,6 +130,19 @@ TEST_F(StatusRowsTest, ServingTextFollowsPauseThenProvisioningThenScheduleThenSe
     }
 }
 
+// The owner's conditions stop the agent: the row says which, and when serving comes back; the
+// console's pause still comes first.
+TEST_F(StatusRowsTest, AHoldNamesItsConditionAfterTheConsolePause) {
+    state.setServing(false);
+    state.setServingHold(ServingHold::onBattery);
+    EXPECT_EQ(servingText(), "Paused — on battery (resumes when plugged in or charged to 40 %)");
+    state.setServingHold(ServingHold::inUse);
+    EXPECT_EQ(servingText(),
+              "Paused — you're using this computer (resumes after 10 min without input)");
+    home.write(".tarnix/serving-paused", "");
+    EXPECT_EQ(servingText(), "Stopped from the console");
+}
+
 TEST_F(StatusRowsTest, AFailedProvisionShowsItsMessageAsAWarningUnderTheState) {
     provision(R"({"phase":"failed","fault":{"message":"checksum mismatch"}})");
     auto serving = sections()[1].items;

@@ -105,6 +105,12 @@ void AppState::setServing(bool value) {
     emit changed();
 }
 
+void AppState::setServingHold(ServingHold value) {
+    m_servingHold = value;
+    emit servingHoldChanged();
+    emit changed();
+}
+
 void AppState::setLastError(std::optional<QString> value) {
     m_lastError = std::move(value);
     emit lastErrorChanged();

@@ -3,6 +3,7 @@
 #include "core/account/PersistedSession.h"
 #include "core/account/TrustLevel.h"
 #include "core/base/Settings.h"
+#include "core/supervision/ServingHold.h"
 
 #include <chrono>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     const std::optional<qint64>& balanceCredits() const { return m_balanceCredits; }
     const std::optional<QString>& agentVersion() const { return m_agentVersion; }
     bool serving() const { return m_serving; }
+    // The owner's condition that holds serving back right now, if any.
+    ServingHold servingHold() const { return m_servingHold; }
     const std::optional<QString>& lastError() const { return m_lastError; }
 
     void setSession(std::optional<PersistedSession> value);
@@ -39,6 +42,7 @@ public:
     void setBalanceCredits(std::optional<qint64> value);
     void setAgentVersion(std::optional<QString> value);
     void setServing(bool value);
+    void setServingHold(ServingHold value);
     void setLastError(std::optional<QString> value);
 
     // One console status request; every failure is silent and leaves the fields as they were.
@@ -52,6 +56,7 @@ signals:
     void balanceCreditsChanged();
     void agentVersionChanged();
     void servingChanged();
+    void servingHoldChanged();
     void lastErrorChanged();
     void changed();
     // After each status the console answered, with the figures it carried.
@@ -68,6 +73,7 @@ private:
     std::optional<qint64> m_balanceCredits;
     std::optional<QString> m_agentVersion;
     bool m_serving = false;
+    ServingHold m_servingHold = ServingHold::none;
     std::optional<QString> m_lastError;
 };
 

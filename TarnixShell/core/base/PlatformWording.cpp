@@ -32,6 +32,7 @@ const PlatformWording& PlatformWording::macOS() {
                        "reconnects the agent."),
         QStringLiteral("Serving 24/7 \u2014 the agent stays connected whenever this Mac is awake."),
         QStringLiteral("the update isn't notarized \u2014 refusing"),
+        QStringLiteral("this Mac"),
     };
     return wording;
 }
@@ -66,6 +67,7 @@ const PlatformWording& PlatformWording::freedesktop() {
         QStringLiteral(
             "Serving 24/7 \u2014 the agent stays connected whenever this computer is awake."),
         QStringLiteral("the update isn't from a trusted publisher \u2014 refusing"),
+        QStringLiteral("this computer"),
     };
     return wording;
 }

@@ -23,6 +23,7 @@ struct PlatformWording {
     QString networkFootnote;
     QString servingAlways;
     QString updateUntrusted;
+    QString thisMachine; // "this Mac", "this computer"
 
     static const PlatformWording& macOS();
     static const PlatformWording& freedesktop();

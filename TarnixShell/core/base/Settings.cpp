@@ -1,5 +1,6 @@
 #include "core/base/Settings.h"
 
+#include <algorithm>
 #include <limits>
 
 Settings::Settings(UserDefaults store)
@@ -43,6 +44,35 @@ bool Settings::onboardingSeen() const {
 
 bool Settings::startAtLogin() const {
     return m_store.boolean(Key::startAtLogin).value_or(true);
+}
+
+bool Settings::pauseOnBattery() const {
+    return m_store.boolean(Key::pauseOnBattery).value_or(false);
+}
+
+int Settings::batteryStopLevel() const {
+    return bounded(Key::batteryStopLevel, 1, 100, defaultBatteryStopLevel);
+}
+
+std::optional<int> Settings::batteryResumeLevel() const {
+    const int stop = batteryStopLevel();
+    if (stop >= 100) return std::nullopt;
+    const int resume = bounded(Key::batteryResumeLevel, 1, 100, defaultBatteryResumeLevel);
+    return resume > stop ? resume : std::min(stop + batteryLevelGap, 100);
+}
+
+bool Settings::pauseWhileInUse() const {
+    return m_store.boolean(Key::pauseWhileInUse).value_or(false);
+}
+
+int Settings::idleResumeMinutes() const {
+    return bounded(Key::idleResumeMinutes, 1, maxIdleResumeMinutes, defaultIdleResumeMinutes);
+}
+
+int Settings::bounded(const QString& key, int low, int high, int fallback) const {
+    const auto value = m_store.wholeNumber(key);
+    if (!value || *value < low || *value > high) return fallback;
+    return static_cast<int>(*value);
 }
 
 // A stored whole number is used as it is, even outside 0-23, as readers elsewhere compare it

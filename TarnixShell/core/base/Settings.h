@@ -25,6 +25,11 @@ public:
         static inline const QString cachedBalanceCredits = QStringLiteral("cachedBalanceCredits");
         static inline const QString cachedAgentVersion = QStringLiteral("cachedAgentVersion");
         static inline const QString metricsTextfile = QStringLiteral("metricsTextfile");
+        static inline const QString pauseOnBattery = QStringLiteral("pauseOnBattery");
+        static inline const QString batteryStopLevel = QStringLiteral("batteryStopLevel");
+        static inline const QString batteryResumeLevel = QStringLiteral("batteryResumeLevel");
+        static inline const QString pauseWhileInUse = QStringLiteral("pauseWhileInUse");
+        static inline const QString idleResumeMinutes = QStringLiteral("idleResumeMinutes");
     };
 
     static inline const QString defaultConsoleBaseUrl =
@@ -33,6 +38,12 @@ public:
         QStringLiteral("wss://advisor.tarnix.dev/v1/agent");
     static constexpr int defaultIdleStart = 22;
     static constexpr int defaultIdleEnd = 8;
+    // Charge levels in percent, 1-100; the resume level is always above the stop level.
+    static constexpr int defaultBatteryStopLevel = 20;
+    static constexpr int defaultBatteryResumeLevel = 40;
+    static constexpr int batteryLevelGap = 20;
+    static constexpr int defaultIdleResumeMinutes = 10;
+    static constexpr int maxIdleResumeMinutes = 24 * 60;
 
     explicit Settings(UserDefaults store = UserDefaults());
 
@@ -47,12 +58,21 @@ public:
     bool onboardingSeen() const;
     // On unless the owner turned it off.
     bool startAtLogin() const;
+    bool pauseOnBattery() const;
+    int batteryStopLevel() const;
+    // A stored level not above the stop level reads as the stop level plus the gap, at most
+    // 100 %; none when the stop level is 100 %, so only plugging in resumes.
+    std::optional<int> batteryResumeLevel() const;
+    bool pauseWhileInUse() const;
+    int idleResumeMinutes() const;
 
     UserDefaults& store() { return m_store; }
     const UserDefaults& store() const { return m_store; }
 
 private:
     int hour(const QString& key, int fallback) const;
+    // The stored whole number when it lies in [low, high], else the fallback.
+    int bounded(const QString& key, int low, int high, int fallback) const;
 
     UserDefaults m_store;
 };

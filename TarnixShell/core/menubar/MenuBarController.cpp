@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 using namespace ServingStatus;
 
@@ -48,6 +49,8 @@ const QString crashing = QStringLiteral("⚠ The agent keeps crashing (%1×)");
 const QString quotedLine = QStringLiteral("“%1”");
 const QString sendBugReport = QStringLiteral("Send bug report…");
 const QString switchPaused = QStringLiteral("○ Paused");
+const QString heldPaused = QStringLiteral("⏸ Paused — %1 (resumes %2)");
+const QString switchHeld = QStringLiteral("○ Paused — %1");
 const QString resumeServing = QStringLiteral("Resume serving");
 const QString switchIdle = QStringLiteral("○ Idle — serves %1–%2");
 const QString switchServing = QStringLiteral("● Serving");
@@ -65,6 +68,7 @@ const QString checkForUpdates = QStringLiteral("Check for updates…");
 
 const QString statusSignedOut = QStringLiteral("Not signed in");
 const QString statusPaused = QStringLiteral("Paused");
+const QString statusHeld = QStringLiteral("Paused — %1");
 const QString statusProvisioning = QStringLiteral("Provisioning a model");
 const QString statusProvisionFailed = QStringLiteral("Provisioning failed");
 const QString statusIdle = QStringLiteral("Idle until %1");
@@ -136,6 +140,7 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     connect(&m_state, &AppState::sessionChanged, this, [this] { noteSession(); });
     connect(&m_state, &AppState::sessionChanged, this, rebuild);
     connect(&m_state, &AppState::servingChanged, this, rebuild);
+    connect(&m_state, &AppState::servingHoldChanged, this, rebuild);
     connect(&m_state, &AppState::creditsLast24hChanged, this, rebuild);
     connect(&m_updater, &UpdateSource::statusChanged, this, rebuild);
     connect(&m_updater, &UpdateSource::noticeChanged, this, rebuild);
@@ -181,7 +186,7 @@ void MenuBarController::tickHeartbeat() {
     bool newBadStanding = false;
     std::optional<QString> newReason;
     IconState next = IconState::plain;
-    if (paused) {
+    if (paused || m_state.servingHold() != ServingHold::none) {
         next = IconState::paused;
     } else if (isInBadStanding(m_clock)) {
         next = IconState::alert;
@@ -222,7 +227,10 @@ QCoro::Task<> MenuBarController::reconcileServeSwitch() {
     } else if (result.output.contains(QStringLiteral("serving"))) {
         setOwnerPaused(false);
         if (m_pausedByOwner) {
-            if (!m_agent.isServing()) {
+            // A condition of the owner's that still holds starts the agent when it ends.
+            if (m_state.servingHold() != ServingHold::none) {
+                m_stoppedForHold = true;
+            } else if (!m_agent.isServing()) {
                 co_await m_agent.start();
                 if (!self) co_return;
             }
@@ -292,6 +300,9 @@ QString MenuBarController::statusLine(const ServingActivity& activity) {
     switch (activity.kind()) {
     case ServingActivity::Kind::paused:
         return Texts::statusPaused;
+    case ServingActivity::Kind::pausedOnBattery:
+    case ServingActivity::Kind::pausedInUse:
+        return Texts::statusHeld.arg(ServingActivity::holdReason(activity.hold));
     case ServingActivity::Kind::provisioning:
         return Texts::statusProvisioning;
     case ServingActivity::Kind::provisionFailed:
@@ -309,7 +320,7 @@ QString MenuBarController::statusLine(const ServingActivity& activity) {
 void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     using Kind = ServingActivity::Kind;
     const ServingActivity activity =
-        ServingActivity::current(m_state.serving(), m_settings, m_clock);
+        ServingActivity::current(m_state.serving(), m_state.servingHold(), m_settings, m_clock);
     const ScheduleState& schedule = activity.schedule;
     const bool idle = schedule.idleBySchedule();
     const bool paused = activity.paused;
@@ -321,6 +332,11 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     switch (activity.kind()) {
     case Kind::paused:
         menu.info(Texts::paused);
+        break;
+    case Kind::pausedOnBattery:
+    case Kind::pausedInUse:
+        menu.info(Texts::heldPaused.arg(ServingActivity::holdReason(activity.hold),
+                                        ServingActivity::holdRelease(activity.hold, m_settings)));
         break;
     case Kind::provisioning:
         if (activity.provision->bytesDownloaded > 0)
@@ -364,6 +380,9 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
 
     if (paused) {
         menu.info(Texts::switchPaused);
+        menu.item(Texts::resumeServing, Action::startServing);
+    } else if (activity.hold != ServingHold::none) {
+        menu.info(Texts::switchHeld.arg(ServingActivity::holdReason(activity.hold)));
         menu.item(Texts::resumeServing, Action::startServing);
     } else if (idle) {
         menu.info(Texts::switchIdle.arg(hourLabel(schedule.start), hourLabel(schedule.end)));
@@ -477,6 +496,12 @@ QCoro::Task<> MenuBarController::startServing() {
     if (!self || !switched) co_return;
     setOwnerPaused(false);
     m_pausedByOwner = false;
+    // The owner's word wins over their own condition, until that condition changes.
+    if (const ServingHold held = m_state.servingHold(); held != ServingHold::none) {
+        m_stoppedForHold = false;
+        m_state.setServingHold(ServingHold::none);
+        emit holdOverridden(held);
+    }
     co_await m_agent.start();
     if (!self) co_return;
     m_state.setServing(m_agent.isServing());
@@ -493,6 +518,25 @@ QCoro::Task<> MenuBarController::stopServing() {
     m_pausedByOwner = true;
     m_state.setServing(m_agent.isServing());
     rebuildMenu();
+}
+
+QCoro::Task<> MenuBarController::holdServing(ServingHold hold) {
+    QPointer self(this);
+    const ServingHold before = m_state.servingHold();
+    if (hold == before) co_return;
+    m_state.setServingHold(hold);
+    if (hold != ServingHold::none) {
+        if (before == ServingHold::none && m_agent.isServing()) {
+            m_stoppedForHold = true;
+            co_await m_agent.stop();
+        }
+    } else if (std::exchange(m_stoppedForHold, false) && !isRemotelyPaused() && m_state.session() &&
+               !m_agent.isServing()) {
+        // Only an agent a hold stopped comes back; the owner's own pause stays.
+        co_await m_agent.start();
+    }
+    if (!self) co_return;
+    m_state.setServing(m_agent.isServing());
 }
 
 QCoro::Task<> MenuBarController::restartServing() {

@@ -7,6 +7,7 @@
 #include "core/menubar/IconState.h"
 #include "core/menubar/MenuModel.h"
 #include "core/supervision/AgentCommandRunner.h"
+#include "core/supervision/ServingHold.h"
 
 #include <chrono>
 #include <functional>
@@ -81,6 +82,9 @@ public:
     QCoro::Task<> startServing();
     QCoro::Task<> stopServing();
     QCoro::Task<> restartServing();
+    // Stops the agent while one of the owner's conditions holds and starts it again when none
+    // does, unless the owner paused serving themselves meanwhile.
+    QCoro::Task<> holdServing(ServingHold hold);
     QCoro::Task<> sendBugReport();
     QCoro::Task<> checkUpdates();
     QCoro::Task<> installUpdate();
@@ -97,6 +101,8 @@ signals:
     void crashLoopReported(int count);
     void badStandingShown();
     void uninstallFailed(const QString& reason);
+    // The owner resumed serving while their condition held it back.
+    void holdOverridden(ServingHold hold);
 
 private:
     void rebuildMenu();
@@ -131,6 +137,8 @@ private:
     std::optional<QString> m_badStandingReason;
     bool m_remotelyPausedShown = false;
     bool m_pausedByOwner = false;
+    // A hold stopped the agent and starts it again when the hold ends.
+    bool m_stoppedForHold = false;
     int m_crashLoopCount = 0;
     // What the agent last complained about when the crash loop was reported.
     std::optional<QString> m_crashLine;

@@ -1,17 +1,22 @@
 #include "core/menubar/ServingActivity.h"
 
-ServingActivity ServingActivity::current(bool agentServing, const Settings& settings,
-                                         const Clock& clock) {
+#include "core/base/PlatformWording.h"
+
+ServingActivity ServingActivity::current(bool agentServing, ServingHold hold,
+                                         const Settings& settings, const Clock& clock) {
     ServingActivity activity;
     activity.paused = ServingStatus::isRemotelyPaused();
     activity.provision = ServingStatus::provisionStatus(clock);
     activity.schedule = ServingStatus::scheduleState(settings, clock);
     activity.agentServing = agentServing;
+    activity.hold = hold;
     return activity;
 }
 
 ServingActivity::Kind ServingActivity::kind() const {
     if (paused) return Kind::paused;
+    if (hold == ServingHold::onBattery) return Kind::pausedOnBattery;
+    if (hold == ServingHold::inUse) return Kind::pausedInUse;
     if (provisioning()) return Kind::provisioning;
     if (provisionFailed()) return Kind::provisionFailed;
     if (schedule.idleBySchedule()) return Kind::idleBySchedule;
@@ -19,5 +24,32 @@ ServingActivity::Kind ServingActivity::kind() const {
 }
 
 bool ServingActivity::agentActive() const {
-    return agentServing && !schedule.idleBySchedule() && !provisioning() && !paused;
+    return agentServing && !schedule.idleBySchedule() && !provisioning() && !paused &&
+           hold == ServingHold::none;
+}
+
+QString ServingActivity::holdReason(ServingHold hold) {
+    switch (hold) {
+    case ServingHold::onBattery:
+        return QStringLiteral("on battery");
+    case ServingHold::inUse:
+        return QStringLiteral("you're using ") + PlatformWording::current().thisMachine;
+    case ServingHold::none:
+        break;
+    }
+    return QString();
+}
+
+QString ServingActivity::holdRelease(ServingHold hold, const Settings& settings) {
+    switch (hold) {
+    case ServingHold::onBattery:
+        if (const auto level = settings.batteryResumeLevel())
+            return QStringLiteral("when plugged in or charged to %1 %").arg(*level);
+        return QStringLiteral("when plugged in");
+    case ServingHold::inUse:
+        return QStringLiteral("after %1 min without input").arg(settings.idleResumeMinutes());
+    case ServingHold::none:
+        break;
+    }
+    return QString();
 }

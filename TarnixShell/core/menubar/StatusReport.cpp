@@ -16,6 +16,7 @@ namespace {
 namespace Reason {
 const QString signedOut = QStringLiteral("Not signed in");
 const QString paused = QStringLiteral("Stopped from the console");
+const QString held = QStringLiteral("Paused — %1 (resumes %2)");
 const QString provisioning = QStringLiteral("Provisioning a model");
 const QString downloading = QStringLiteral("Provisioning a model (%1 MB downloaded)");
 const QString provisionFailed = QStringLiteral("Provisioning failed");
@@ -75,10 +76,17 @@ std::pair<QString, QString> decide(const StatusReport::Inputs& in, const Setting
     if (!in.session) return {State::signedOut, Reason::signedOut};
     // The menu's own rules first; then what only a script is told.
     using Kind = ServingActivity::Kind;
-    const ServingActivity activity = ServingActivity::current(in.agentRunning, settings, clock);
+    const ServingActivity activity =
+        ServingActivity::current(in.agentRunning, in.hold, settings, clock);
     switch (activity.kind()) {
     case Kind::paused:
         return {State::paused, Reason::paused};
+    case Kind::pausedOnBattery:
+    case Kind::pausedInUse:
+        return {activity.hold == ServingHold::onBattery ? State::pausedOnBattery
+                                                        : State::pausedInUse,
+                Reason::held.arg(ServingActivity::holdReason(activity.hold),
+                                 ServingActivity::holdRelease(activity.hold, settings))};
     case Kind::provisioning: {
         const quint64 bytes = activity.provision->bytesDownloaded;
         if (bytes == 0) return {State::provisioning, Reason::provisioning};
@@ -112,8 +120,8 @@ std::pair<QString, QString> decide(const StatusReport::Inputs& in, const Setting
 } // namespace
 
 QStringList StatusReport::State::all() {
-    return {signedOut, paused,      provisioning, provisionFailed, idle,
-            crashing,  badStanding, serving,      shellNotRunning, notServing};
+    return {signedOut, paused,   pausedOnBattery, pausedInUse, provisioning,    provisionFailed,
+            idle,      crashing, badStanding,     serving,     shellNotRunning, notServing};
 }
 
 StatusReport StatusReport::build(const Inputs& in, const Settings& settings, const Clock& clock) {
@@ -142,6 +150,7 @@ StatusReport::Inputs StatusReport::liveInputs(const AppState& state, int crashLo
     in.instanceRunning = true;
     in.session = state.session();
     in.agentRunning = state.serving();
+    in.hold = state.servingHold();
     in.crashLoopCount = crashLoopCount;
     if (crashLoopCount > 0) in.lastAgentError = AgentLogTail::lastErrorLine();
     in.earnings24h = state.creditsLast24h();

@@ -3,6 +3,7 @@
 #include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
+#include "core/supervision/ServingHold.h"
 
 #include <optional>
 #include <QJsonObject>
@@ -21,6 +22,8 @@ struct StatusReport {
         std::optional<PersistedSession> session;
         // The agent runs, as a child or as the user service.
         bool agentRunning = false;
+        // The owner's condition that holds serving back in the running copy.
+        ServingHold hold = ServingHold::none;
         int crashLoopCount = 0;
         std::optional<QString> lastAgentError;
         std::optional<qint64> earnings24h;
@@ -34,6 +37,8 @@ struct StatusReport {
     struct State {
         static inline const QString signedOut = QStringLiteral("signedOut");
         static inline const QString paused = QStringLiteral("paused");
+        static inline const QString pausedOnBattery = QStringLiteral("pausedOnBattery");
+        static inline const QString pausedInUse = QStringLiteral("pausedInUse");
         static inline const QString provisioning = QStringLiteral("provisioning");
         static inline const QString provisionFailed = QStringLiteral("provisionFailed");
         static inline const QString idle = QStringLiteral("idle");

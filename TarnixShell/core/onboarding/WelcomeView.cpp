@@ -105,7 +105,7 @@ bool WelcomeView::serveDone() const {
 }
 
 ServingActivity WelcomeView::activity() const {
-    return ServingActivity::current(m_state.serving(), m_settings, *m_clock);
+    return ServingActivity::current(m_state.serving(), m_state.servingHold(), m_settings, *m_clock);
 }
 
 QString WelcomeView::serveDescription() const {
@@ -119,6 +119,10 @@ QString WelcomeView::serveDescription() const {
     switch (now.kind()) {
     case Kind::paused:
         return Texts::pausedServe;
+    case Kind::pausedOnBattery:
+    case Kind::pausedInUse:
+        return Texts::heldServe.arg(ServingActivity::holdReason(now.hold),
+                                    ServingActivity::holdRelease(now.hold, m_settings));
     case Kind::provisioning:
         if (now.provision->bytesDownloaded > 0)
             return Texts::downloadingServe.arg(QString::asprintf(

@@ -72,6 +72,8 @@ public:
             "Your model needs the runtime \u2014 retry its setup above, then serve.");
         static inline const QString pausedServe =
             QStringLiteral("Stopped from the console \u2014 resume serving from the Tarnix menu.");
+        static inline const QString heldServe =
+            QStringLiteral("Set up \u2014 paused (%1); serving resumes %2.");
         static inline const QString provisioningServe =
             QStringLiteral("Provisioning a model\u2026 (not earning yet)");
         static inline const QString downloadingServe =

@@ -2,8 +2,10 @@
 
 #include "core/base/AutostartSwitch.h"
 #include "core/base/HourLabel.h"
+#include "core/menubar/ServingActivity.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -63,6 +65,42 @@ void PreferencesView::editSchedule(const std::function<void(Schedule&)>& change)
     emit changed();
 }
 
+void PreferencesView::setPauseOnBattery(bool on) {
+    m_settings.store().setBoolean(Settings::Key::pauseOnBattery, on);
+    emit changed();
+}
+
+void PreferencesView::setBatteryStopLevel(int percent) {
+    const int stop = std::clamp(percent, 1, 100);
+    UserDefaults& store = m_settings.store();
+    store.setWholeNumber(Settings::Key::batteryStopLevel, stop);
+    const auto resume = store.wholeNumber(Settings::Key::batteryResumeLevel)
+                            .value_or(Settings::defaultBatteryResumeLevel);
+    if (stop < 100 && resume <= stop)
+        store.setWholeNumber(Settings::Key::batteryResumeLevel,
+                             std::min(stop + Settings::batteryLevelGap, 100));
+    emit changed();
+}
+
+void PreferencesView::setBatteryResumeLevel(int percent) {
+    const int stop = m_settings.batteryStopLevel();
+    if (stop < 100)
+        m_settings.store().setWholeNumber(Settings::Key::batteryResumeLevel,
+                                          std::clamp(percent, stop + 1, 100));
+    emit changed();
+}
+
+void PreferencesView::setPauseWhileInUse(bool on) {
+    m_settings.store().setBoolean(Settings::Key::pauseWhileInUse, on);
+    emit changed();
+}
+
+void PreferencesView::setIdleResumeMinutes(int minutes) {
+    m_settings.store().setWholeNumber(Settings::Key::idleResumeMinutes,
+                                      std::clamp(minutes, 1, Settings::maxIdleResumeMinutes));
+    emit changed();
+}
+
 void PreferencesView::setStartAtLogin(bool on) {
     if (const auto error =
             AutostartSwitch(QCoreApplication::applicationFilePath(), m_settings).set(on))
@@ -110,6 +148,22 @@ QCoro::Task<> PreferencesView::run(std::function<QCoro::Task<>()> operation,
 
 QString PreferencesView::scheduleSummary() const {
     return scheduleSummary(idleStart(), idleEnd());
+}
+
+QString PreferencesView::batterySummary() const {
+    const int stop = batteryStopLevel();
+    const QString pause = stop >= 100
+                              ? QStringLiteral("Pauses whenever %1 runs on battery")
+                                    .arg(PlatformWording::current().thisMachine)
+                              : QStringLiteral("Pauses on battery at %1 % or less").arg(stop);
+    return pause + QStringLiteral(" and resumes ") +
+           ServingActivity::holdRelease(ServingHold::onBattery, m_settings) + QLatin1Char('.');
+}
+
+QString PreferencesView::inUseSummary() const {
+    return QStringLiteral("Pauses as soon as you use %1 and resumes ")
+               .arg(PlatformWording::current().thisMachine) +
+           ServingActivity::holdRelease(ServingHold::inUse, m_settings) + QLatin1Char('.');
 }
 
 QString PreferencesView::scheduleSummary(int start, int end) {

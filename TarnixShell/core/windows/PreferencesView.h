@@ -37,6 +37,12 @@ public:
     // The hours differ from what was last applied and wait for their apply.
     bool schedulePending() const { return m_scheduleEdit.has_value(); }
     bool startAtLogin() const { return m_settings.startAtLogin(); }
+    bool pauseOnBattery() const { return m_settings.pauseOnBattery(); }
+    int batteryStopLevel() const { return m_settings.batteryStopLevel(); }
+    // None at a stop level of 100 %: only plugging in resumes.
+    std::optional<int> batteryResumeLevel() const { return m_settings.batteryResumeLevel(); }
+    bool pauseWhileInUse() const { return m_settings.pauseWhileInUse(); }
+    int idleResumeMinutes() const { return m_settings.idleResumeMinutes(); }
 
     void setConsoleBaseUrl(const QString& url);
     void setAdvisorUrl(const QString& url);
@@ -46,6 +52,14 @@ public:
     void setIdleEnd(int hour);
     // Writes or removes the autostart entry for the copy that runs.
     void setStartAtLogin(bool on);
+    // The conditions take effect at once; nothing is pushed to the agent.
+    void setPauseOnBattery(bool on);
+    // Clamped to 1-100 %; a resume level left at or below it moves up by the gap.
+    void setBatteryStopLevel(int percent);
+    // Clamped to just above the stop level and 100 %.
+    void setBatteryResumeLevel(int percent);
+    void setPauseWhileInUse(bool on);
+    void setIdleResumeMinutes(int minutes);
 
     bool nameApplied() const { return m_nameApplied; }
     bool networkApplied() const { return m_networkApplied; }
@@ -57,6 +71,9 @@ public:
     void applySchedule();
 
     QString scheduleSummary() const;
+    // What the conditions do, in one sentence each.
+    QString batterySummary() const;
+    QString inUseSummary() const;
     static QString scheduleSummary(int start, int end);
 
     static inline const QString machineNamePlaceholder =

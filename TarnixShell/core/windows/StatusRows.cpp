@@ -66,10 +66,16 @@ QList<StatusRows::Section> StatusRows::sections(const AppState& state, const Set
 QString StatusRows::servingText(const AppState& state, const Settings& settings,
                                 const Clock& clock) {
     using Kind = ServingActivity::Kind;
-    const ServingActivity activity = ServingActivity::current(state.serving(), settings, clock);
+    const ServingActivity activity =
+        ServingActivity::current(state.serving(), state.servingHold(), settings, clock);
     switch (activity.kind()) {
     case Kind::paused:
         return QStringLiteral("Stopped from the console");
+    case Kind::pausedOnBattery:
+    case Kind::pausedInUse:
+        return QStringLiteral("Paused \u2014 ") + ServingActivity::holdReason(activity.hold) +
+               QStringLiteral(" (resumes ") +
+               ServingActivity::holdRelease(activity.hold, settings) + QLatin1Char(')');
     case Kind::provisioning: {
         const quint64 bytes = activity.provision->bytesDownloaded;
         if (bytes == 0) return QStringLiteral("Provisioning\u2026");

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/base/Clock.h"
+#include "core/base/Settings.h"
+#include "core/supervision/ServingConditions.h"
+
+#include <chrono>
+#include <optional>
+#include <QObject>
+
+class IdleMonitor;
+class MenuBarController;
+class QTimer;
+class UPowerMonitor;
+
+struct ServingConditionsPolicy {
+    std::chrono::milliseconds pollInterval{30000};
+};
+
+// Holds serving back while the owner's conditions say so (on battery, in use) and lets it go
+// when they pass, through the menu's own stop and start. The monitors are asked only while a
+// condition is switched on. When the owner resumes during a hold, their word stands until the
+// decision changes (plugged in, charged, left alone, or another condition); the owner's own
+// pause is never lifted by a hold ending.
+class ServingConditionsWatch : public QObject {
+    Q_OBJECT
+public:
+    ServingConditionsWatch(MenuBarController& menu, UPowerMonitor& power, IdleMonitor& idle,
+                           ServingConditionsPolicy policy = {},
+                           const Clock& clock = Clock::system(), Settings settings = Settings(),
+                           QObject* parent = nullptr);
+
+    // The hold the conditions call for, before the owner's word.
+    ServingHold decided() const { return m_decided; }
+
+    // Asks the monitors of the conditions that are on, and settles at once on what is known.
+    void poll();
+    // Settles the hold from these readings.
+    void evaluate(const ServingConditions::Readings& readings);
+
+private:
+    ServingConditions::Readings readings() const;
+
+    MenuBarController& m_menu;
+    UPowerMonitor& m_power;
+    IdleMonitor& m_idle;
+    const Clock& m_clock;
+    Settings m_settings;
+    QTimer* m_timer;
+    ServingHold m_decided = ServingHold::none;
+    std::optional<ServingHold> m_overridden;
+};
