@@ -45,7 +45,6 @@ public:
 // The leading below a line's descenders: a label this much short of its height still shows
 // every glyph whole.
 constexpr int lineLeading = 2;
-constexpr int modelsTab = 1;
 
 QRect screenRect() {
     return QGuiApplication::primaryScreen()->availableGeometry();
@@ -153,9 +152,7 @@ TEST(ScaledWindows, MainWindowEveryTab) {
         SCOPED_TRACE(tab);
         controller.selectTab(tab);
         settle();
-        // The Models tab's content reports a minimum height a few pixels short of its rows
-        // (its last field ends 4 px below the scroll range): left to that widget's rework.
-        if (tab != modelsTab) expectUsable(controller.window());
+        expectUsable(controller.window());
         screenshot(controller.window(), QStringLiteral("main-window-tab%1").arg(tab + 1));
     }
     ModelManager::setMemoryQuery({});
