@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,9 @@
 namespace {
 
 const QString qwen = QStringLiteral("mlx-community/Qwen2.5-0.5B-Instruct-4bit");
+const QString longModel =
+    QStringLiteral("someone/a-custom-model-with-a-long-name-that-does-not-fit-a-narrow-row");
+constexpr int modelsTab = 1;
 
 class FakeUpdater : public UpdateSource {
 public:
@@ -136,6 +140,12 @@ TEST(ScaledWindows, MainWindowEveryTab) {
         ".config/tarnix/TarnixShell.json",
         QStringLiteral(R"({"scheduleLimited": true, "inferenceModels": "%1"})").arg(qwen).toUtf8());
     ModelManager::setMemoryQuery([] { return std::optional<quint64>(16ULL << 30); });
+    // An agent that lists two models, one with a long id, fills the Models tab's rows.
+    qputenv("TARNIX_PROVIDER_BIN",
+            home.script(QStringLiteral("bin/tarnix"),
+                        QStringLiteral("echo %1\necho %2\n").arg(qwen, longModel).toUtf8())
+                .toUtf8());
+    const auto agentGone = qScopeGuard([] { qunsetenv("TARNIX_PROVIDER_BIN"); });
     AppState state;
     state.setSession(PersistedSession{"did:plc:7xq", "owner.test", QStringLiteral("k"), {}});
     state.setCreditsLast24h(1234);
@@ -151,6 +161,10 @@ TEST(ScaledWindows, MainWindowEveryTab) {
     for (int tab = 0; tab < 4; ++tab) {
         SCOPED_TRACE(tab);
         controller.selectTab(tab);
+        settle();
+        if (tab == modelsTab)
+            for (auto* custom : controller.window()->findChildren<QCheckBox*>())
+                if (custom->isVisible()) custom->setChecked(true);
         settle();
         expectUsable(controller.window());
         screenshot(controller.window(), QStringLiteral("main-window-tab%1").arg(tab + 1));
