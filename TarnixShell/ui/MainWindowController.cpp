@@ -128,8 +128,11 @@ void MainWindowController::build() {
         action->setCheckable(true);
         action->setToolTip(QString::fromUtf8(t.label));
         m_tabs->addAction(action);
-        connect(action, &QAction::triggered, m_stack,
-                [stack = m_stack, index] { stack->setCurrentIndex(index); });
+        // On toggled, not triggered: a screen reader's toggle action checks the tab without a
+        // click.
+        connect(action, &QAction::toggled, m_stack, [stack = m_stack, index](bool checked) {
+            if (checked) stack->setCurrentIndex(index);
+        });
         // Tool buttons take no focus by default: the tabs would be out of the keyboard's reach.
         toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }

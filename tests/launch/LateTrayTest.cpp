@@ -4,6 +4,7 @@
 #include "PrivateSessionBus.h"
 #include "RunTask.h"
 #include "TempHome.h"
+#include "Xvfb.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -16,32 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// An X server of the test's own on a display number it picks itself.
-class Xvfb {
-public:
-    Xvfb() {
-        m_process.start(QStringLiteral("/usr/bin/Xvfb"),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                         QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-        waitUntil(
-            [&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; });
-        const QByteArray number = m_process.readLine().trimmed();
-        if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~Xvfb() {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QString m_display;
-};
 
 // A docked icon is a small window of the application's class nested inside the tray host's.
 bool dockedIn(const QString& display) {

@@ -1,18 +1,26 @@
+#include "AtSpiBus.h"
 #include "core/account/AppState.h"
 #include "core/maintenance/UpdateSource.h"
 #include "core/models/ModelManager.h"
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
+#include "PrivateSessionBus.h"
 #include "RunTask.h"
 #include "TempHome.h"
 #include "ui/MainWindowController.h"
 #include "ui/ModelsViewWidget.h"
 #include "ui/SettingsWindowController.h"
 #include "ui/WelcomeWindowController.h"
+#include "Xvfb.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -99,6 +107,54 @@ struct MainWindowFixture {
     MainWindowController controller{
         state, updater, preferences, [this] { return new ModelsViewWidget(models); }, {}, "0.1.0"};
 };
+
+// A sanitized build of the application takes some seconds to show its window.
+constexpr std::chrono::seconds appStart(30);
+
+// The roles a screen reader announces as something to operate, as AT-SPI names them.
+const QStringList atSpiControls{
+    "push button", "toggle button", "check box",     "radio button", "combo box",
+    "spin button", "text",          "password text", "slider",       "page tab",
+};
+
+// Below a shown object of the accessibility tree, the shown controls and those without a name. A
+// combo box reads as its current item, so what names it is a label pointing at it.
+void collectUnnamed(const AtSpiBus& a11y, const AtSpiNode& node, QStringList& unnamed,
+                    QStringList& shown) {
+    for (const AtSpiNode& child : a11y.children(node)) {
+        if (!a11y.has(child, AtSpiBus::State::visible)) continue;
+        const QString role = a11y.roleName(child);
+        if (atSpiControls.contains(role)) {
+            shown << child.path;
+            const bool named =
+                role == "combo box" ? a11y.labelled(child) : !a11y.name(child).trimmed().isEmpty();
+            if (!named) unnamed << role + QStringLiteral(" at ") + child.path;
+        }
+        collectUnnamed(a11y, child, unnamed, shown);
+    }
+}
+
+// The application's window with this title, among the windows the registry knows.
+std::optional<AtSpiNode> frameTitled(const AtSpiBus& a11y, const QString& title) {
+    for (const AtSpiNode& application : a11y.children(AtSpiBus::desktop()))
+        for (const AtSpiNode& frame : a11y.children(application))
+            if (a11y.name(frame) == title) return frame;
+    return std::nullopt;
+}
+
+// The buttons of the window's tool bar: the tabs.
+QList<AtSpiNode> tabsOf(const AtSpiBus& a11y, const AtSpiNode& node) {
+    for (const AtSpiNode& child : a11y.children(node)) {
+        if (a11y.roleName(child) == "tool bar") {
+            QList<AtSpiNode> tabs;
+            for (const AtSpiNode& button : a11y.children(child))
+                if (atSpiControls.contains(a11y.roleName(button))) tabs << button;
+            return tabs;
+        }
+        if (const auto tabs = tabsOf(a11y, child); !tabs.isEmpty()) return tabs;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -191,5 +247,71 @@ TEST(Accessibility, EveryShownControlHasAName) {
         ASSERT_TRUE(runTask(wizard.view()->refresh()));
         settle();
         expectEveryControlNamed(wizard.window(), 5);
+    }
+}
+
+// The running application as a screen reader meets it: over the accessibility bus of the
+// session, every tab of the main window and every control shown on each tab has a name, and
+// the tabs take keyboard focus.
+TEST(Accessibility, AScreenReaderFindsEveryControlOfTheMainWindowNamed) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
+    Xvfb x;
+    ASSERT_FALSE(x.display().isEmpty());
+    TempHome home;
+    home.write(".tarnix/session.json",
+               QJsonDocument(
+                   QJsonObject{{"did", "did:plc:7xq"}, {"handle", "owner.test"}, {"apiKey", "k"}})
+                   .toJson());
+    home.write(".config/tarnix/TarnixShell.json",
+               QJsonDocument(
+                   QJsonObject{{"consoleBaseUrl", "http://127.0.0.1:9"}, {"scheduleLimited", true}})
+                   .toJson());
+    const QString runtime = home.file(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    AtSpiBus a11y(bus, runtime);
+    ASSERT_FALSE(a11y.address().isEmpty()) << a11y.error().toStdString();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "WAYLAND_DISPLAY",
+                             "XDG_CURRENT_DESKTOP", "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION"})
+        env.remove(name);
+    env.insert("DISPLAY", x.display());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.setStandardOutputFile(QProcess::nullDevice());
+    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    const auto quit = qScopeGuard([&] {
+        app.terminate();
+        EXPECT_TRUE(app.waitForFinished(appStart.count() * 1000));
+    });
+
+    std::optional<AtSpiNode> window;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (window = frameTitled(a11y, MainWindowController::title)).has_value(); },
+        appStart))
+        << "the main window appears on the accessibility bus";
+    const QList<AtSpiNode> tabs = tabsOf(a11y, *window);
+    ASSERT_EQ(tabs.size(), 4);
+    QList<QStringList> pages;
+    for (const AtSpiNode& tab : tabs) {
+        const QString name = a11y.name(tab);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_TRUE(a11y.has(tab, AtSpiBus::State::focusable));
+        if (!a11y.has(tab, AtSpiBus::State::checked)) ASSERT_TRUE(a11y.press(tab));
+        ASSERT_TRUE(waitUntil([&] { return a11y.has(tab, AtSpiBus::State::checked); }))
+            << "the tab opens when pressed";
+        QStringList unnamed;
+        QStringList shown;
+        collectUnnamed(a11y, *window, unnamed, shown);
+        EXPECT_EQ(unnamed, QStringList());
+        EXPECT_FALSE(pages.contains(shown)) << "the tab shows its own page";
+        pages.append(shown);
     }
 }

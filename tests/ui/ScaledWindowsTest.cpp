@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,6 +32,9 @@
 namespace {
 
 const QString qwen = QStringLiteral("mlx-community/Qwen2.5-0.5B-Instruct-4bit");
+const QString longModel =
+    QStringLiteral("someone/a-custom-model-with-a-long-name-that-does-not-fit-a-narrow-row");
+constexpr int modelsTab = 1;
 
 class FakeUpdater : public UpdateSource {
 public:
@@ -45,7 +49,6 @@ public:
 // The leading below a line's descenders: a label this much short of its height still shows
 // every glyph whole.
 constexpr int lineLeading = 2;
-constexpr int modelsTab = 1;
 
 QRect screenRect() {
     return QGuiApplication::primaryScreen()->availableGeometry();
@@ -137,6 +140,12 @@ TEST(ScaledWindows, MainWindowEveryTab) {
         ".config/tarnix/TarnixShell.json",
         QStringLiteral(R"({"scheduleLimited": true, "inferenceModels": "%1"})").arg(qwen).toUtf8());
     ModelManager::setMemoryQuery([] { return std::optional<quint64>(16ULL << 30); });
+    // An agent that lists two models, one with a long id, fills the Models tab's rows.
+    qputenv("TARNIX_PROVIDER_BIN",
+            home.script(QStringLiteral("bin/tarnix"),
+                        QStringLiteral("echo %1\necho %2\n").arg(qwen, longModel).toUtf8())
+                .toUtf8());
+    const auto agentGone = qScopeGuard([] { qunsetenv("TARNIX_PROVIDER_BIN"); });
     AppState state;
     state.setSession(PersistedSession{"did:plc:7xq", "owner.test", QStringLiteral("k"), {}});
     state.setCreditsLast24h(1234);
@@ -153,9 +162,11 @@ TEST(ScaledWindows, MainWindowEveryTab) {
         SCOPED_TRACE(tab);
         controller.selectTab(tab);
         settle();
-        // The Models tab's content reports a minimum height a few pixels short of its rows
-        // (its last field ends 4 px below the scroll range): left to that widget's rework.
-        if (tab != modelsTab) expectUsable(controller.window());
+        if (tab == modelsTab)
+            for (auto* custom : controller.window()->findChildren<QCheckBox*>())
+                if (custom->isVisible()) custom->setChecked(true);
+        settle();
+        expectUsable(controller.window());
         screenshot(controller.window(), QStringLiteral("main-window-tab%1").arg(tab + 1));
     }
     ModelManager::setMemoryQuery({});

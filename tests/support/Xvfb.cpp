@@ -1,0 +1,25 @@
+#include "Xvfb.h"
+
+#include "RunTask.h"
+
+namespace {
+
+constexpr int stopTimeoutMs = 5000;
+
+} // namespace
+
+Xvfb::Xvfb() {
+    m_process.start(QStringLiteral("/usr/bin/Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                     QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+    waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; });
+    const QByteArray number = m_process.readLine().trimmed();
+    if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+Xvfb::~Xvfb() {
+    m_process.terminate();
+    if (!m_process.waitForFinished(stopTimeoutMs)) m_process.kill();
+    m_process.waitForFinished(stopTimeoutMs);
+}
