@@ -46,6 +46,20 @@ def log_full(path, total):
         return False
 
 
+END_LINE = b"relay end".ljust(127, b".") + b"\n"
+
+
+def log_ended(path):
+    """The application's log rotates at 10 MiB, so it never holds all the bytes: it is
+    complete once its last line is the child's last."""
+    try:
+        with open(path, "rb") as log:
+            log.seek(-len(END_LINE), os.SEEK_END)
+            return log.read() == END_LINE
+    except (FileNotFoundError, OSError):
+        return False
+
+
 def kill_mentioning(text):
     """Kills every process whose command line names `text` (a run's private folder)."""
     for entry in pathlib.Path("/proc").iterdir():
@@ -116,7 +130,8 @@ def run_once(peer, stream, total, build):
             cpu_before = cpu_seconds(process.pid)
             # supervisord has no consumer: what it captured to the log is what it delivered.
             if stream == "stderr" or peer == "supervisord":
-                if not wait_for(lambda: log_full(log, total), 120):
+                full = (lambda: log_ended(log)) if peer == "app" else (lambda: log_full(log, total))
+                if not wait_for(full, 120):
                     raise RuntimeError(f"{peer}: the log never filled")
                 done = time.time_ns()
             else:
