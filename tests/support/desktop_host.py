@@ -182,9 +182,10 @@ def main():
         return service, bus.get_object(service, path)
 
     def fetch_icon():
-        _, item = item_proxy()
-        if item is None:
+        if not watcher or not watcher.items:
             return
+        # A panel knows the interface: no introspection per read, which would outweigh it.
+        item = bus.get_object(*watcher.items[-1], introspect=False)
         props = item.GetAll(ITEM, dbus_interface=dbus.PROPERTIES_IFACE)
         pixmaps = props.get("IconPixmap", [])
         fetched["fetches"] += 1
