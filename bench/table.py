@@ -103,13 +103,13 @@ def relay(results):
     for stream in ("stderr", "stdout"):
         floor = figures.get(f"{stream}/floor")
         peer = figures.get(f"{stream}/supervisord")
-        for name in ("floor", "supervisord", "app"):
+        for name in ("floor", "supervisord", "app", "app-unrotated"):
             figure = figures.get(f"{stream}/{name}")
             if not figure:
                 continue
             wall, cpu = figure["wall_s"], figure["cpu_s"]
             ratio, target, verdict = "", "", ""
-            if name == "supervisord":
+            if name in ("supervisord", "app-unrotated"):
                 ratio = f"wall {wall / floor['wall_s']:.2f}×, CPU {cpu / floor['cpu_s']:.2f}× floor"
             elif name == "app":
                 ratio = (f"wall {wall / floor['wall_s']:.2f}× floor, "
@@ -121,8 +121,16 @@ def relay(results):
                 verdict = (f"supervisord: {met(beats)}; floor: "
                            f"wall {met(wall <= 1.3 * floor['wall_s'])}, "
                            f"CPU {met(cpu <= 1.3 * floor['cpu_s'])}")
-            row(f"relay {stream}", f"{mib:g} MiB via {name}",
+            label = "app, log not rotated" if name == "app-unrotated" else name
+            row(f"relay {stream}", f"{mib:g} MiB via {label}",
                 f"wall {wall * 1e3:.0f} ms, CPU {cpu * 1e3:.0f} ms", ratio, target, verdict)
+
+
+STARTUP_PEERS = {"tray": "syncthingtray", "headless": "supervisord"}
+IDLE_PEERS = dict(STARTUP_PEERS, sni="syncthingtray")
+IDLE_TARGETS_MS_PER_MIN = {"headless": 10, "tray": 20, "sni": 20}
+NAMES = {"tray": "tray (XEmbed)", "sni": "tray (StatusNotifierItem)",
+         "syncthingtray": "Syncthing Tray", "supervisord": "supervisord"}
 
 
 def desktop(results):
@@ -131,28 +139,59 @@ def desktop(results):
         return
     data = json.loads(path.read_text())
     figures = data["results"]
-    for variant in ("headless", "tray"):
+    window = data["idle_seconds"]
+    for variant in ("headless", "tray", "syncthingtray", "supervisord"):
         startup = figures.get(f"startup/{variant}")
-        if startup:
-            ms = startup["seconds"] * 1e3
-            row("start-up", f"exec → status shown, {variant}",
-                f"{ms:.0f} ms wall, {startup['cpu_s'] * 1e3:.0f} ms CPU", "", "< 200 ms", met(ms < 200))
-    for variant in ("headless", "tray"):
+        if not startup:
+            continue
+        ms = startup["seconds"] * 1e3
+        ratio, target, verdict = "", "", ""
+        peer = figures.get(f"startup/{STARTUP_PEERS.get(variant, '')}")
+        if peer:
+            ratio = (f"wall {startup['seconds'] / peer['seconds']:.2f}×, CPU "
+                     f"{startup['cpu_s'] / peer['cpu_s']:.2f}× {NAMES[STARTUP_PEERS[variant]]}")
+        if variant in STARTUP_PEERS:
+            target, verdict = "< 200 ms", met(ms < 200)
+        row("start-up", f"exec → status shown, {NAMES.get(variant, variant)}",
+            f"{ms:.0f} ms wall, {startup['cpu_s'] * 1e3:.0f} ms CPU", ratio, target, verdict)
+    for variant in ("headless", "tray", "sni", "syncthingtray", "supervisord"):
         idle = figures.get(f"idle/{variant}")
-        if idle:
-            parts = ""
-            if "rss_anon_mib" in idle:
-                parts = (f" ({idle['rss_anon_mib']:.1f} anonymous, {idle['rss_file_mib']:.1f} "
-                         f"file-backed; PSS {idle['pss_mib']:.1f})")
-            row("idle", f"RSS after {data['idle_seconds']:g} s serving, {variant}",
-                f"{idle['rss_mib']:.1f} MiB{parts}", "", "< 35 MB",
-                met(idle["rss_mib"] * 1.048576 < 35))
-            agent = ""
-            if "agent_cpu_percent" in idle:
-                agent = f" (the agent itself: {idle['agent_cpu_percent']:.3f} %)"
-            row("idle", f"CPU over {data['idle_seconds']:g} s serving, {variant}",
-                f"{idle['cpu_percent']:.3f} % of a core{agent}", "", "< 0.1 %",
-                met(idle["cpu_percent"] < 0.1))
+        if not idle:
+            continue
+        name = NAMES.get(variant, variant)
+        parts = ""
+        if "rss_anon_mib" in idle:
+            parts = (f" ({idle['rss_anon_mib']:.1f} anonymous, {idle['rss_file_mib']:.1f} "
+                     f"file-backed; PSS {idle['pss_mib']:.1f})")
+        ours = variant in IDLE_TARGETS_MS_PER_MIN
+        row("idle", f"RSS after {window:g} s serving, {name}", f"{idle['rss_mib']:.1f} MiB{parts}",
+            "", "< 35 MB" if ours else "", met(idle["rss_mib"] * 1.048576 < 35) if ours else "")
+        per_minute = idle["cpu_percent"] * 600  # % of a core → ms per minute
+        agent = ""
+        if "agent_cpu_percent" in idle:
+            agent = f"; the agent itself {idle['agent_cpu_percent'] * 600:.0f} ms/min"
+        ratio, target, verdict = "", "", ""
+        peer = figures.get(f"idle/{IDLE_PEERS.get(variant, '')}")
+        if peer and peer["cpu_percent"] > 0:
+            ratio = f"{idle['cpu_percent'] / peer['cpu_percent']:.2f}× {NAMES[IDLE_PEERS[variant]]}"
+        if ours:
+            limit = IDLE_TARGETS_MS_PER_MIN[variant]
+            target, verdict = f"< {limit} ms/min", met(per_minute < limit)
+        row("idle", f"CPU over {window:g} s serving, {name}",
+            f"{per_minute:.1f} ms/min ({idle['cpu_percent']:.3f} % of a core{agent})",
+            ratio, target, verdict)
+    bus = figures.get("sni/bus")
+    if bus:
+        minutes = window / 60
+        sizes = ", ".join(f"{w}×{h}" for w, h in bus["sizes"]) or "none"
+        per_fetch = bus["pixmap_bytes"] / bus["fetches"] if bus["fetches"] else 0
+        row("StatusNotifierItem", "bytes on the session bus while serving",
+            f"{bus['bytes'] / 1024 / minutes:.1f} KiB/min in {bus['messages'] / minutes:.0f} "
+            f"messages/min; {bus['fetches'] / minutes:.0f} icon reads/min of {per_fetch:,.0f} "
+            f"pixmap bytes ({sizes})")
+        row("StatusNotifierItem", "the host's CPU while serving",
+            f"host {bus['host_cpu_percent'] * 600:.1f} ms/min, bus daemon "
+            f"{bus['bus_cpu_percent'] * 600:.1f} ms/min")
 
 
 def main():

@@ -46,10 +46,14 @@ void TrayPresenter::showIcon(IconState state, bool phase) {
     if (!m_tray.isVisible()) m_tray.show();
 }
 
+// Setting the icon repaints it in the panel, or ships its pixmaps to a StatusNotifierItem
+// host over D-Bus: only a frame that differs from the one shown is set.
 void TrayPresenter::renderIcon() {
     const auto [state, phase] = *m_icon;
-    m_tray.setIcon(BrandMark::statusIcon(StatusIcon::forState(state, phase),
-                                         BrandMark::panelInk(QGuiApplication::palette())));
+    const QIcon& frame = m_frames.icon(StatusIcon::forState(state, phase),
+                                       BrandMark::panelInk(QGuiApplication::palette()));
+    if (frame.cacheKey() == m_tray.icon().cacheKey()) return;
+    m_tray.setIcon(frame);
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {

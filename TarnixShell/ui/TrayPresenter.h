@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DesktopPresenter.h"
+#include "ui/TrayIconFrames.h"
 
 #include <optional>
 #include <QMenu>
@@ -31,6 +32,7 @@ private:
     // The icon last asked for, redrawn in a new ink when the theme changes.
     std::optional<std::pair<IconState, bool>> m_icon;
     bool m_redrawQueued = false;
+    TrayIconFrames m_frames;
     QPointer<QMenu> m_menu;
     std::optional<MenuModel> m_model;
 };

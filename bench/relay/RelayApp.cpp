@@ -1,7 +1,8 @@
 // The application's side of the relay: the agent supervisor in child mode, in a private home,
 // with TARNIX_PROVIDER_BIN naming the generating child. Standard error goes to the supervisor's
 // log; standard output goes to an onLine consumer that counts what it is handed and notes the
-// wall-clock time (ns since the epoch) in --done-file once --bytes have arrived.
+// wall-clock time (ns since the epoch) in --done-file once --bytes have arrived. --log-cap sets
+// the size at which the log rotates, to tell what rotating costs.
 #include "core/supervision/AgentSupervisor.h"
 
 #include <chrono>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     QByteArray home;
     QByteArray agent;
     QByteArray doneFile;
+    AgentSupervisor::Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray flag = argv[i];
         if (flag == "--bytes")
@@ -42,13 +44,15 @@ int main(int argc, char** argv) {
             agent = argv[i + 1];
         else if (flag == "--done-file")
             doneFile = argv[i + 1];
+        else if (flag == "--log-cap")
+            options.stderrLogCap = std::atoll(argv[i + 1]);
     }
     if (home.isEmpty() || agent.isEmpty()) return 2;
     usePrivateHome(home);
     qputenv("TARNIX_PROVIDER_BIN", agent);
 
     QCoreApplication app(argc, argv);
-    AgentSupervisor supervisor;
+    AgentSupervisor supervisor(options);
     long long delivered = 0;
     supervisor.onLine = [&](const QString& chunk) {
         delivered += chunk.size();

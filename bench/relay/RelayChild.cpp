@@ -1,6 +1,8 @@
 // Writes --bytes bytes of 128-byte text lines to standard output or standard error in
 // --chunk sized writes, after noting the wall-clock start (ns since the epoch) in
-// --start-file. Then waits to be stopped, so no supervisor sees an exit to restart.
+// --start-file. The last line is "relay end" padded with dots, so a log that rotates (and so
+// never holds all the bytes at once) shows when the last byte reached it. Then waits to be
+// stopped, so no supervisor sees an exit to restart.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -56,11 +58,18 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
     }
+    const size_t lineSize = 128;
+    std::string lastLine = "relay end";
+    lastLine.resize(lineSize - 1, '.');
+    lastLine += '\n';
+    total =
+        total >= static_cast<long long>(lineSize) ? total - static_cast<long long>(lineSize) : 0;
     for (long long left = total; left > 0;) {
         const size_t n = left < static_cast<long long>(chunk) ? static_cast<size_t>(left) : chunk;
         if (!writeAll(fd, buffer.data(), n)) return 1;
         left -= static_cast<long long>(n);
     }
+    if (!writeAll(fd, lastLine.data(), lastLine.size())) return 1;
     for (;;)
         pause();
 }

@@ -46,6 +46,20 @@ def log_full(path, total):
         return False
 
 
+END_LINE = b"relay end".ljust(127, b".") + b"\n"
+
+
+def log_ended(path):
+    """The application's log rotates at 10 MiB, so it never holds all the bytes: it is
+    complete once its last line is the child's last."""
+    try:
+        with open(path, "rb") as log:
+            log.seek(-len(END_LINE), os.SEEK_END)
+            return log.read() == END_LINE
+    except (FileNotFoundError, OSError):
+        return False
+
+
 def kill_mentioning(text):
     """Kills every process whose command line names `text` (a run's private folder)."""
     for entry in pathlib.Path("/proc").iterdir():
@@ -107,6 +121,8 @@ def run_once(peer, stream, total, build):
             log = home / ".tarnix/logs/agent-stderr.log"
             command = [f"{build}/relay/relay_app", "--stream", stream, "--bytes", str(total),
                        "--home", str(home), "--agent", str(agent), "--done-file", str(done_file)]
+            if peer == "app-unrotated":
+                command += ["--log-cap", str(2 * total)]
         process = subprocess.Popen(command, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL, start_new_session=True)
         try:
@@ -116,7 +132,9 @@ def run_once(peer, stream, total, build):
             cpu_before = cpu_seconds(process.pid)
             # supervisord has no consumer: what it captured to the log is what it delivered.
             if stream == "stderr" or peer == "supervisord":
-                if not wait_for(lambda: log_full(log, total), 120):
+                full = ((lambda: log_ended(log)) if peer.startswith("app")
+                        else (lambda: log_full(log, total)))
+                if not wait_for(full, 120):
                     raise RuntimeError(f"{peer}: the log never filled")
                 done = time.time_ns()
             else:
@@ -141,11 +159,12 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
-    peers = ["floor", "supervisord"]
-    if os.access(f"{args.build}/relay/relay_app", os.X_OK):
-        peers.append("app")
     results = {}
     for stream in ("stderr", "stdout"):
+        peers = ["floor", "supervisord"]
+        if os.access(f"{args.build}/relay/relay_app", os.X_OK):
+            # The same without its log's 10 MiB rotation: what rotating costs.
+            peers += ["app", "app-unrotated"] if stream == "stderr" else ["app"]
         samples = {peer: [] for peer in peers}
         # Interleaved, so a change in the machine's load falls on every peer alike.
         for _ in range(args.runs):

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +76,32 @@ TEST(UserDefaults, WritesKeepTypesAndSurviveANewReader) {
     ASSERT_TRUE(writer.remove("n"));
     EXPECT_FALSE(reader.contains("n"));
     EXPECT_TRUE(writer.remove("never-there"));
+}
+
+// A write that changes nothing leaves the file alone (the same inode, the owner's layout);
+// one that changes a value, or finds no file, writes it.
+TEST(UserDefaults, AWriteThatChangesNothingLeavesTheFileAlone) {
+    TempHome home;
+    const QString path = home.file(".config/tarnix/TarnixShell.json");
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    UserDefaults store;
+    EXPECT_TRUE(store.remove("absent")) << "no file yet: one is written";
+    EXPECT_NE(inode(), ino_t{0});
+    home.write(".config/tarnix/TarnixShell.json", R"({"n": 5, "t": "x", "b": true})");
+    const ino_t written = inode();
+    EXPECT_TRUE(store.setWholeNumber("n", 5));
+    EXPECT_TRUE(store.setText("t", QStringLiteral("x")));
+    EXPECT_TRUE(store.setBoolean("b", true));
+    EXPECT_TRUE(store.remove("absent"));
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(home.read(".config/tarnix/TarnixShell.json"), R"({"n": 5, "t": "x", "b": true})");
+
+    EXPECT_TRUE(store.setWholeNumber("n", 6));
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(UserDefaults().wholeNumber("n"), 6);
 }
 
 TEST(UserDefaults, SeesChangesMadeBehindItsBack) {

@@ -3,6 +3,8 @@
 
   --watcher        owns org.kde.StatusNotifierWatcher and acts as the tray host
   --notifications  owns org.freedesktop.Notifications and records every Notify
+  --fetch-icons    with --watcher: on each NewIcon reads the item's properties back, as a
+                   panel redrawing it does (GetAll, like Plasma), and counts what came
 
 Every event and answer is one JSON object on a line of standard output. Commands on standard
 input, one a line:
@@ -10,6 +12,7 @@ input, one a line:
   menu             its com.canonical.dbusmenu layout
   click <id>       sends Event(id, "clicked") to that menu entry
   activate         calls the item's Activate(0, 0)
+  icons            what --fetch-icons counted: fetches, pixmap bytes, the last sizes
   quit
 """
 import argparse
@@ -151,6 +154,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--watcher", action="store_true")
     parser.add_argument("--notifications", action="store_true")
+    parser.add_argument("--fetch-icons", action="store_true")
     args = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
@@ -164,6 +168,9 @@ def main():
         for name in ("NewTitle", "NewIcon", "NewToolTip", "NewStatus", "LayoutUpdated"):
             bus.add_signal_receiver(
                 lambda *a, _n=name: emit(event="signal", name=_n), signal_name=name)
+    fetched = {"fetches": 0, "pixmap_bytes": 0, "sizes": []}
+    if args.watcher and args.fetch_icons:
+        bus.add_signal_receiver(lambda: fetch_icon(), signal_name="NewIcon", dbus_interface=ITEM)
     if args.notifications:
         keep.append(Notifications(bus))
         keep.append(dbus.service.BusName(NOTIFICATIONS, bus))
@@ -174,12 +181,27 @@ def main():
         service, path = watcher.items[-1]
         return service, bus.get_object(service, path)
 
+    def fetch_icon():
+        if not watcher or not watcher.items:
+            return
+        # A panel knows the interface: no introspection per read, which would outweigh it.
+        item = bus.get_object(*watcher.items[-1], introspect=False)
+        props = item.GetAll(ITEM, dbus_interface=dbus.PROPERTIES_IFACE)
+        pixmaps = props.get("IconPixmap", [])
+        fetched["fetches"] += 1
+        fetched["pixmap_bytes"] += sum(len(data) for _, _, data in pixmaps)
+        fetched["sizes"] = [[int(w), int(h)] for w, h, _ in pixmaps]
+        fetched["icon_name"] = str(props.get("IconName", ""))
+
     def command(line):
         words = line.split()
         if not words:
             return
         if words[0] == "quit":
             loop.quit()
+            return
+        if words[0] == "icons":
+            emit(event="icons", **fetched)
             return
         service, item = item_proxy()
         if item is None:

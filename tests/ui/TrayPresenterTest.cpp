@@ -149,6 +149,38 @@ TEST(TrayPresenter, RedrawsTheMarkWhenTheThemeChanges) {
     EXPECT_EQ(markInk(shown), QColor(0xdddddd));
 }
 
+// Each frame of the pulse is drawn once and then shown again as the same icon; a theme change
+// that leaves the ink as it was shows the same frame, and a new ink draws new ones.
+TEST(TrayPresenter, PulseFramesAreDrawnOnceAndReshownAsTheSameIcon) {
+    Tray tray;
+    PaletteGuard guard;
+    QApplication::setPalette(themed(lightPanel, 0x202020));
+    const auto shown = [&](IconState state, bool phase) {
+        tray.presenter.showIcon(state, phase);
+        return tray.presenter.trayIcon().icon().cacheKey();
+    };
+    const qint64 bright = shown(IconState::serving, true);
+    const qint64 dim = shown(IconState::serving, false);
+    EXPECT_NE(bright, dim);
+    for (int beat = 0; beat < 3; ++beat) {
+        EXPECT_EQ(shown(IconState::serving, true), bright);
+        EXPECT_EQ(shown(IconState::serving, false), dim);
+    }
+    const qint64 paused = shown(IconState::paused, true);
+    EXPECT_EQ(shown(IconState::paused, false), paused) << "a mark without a dot does not pulse";
+
+    QPalette sameInk = themed(lightPanel, 0x202020);
+    sameInk.setColor(QPalette::Base, QColor(0x808080));
+    QApplication::setPalette(sameInk);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tray.presenter.trayIcon().icon().cacheKey(), paused);
+
+    QApplication::setPalette(themed(darkPanel, 0xdddddd));
+    QCoreApplication::processEvents();
+    EXPECT_NE(tray.presenter.trayIcon().icon().cacheKey(), paused);
+    EXPECT_NE(shown(IconState::serving, true), bright) << "a new ink draws the frames anew";
+}
+
 TEST(TrayPresenter, ScreenshotsOfTheIconsOnDarkAndLightPanels) {
     Tray tray;
     PaletteGuard guard;

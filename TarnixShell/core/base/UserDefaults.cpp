@@ -198,7 +198,11 @@ bool UserDefaults::update(const std::function<void(QJsonObject&)>& change) {
 
     StoredDocument stored = readStoredDocument(m_path);
     if (stored.state == StoredDocument::State::broken && !moveAside(m_path)) return false;
+    const QJsonObject before = stored.object;
     change(stored.object);
+    // Every status refresh stores the same cached figures again: a document the change leaves
+    // as it was is not rewritten (each write is flushed to disk and renamed into place).
+    if (stored.state == StoredDocument::State::parsed && stored.object == before) return true;
     if (!writeWhole(m_path, QJsonDocument(stored.object).toJson(QJsonDocument::Indented)))
         return false;
     UserDefaultsNotifier::instance().notifyWritten(m_path);

@@ -77,6 +77,15 @@ void AgentStderrLog::close() {
     m_fd = -1;
 }
 
+// The previous generation is removed before the rename: ext4 writes a file renamed over an
+// existing one to disk at once (so a replaced file survives a crash), which made every
+// rotation flush 10 MiB from the relaying thread.
+bool AgentStderrLog::moveAside(const QByteArray& path) {
+    const QByteArray previous = path + previousSuffix;
+    if (::unlink(previous.constData()) != 0 && errno != ENOENT) return false;
+    return std::rename(path.constData(), previous.constData()) == 0;
+}
+
 void AgentStderrLog::append(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
     const QByteArray path = QFile::encodeName(AgentStderrLog::path());
@@ -86,8 +95,6 @@ void AgentStderrLog::append(const QByteArray& bytes) {
         size = heldSize(path);
     }
     // When the file cannot be moved aside the chunk still goes into it.
-    if (size > 0 && size + bytes.size() > m_cap &&
-        std::rename(path.constData(), (path + previousSuffix).constData()) == 0 && !open(path))
-        return;
+    if (size > 0 && size + bytes.size() > m_cap && moveAside(path) && !open(path)) return;
     writeAll(m_fd, bytes);
 }

@@ -27,6 +27,8 @@ private:
     // The size of the file at the path when it is still the one held open, else -1.
     qint64 heldSize(const QByteArray& path) const;
     bool open(const QByteArray& path);
+    // Moves the file to the previous generation's name; false when it stays where it is.
+    static bool moveAside(const QByteArray& path);
     void close();
 
     qint64 m_cap;

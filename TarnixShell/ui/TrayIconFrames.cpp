@@ -1,0 +1,16 @@
+#include "ui/TrayIconFrames.h"
+
+#include "ui/BrandMark.h"
+
+#include <algorithm>
+
+const QIcon& TrayIconFrames::icon(const StatusIcon& frame, const QColor& ink) {
+    if (ink != m_ink) {
+        m_frames.clear();
+        m_ink = ink;
+    }
+    const auto found = std::find_if(m_frames.begin(), m_frames.end(),
+                                    [&](const auto& entry) { return entry.first == frame; });
+    if (found != m_frames.end()) return found->second;
+    return m_frames.emplace_back(frame, BrandMark::statusIcon(frame, ink)).second;
+}
