@@ -39,6 +39,15 @@ protected:
     QStringList log;
 };
 
+// A process that has ended but waits to be reaped by whoever adopted it counts as gone.
+bool alive(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && text.mid(end + 2, 1) != "Z";
+}
+
 } // namespace
 
 TEST(VenvBootstrapperProgress, ShowsTheLastNonBlankLineWithoutItsPrefix) {
@@ -173,13 +182,18 @@ TEST_F(VenvBootstrapperTest, RetryAfterFailureStartsOver) {
 
 // An install still running when the bootstrapper goes (at quit) is stopped, not left alone.
 TEST_F(VenvBootstrapperTest, AnInstallEndsWithTheBootstrapper) {
+    // pip runs under the script: quitting must not leave it behind.
     auto venv = make(home.script(QStringLiteral("share/setup.sh"),
-                                 "echo $$ > \"$HOME/pid\"\necho '==> Waiting'\nexec sleep 1000\n"));
+                                 "echo $$ > \"$HOME/pid\"\nsleep 1000 &\n"
+                                 "echo $! > \"$HOME/child\"\necho '==> Waiting'\nwait\n"));
     auto task = venv->bootstrap();
     ASSERT_TRUE(waitUntil([&] { return venv->state().text == QStringLiteral("Waiting"); }));
     const auto pid = static_cast<pid_t>(home.read("pid").trimmed().toLongLong());
+    const auto child = static_cast<pid_t>(home.read("child").trimmed().toLongLong());
     ASSERT_GT(pid, 0);
+    ASSERT_GT(child, 0);
     venv.reset();
     EXPECT_TRUE(runTask(std::move(task), std::chrono::seconds(2))) << "the task ended with it";
-    EXPECT_TRUE(waitUntil([pid] { return ::kill(pid, 0) != 0; })) << "the script is gone";
+    EXPECT_TRUE(waitUntil([pid] { return !alive(pid); })) << "the script is gone";
+    EXPECT_TRUE(waitUntil([child] { return !alive(child); })) << "what it started is gone";
 }

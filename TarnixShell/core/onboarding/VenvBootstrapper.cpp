@@ -1,6 +1,7 @@
 #include "core/onboarding/VenvBootstrapper.h"
 
 #include "core/base/PlatformWording.h"
+#include "core/base/ProcessGroup.h"
 #include "core/base/Text.h"
 #include "core/base/Utf8ChunkDecoder.h"
 #include "platform/Paths.h"
@@ -73,6 +74,9 @@ VenvBootstrapper::VenvBootstrapper(QString scriptPath, QObject* parent)
 
 VenvBootstrapper::~VenvBootstrapper() {
     bootstrappers().removeOne(this);
+    // QProcess's own teardown kills only the script, which would leave pip running alone.
+    for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        ProcessGroup::kill(process);
 }
 
 void VenvBootstrapper::publish(const State& state) {
@@ -122,6 +126,7 @@ QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
     environment.insert(QStringLiteral("TARNIX_PYTHON_VENV"), runtimeDirectory());
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
+    ProcessGroup::lead(*process);
 
     QProcess* child = process.data();
     auto decoder = std::make_shared<Utf8ChunkDecoder>();

@@ -1,16 +1,15 @@
 #include "core/supervision/AgentCommand.h"
 
+#include "core/base/ProcessGroup.h"
 #include "platform/ProcessEnded.h"
 #include "platform/SystemLog.h"
 
-#include <csignal>
 #include <memory>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTimer>
-#include <unistd.h>
 
 namespace {
 
@@ -22,19 +21,6 @@ struct Registry {
 Registry& registry() {
     static Registry instance;
     return instance;
-}
-
-bool isRunning(const QProcess* process) {
-    return process && process->state() != QProcess::NotRunning;
-}
-
-// Only while the leader is our unreaped child: its id cannot belong to anyone else then.
-void killGroup(QProcess* process) {
-    if (!isRunning(process)) return;
-    const auto pid = static_cast<pid_t>(process->processId());
-    if (pid <= 0) return;
-    // The group does not exist yet when the child has not reached setpgid.
-    if (::kill(-pid, SIGKILL) != 0) ::kill(pid, SIGKILL);
 }
 
 // Holds the kind and the process in the registry for as long as the run's frame lives.
@@ -68,8 +54,7 @@ void configure(QProcess& process, const AgentCommand::Request& request) {
         process.setStandardErrorFile(QProcess::nullDevice());
     // A command in a background group that read the terminal would stop there.
     process.setStandardInputFile(QProcess::nullDevice());
-    // Its own group, so that a kill also reaches whatever the command started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    ProcessGroup::lead(process);
 }
 
 } // namespace
@@ -89,7 +74,7 @@ QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, process.get(), [&timedOut, &process] {
         timedOut = true;
-        killGroup(process.get());
+        ProcessGroup::kill(process.get());
     });
     deadline.start(request.timeout);
     process->start();
@@ -115,5 +100,5 @@ bool AgentCommand::running(const QString& kind) {
 
 void AgentCommand::killAll() {
     for (const QPointer<QProcess>& process : registry().processes)
-        killGroup(process);
+        ProcessGroup::kill(process);
 }

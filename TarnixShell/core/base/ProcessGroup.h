@@ -1,0 +1,13 @@
+#pragma once
+
+class QProcess;
+
+// A child that runs other programs (an agent command, an install script) leads a process group
+// of its own, so that stopping it also stops what it started instead of leaving it behind.
+class ProcessGroup {
+public:
+    // Call before start(): the child makes its own group.
+    static void lead(QProcess& process);
+    // SIGKILL to the whole group, only while the leader is still our unreaped child.
+    static void kill(QProcess* process);
+};
