@@ -77,7 +77,9 @@ public:
         services.runAgentCommand = [](QStringList) -> QCoro::Task<AgentCommandResult> {
             co_return AgentCommandResult{1, QString()};
         };
-        services.runUninstall = [](QString) -> QCoro::Task<> { co_return; };
+        services.runUninstall = [](QByteArray) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        };
         services.trashSelf = [] {};
         services.modelsConfigured = [] { return true; };
         using namespace std::chrono_literals;
