@@ -844,9 +844,12 @@ TEST(MenuBarController, AStatusRefreshFollowsEachSessionArrival) {
     EXPECT_FALSE(waitUntil([&] { return console.requests().size() > 1; }, 200ms));
 
     ASSERT_TRUE(runTask(controller.signOut()));
+    console.setResponse({200, R"({"earned24h": 43})"});
     f.home.write(".tarnix/session.json", session);
     ASSERT_TRUE(runTask(controller.poll()));
-    EXPECT_TRUE(waitUntil([&] { return console.requests().size() == 2; }, 5s));
+    // Until the answer is applied: a test that ends with the read in flight leaks its reply.
+    EXPECT_TRUE(waitUntil([&] { return f.state.creditsLast24h() == 43; }, 5s));
+    EXPECT_EQ(console.requests().size(), 2);
 }
 
 TEST(MenuBarController, AChangedScheduleReachesTheMenuWithoutAnyOtherEvent) {
