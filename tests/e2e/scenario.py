@@ -415,17 +415,25 @@ class Scenario:
     def sign_out(self):
         """From the main window's Status tab, whose last button is "Sign out"."""
         self.choose("Open Tarnix…")
-        _, _, x, y, w, h, _ = wait_for("the main window", self.main_window, 20)
-        # The tab scrolls where the screen is short: its buttons are at the bottom.
-        self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
-                         "click", "--repeat", "15", "--delay", "30", "5")
+        wait_for("the main window", self.main_window, 20)
+        looks = [None]
 
         def last_button():
-            _, _, x, y, w, h, _ = self.main_window()
+            window = self.main_window()
+            if not window:
+                return None
+            _, _, x, y, w, h, _ = window
+            # The tab scrolls where the screen is short: its buttons are at the bottom. A
+            # window still being laid out drops the wheel, so scroll before each look.
+            self.display.run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2),
+                             "click", "--repeat", "15", "--delay", "30", "5")
             image = self.display.screenshot(os.path.join(self.logs, "main-window.png"))
             edges = button_rows(image, (x, y, w, h), BUTTON_OUTLINE)
-            # Each button is two edges: the last pair is the last button.
-            return (x + w // 2, (edges[-2] + edges[-1]) // 2) if len(edges) >= 6 else None
+            # Each button is two edges: the last pair is the last button. It counts once two
+            # looks agree, so a page still scrolling is not clicked.
+            found = (x + w // 2, (edges[-2] + edges[-1]) // 2) if len(edges) >= 6 else None
+            seen, looks[0] = looks[0], found
+            return found if found and found == seen else None
 
         centre = wait_for("the Status tab's buttons", last_button, 20)
         self.shot("main-window")
