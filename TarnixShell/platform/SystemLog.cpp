@@ -31,7 +31,12 @@ QByteArray journalSocket = defaultJournalSocket;
 SystemLog::JournalSender journalSender;
 // Reused for every entry: a relayed chunk is copied once into a buffer that is already there.
 QByteArray journalMessage;
-std::optional<bool> stderrIsJournal;
+constexpr std::chrono::seconds journalRecheck{1};
+std::optional<std::chrono::steady_clock::time_point> journalCheckedAt;
+bool journalPresent = false;
+// Where standard error leads, looked at once: the journal, nowhere (/dev/null), or elsewhere.
+enum class StderrTarget { journal, nowhere, elsewhere };
+std::optional<StderrTarget> stderrTarget;
 int socketFd = -1;
 int socketType = SOCK_DGRAM;
 std::chrono::milliseconds retryAfter = SystemLog::defaultConnectRetry;
@@ -145,9 +150,15 @@ void writeAll(int fd, std::vector<iovec> parts) {
     }
 }
 
+// A stat of the socket per line cost as much as writing a relayed chunk: the answer holds
+// for a second, as a failed syslog connect does.
 bool journalRuns() {
+    const auto now = std::chrono::steady_clock::now();
+    if (journalCheckedAt && now - *journalCheckedAt < journalRecheck) return journalPresent;
     struct stat status {};
-    return ::stat(journalSocket.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+    journalPresent = ::stat(journalSocket.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+    journalCheckedAt = now;
+    return journalPresent;
 }
 
 QByteArray priorityField(Priority priority) {
@@ -173,30 +184,37 @@ bool sendToJournal(Priority priority, bool fromAgent, const std::vector<iovec>& 
     return result >= 0;
 }
 
+bool isNullDevice(const struct stat& status) {
+    struct stat null {};
+    return S_ISCHR(status.st_mode) && ::stat("/dev/null", &null) == 0 &&
+           status.st_rdev == null.st_rdev;
+}
+
 // A program the session or a service manager started often has its standard error connected
 // to the journal already (JOURNAL_STREAM names that stream): a second copy there would show
-// every line twice.
-bool standardErrorIsJournal() {
-    if (stderrIsJournal) return *stderrIsJournal;
-    const QByteArray stream = qgetenv("JOURNAL_STREAM");
+// every line twice. One started with standard error on /dev/null gains nothing from a write.
+StderrTarget standardErrorTarget() {
+    if (stderrTarget) return *stderrTarget;
     struct stat status {};
+    if (::fstat(STDERR_FILENO, &status) != 0) return *(stderrTarget = StderrTarget::nowhere);
+    const QByteArray stream = qgetenv("JOURNAL_STREAM");
     const qsizetype colon = stream.indexOf(':');
-    bool same = false;
-    if (colon > 0 && ::fstat(STDERR_FILENO, &status) == 0) {
-        bool deviceOk = false;
-        bool inodeOk = false;
-        const qulonglong device = stream.left(colon).toULongLong(&deviceOk);
-        const qulonglong inode = stream.mid(colon + 1).toULongLong(&inodeOk);
-        same = deviceOk && inodeOk && device == status.st_dev && inode == status.st_ino;
-    }
-    stderrIsJournal = same;
-    return same;
+    bool deviceOk = false;
+    bool inodeOk = false;
+    const qulonglong device = stream.left(colon).toULongLong(&deviceOk);
+    const qulonglong inode = stream.mid(colon + 1).toULongLong(&inodeOk);
+    if (colon > 0 && deviceOk && inodeOk && device == status.st_dev && inode == status.st_ino)
+        stderrTarget = StderrTarget::journal;
+    else
+        stderrTarget = isNullDevice(status) ? StderrTarget::nowhere : StderrTarget::elsewhere;
+    return *stderrTarget;
 }
 
 void emitLine(Priority priority, bool fromAgent, std::vector<iovec> parts) {
     const bool journaled = sendToJournal(priority, fromAgent, parts);
     if (!journaled) sendToSyslog(priority, parts);
-    if (journaled && standardErrorIsJournal()) return;
+    const StderrTarget target = standardErrorTarget();
+    if (target == StderrTarget::nowhere || (journaled && target == StderrTarget::journal)) return;
     parts.push_back(part("\n"));
     writeAll(STDERR_FILENO, std::move(parts));
 }
@@ -273,5 +291,6 @@ void SystemLog::setJournal(const QByteArray& socketPath, JournalSender sender) {
     QMutexLocker lock(&logMutex);
     journalSocket = socketPath.isEmpty() ? defaultJournalSocket : socketPath;
     journalSender = std::move(sender);
-    stderrIsJournal.reset();
+    journalCheckedAt.reset();
+    stderrTarget.reset();
 }

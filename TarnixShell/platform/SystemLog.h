@@ -61,8 +61,9 @@ public:
     static void setSocketPath(const QByteArray& path,
                               std::chrono::milliseconds connectRetry = defaultConnectRetry);
 
-    // The journal is used while its socket exists. libsystemd always sends to the system's
-    // socket, so tests name a socket path of their own and take the fields with `sender`;
-    // empty arguments restore /run/systemd/journal/socket and libsystemd.
+    // The journal is used while its socket exists (looked at once a second). libsystemd
+    // always sends to the system's socket, so tests name a socket path of their own and take
+    // the fields with `sender`; empty arguments restore /run/systemd/journal/socket and
+    // libsystemd.
     static void setJournal(const QByteArray& socketPath, JournalSender sender);
 };

@@ -1,6 +1,7 @@
 #include "core/base/UserDefaults.h"
 #include "SupervisionFixture.h"
 
+#include <algorithm>
 #include <map>
 #include <QDir>
 #include <QProcess>
@@ -198,6 +199,29 @@ TEST_F(AgentChildTest, StderrLogIsCreatedWhenMissing) {
     ASSERT_TRUE(runTask(supervisor.start()));
     ASSERT_TRUE(waitUntil([&] { return !home.read(".tarnix/logs/agent-stderr.log").isEmpty(); }));
     EXPECT_EQ(home.read(".tarnix/logs/agent-stderr.log"), QByteArray("x\n"));
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
+
+// The agent's standard error comes through a pipe of the supervisor's own, read as it arrives;
+// what an agent wrote just before it died is still relayed ahead of the exit, however the two
+// events are ordered.
+TEST_F(AgentChildTest, WhatADyingAgentWroteIsRelayedBeforeItsExit) {
+    AgentSupervisor supervisor(fastOptions());
+    agent("[ -e \"$HOME/ran\" ] && exec sleep 60\n"
+          "touch \"$HOME/ran\"\n"
+          "head -c 150000 /dev/zero | tr '\\0' x >&2\n"
+          "printf '\\nlast words\\n' >&2\n"
+          "exit 3\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return log.contains("tarnix agent exited with 3"); }));
+    const qsizetype exit = log.indexOf("tarnix agent exited with 3");
+    const auto words =
+        std::find_if(log.begin(), log.end(),
+                     [](const QString& line) { return line.contains("last words"); }) -
+        log.begin();
+    EXPECT_LT(words, exit);
+    EXPECT_EQ(home.read(".tarnix/logs/agent-stderr.log"),
+              QByteArray(150000, 'x') + "\nlast words\n");
     ASSERT_TRUE(runTask(supervisor.stop()));
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,14 +17,16 @@ namespace {
 const QString relativePath = QStringLiteral("/logs/agent-stderr.log");
 const QByteArray previousSuffix = QByteArrayLiteral(".1");
 
-void writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
+qsizetype writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
         const ssize_t written =
             ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written <= 0) break;
         done += written;
     }
+    return done;
 }
 
 } // namespace
@@ -33,20 +36,46 @@ AgentStderrLog::AgentStderrLog(qint64 cap)
 
 AgentStderrLog::~AgentStderrLog() {
     close();
+    if (m_inotify >= 0) ::close(m_inotify);
 }
 
 QString AgentStderrLog::path() {
     return Paths::stateDir() + relativePath;
 }
 
-// One stat per chunk tells both whether the path still names the file held open and how
-// large it is, also after the owner truncated it.
-qint64 AgentStderrLog::heldSize(const QByteArray& path) const {
-    if (m_fd < 0 || path != m_path) return -1;
+bool AgentStderrLog::pathNamesHeldFile(const QByteArray& path) const {
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0) return -1;
-    if (info.st_dev != m_device || info.st_ino != m_inode) return -1;
-    return info.st_size;
+    return ::stat(path.constData(), &info) == 0 && info.st_dev == m_device &&
+           info.st_ino == m_inode;
+}
+
+bool AgentStderrLog::watchSawChange() {
+    if (m_watch < 0) return true;
+    alignas(inotify_event) char events[4096];
+    bool changed = false;
+    while (::read(m_inotify, events, sizeof events) > 0)
+        changed = true;
+    return changed;
+}
+
+bool AgentStderrLog::stillHeld(const QByteArray& path) {
+    if (m_fd < 0 || path != m_path) return false;
+    return !watchSawChange() || pathNamesHeldFile(path);
+}
+
+void AgentStderrLog::watch(const QByteArray& path) {
+    if (m_inotify < 0) m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify < 0) return;
+    if (m_watch >= 0) ::inotify_rm_watch(m_inotify, m_watch);
+    m_watch =
+        ::inotify_add_watch(m_inotify, path.constData(), IN_MOVE_SELF | IN_ATTRIB | IN_DELETE_SELF);
+    watchSawChange();
+    // Renamed between the open and the watch: the watch is on another file, so the path is
+    // asked each time, and the next chunk opens afresh.
+    if (m_watch >= 0 && !pathNamesHeldFile(path)) {
+        ::inotify_rm_watch(m_inotify, m_watch);
+        m_watch = -1;
+    }
 }
 
 bool AgentStderrLog::open(const QByteArray& path) {
@@ -69,7 +98,16 @@ bool AgentStderrLog::open(const QByteArray& path) {
     m_path = path;
     m_device = info.st_dev;
     m_inode = info.st_ino;
+    m_size = info.st_size;
+    watch(path);
     return true;
+}
+
+bool AgentStderrLog::wouldPassCap(qint64 incoming) {
+    if (m_size + incoming <= m_cap) return false;
+    struct stat info {};
+    if (::fstat(m_fd, &info) == 0) m_size = info.st_size;
+    return m_size > 0 && m_size + incoming > m_cap;
 }
 
 void AgentStderrLog::close() {
@@ -89,12 +127,8 @@ bool AgentStderrLog::moveAside(const QByteArray& path) {
 void AgentStderrLog::append(const QByteArray& bytes) {
     if (bytes.isEmpty()) return;
     const QByteArray path = QFile::encodeName(AgentStderrLog::path());
-    qint64 size = heldSize(path);
-    if (size < 0) {
-        if (!open(path)) return;
-        size = heldSize(path);
-    }
+    if (!stillHeld(path) && !open(path)) return;
     // When the file cannot be moved aside the chunk still goes into it.
-    if (size > 0 && size + bytes.size() > m_cap && moveAside(path) && !open(path)) return;
-    writeAll(m_fd, bytes);
+    if (wouldPassCap(bytes.size()) && moveAside(path) && !open(path)) return;
+    m_size += writeAll(m_fd, bytes);
 }

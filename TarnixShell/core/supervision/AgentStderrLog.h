@@ -24,9 +24,18 @@ public:
     static QString path();
 
 private:
-    // The size of the file at the path when it is still the one held open, else -1.
-    qint64 heldSize(const QByteArray& path) const;
+    // Whether the path still names the file held open. Asks the file system only after the
+    // watch saw the file renamed, unlinked or replaced (or when no watch could be set): a stat
+    // of the path per chunk cost as much as the chunk's own write.
+    bool stillHeld(const QByteArray& path);
+    bool pathNamesHeldFile(const QByteArray& path) const;
+    // True when the watch has news, or there is no watch.
+    bool watchSawChange();
+    void watch(const QByteArray& path);
     bool open(const QByteArray& path);
+    // Whether `incoming` bytes would take the file past the cap, by what it holds now (the
+    // owner may have truncated it since it was opened).
+    bool wouldPassCap(qint64 incoming);
     // Moves the file to the previous generation's name; false when it stays where it is.
     static bool moveAside(const QByteArray& path);
     void close();
@@ -36,4 +45,8 @@ private:
     QByteArray m_path;
     dev_t m_device = 0;
     ino_t m_inode = 0;
+    // What the file held when opened plus what was written since.
+    qint64 m_size = 0;
+    int m_inotify = -1;
+    int m_watch = -1;
 };

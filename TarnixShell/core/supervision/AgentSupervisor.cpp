@@ -4,6 +4,7 @@
 #include "core/base/Utf8ChunkDecoder.h"
 #include "core/maintenance/BugReport.h"
 #include "core/models/ModelManager.h"
+#include "core/supervision/AgentStderrRelay.h"
 #include "core/supervision/StrayAgentReaper.h"
 #include "platform/Bundle.h"
 #include "platform/Paths.h"
@@ -56,11 +57,6 @@ QByteArray takeAvailable(QProcess* process, QProcess::ProcessChannel channel) {
     process->setReadChannel(channel);
     return process->read(process->bytesAvailable());
 }
-
-struct ChildStreams {
-    Utf8ChunkDecoder out;
-    Utf8ChunkDecoder err;
-};
 
 } // namespace
 
@@ -269,19 +265,17 @@ void AgentSupervisor::launch(const QString& binary) {
     process->setProcessEnvironment(childEnvironment(settings, m_options.modelSchedulesJson()));
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
 
-    auto streams = std::make_shared<ChildStreams>();
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, streams] {
-        const auto text = streams->out.decode(takeAvailable(process, QProcess::StandardOutput));
+    auto decoder = std::make_shared<Utf8ChunkDecoder>();
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, process, decoder] {
+        const auto text = decoder->decode(takeAvailable(process, QProcess::StandardOutput));
         if (text && !text->isEmpty() && onLine) onLine(*text);
     });
-    connect(process, &QProcess::readyReadStandardError, this, [this, process, streams] {
-        const auto bytes = streams->err.complete(takeAvailable(process, QProcess::StandardError));
-        if (!bytes || bytes->isEmpty()) return;
-        SystemLog::relay("tarnix agent: ", *bytes);
-        m_stderrLog.append(*bytes);
-    });
+    AgentStderrRelay* relay = AgentStderrRelay::attach(*process, m_stderrLog);
     connect(process, &QProcess::finished, this,
-            [this, process](int status, QProcess::ExitStatus) { handleExit(process, status); });
+            [this, process, relay](int status, QProcess::ExitStatus) {
+                if (relay) relay->drain();
+                handleExit(process, status);
+            });
 
     process->start();
     if (!process->waitForStarted(static_cast<int>(m_options.policy.toolTimeout.count()))) {
@@ -290,6 +284,7 @@ void AgentSupervisor::launch(const QString& binary) {
         process->deleteLater();
         return;
     }
+    if (relay) relay->childStarted();
     m_process = process;
     m_lastSpawnAt = m_options.clock->now();
     ++m_generation;
