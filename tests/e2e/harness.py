@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.error
@@ -204,7 +205,7 @@ class Console:
 class Display:
     """A virtual X display with a tray host at the top right."""
 
-    def __init__(self, processes, log_dir, width=1280, height=800):
+    def __init__(self, processes, log_dir, width=1280, height=800, tray=True):
         read_end, write_end = os.pipe()
         self.xvfb = processes.start(
             "xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
@@ -223,6 +224,8 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("WAYLAND_DISPLAY", None)
+        if not tray:
+            return
         processes.start("trayer", ["trayer", "--edge", "top", "--align", "right",
                                    "--widthtype", "request", "--height", "28",
                                    "--transparent", "false", "--tint", "0x303030"],
@@ -444,30 +447,92 @@ def exit_with(code):
     sys.exit(code)
 
 
+PROGRAMS = ("TarnixShell/app/tarnix-shell", "simulator/agent/tarnix",
+            "simulator/console/tarnix-console")
+
+
+def missing_programs(build):
+    return [p for p in PROGRAMS if not os.access(os.path.join(build, p), os.X_OK)]
+
+
+def in_own_pid_namespace(argv):
+    """Runs this script again as the first process of a new PID namespace, when allowed."""
+    if os.environ.get("TARNIX_E2E_IN_NAMESPACE") or not shutil.which("unshare"):
+        return None
+    probe = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
+                           capture_output=True, timeout=20)
+    if probe.returncode != 0:
+        log("no PID namespace allowed here: running without one")
+        return None
+    env = dict(os.environ, TARNIX_E2E_IN_NAMESPACE="1")
+    return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
+                           sys.executable, *argv], env=env).returncode
+
+
+def run_journey(name, missing, start, limit, artifacts, report, keep=None):
+    """Runs one journey and exits: skipped when something is `missing`, otherwise in a PID
+    namespace of its own (when allowed), within `limit` seconds, with a home of its own for
+    the tools and no session bus of the runner's. `start(work)` makes the journey, `report`
+    tells what a failure left on screen; the logs (but for `keep`'s excluded patterns) stay
+    in `artifacts`."""
+    if missing:
+        print(f"skipped: missing {', '.join(missing)} (tools/setup installs the tools)")
+        exit_with(SKIP)
+    code = in_own_pid_namespace(sys.argv)
+    if code is not None:
+        exit_with(code)
+
+    def stop(signum, _frame):
+        raise Failure(f"stopped by signal {signum}")
+
+    def overall(_signum, _frame):
+        raise Failure(f"{name} took longer than {limit} s")
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+    signal.signal(signal.SIGALRM, overall)
+    signal.alarm(limit)
+
+    shutil.rmtree(artifacts, ignore_errors=True)
+    os.makedirs(artifacts)
+    work = tempfile.mkdtemp(prefix=f"tarnix-e2e-{os.path.basename(artifacts)}.")
+    # The tools (display, tray host, browser) get a home of their own too: Chromium, for one,
+    # writes below the home whatever its profile folder is.
+    tools_home = os.path.join(work, "tools-home")
+    os.makedirs(tools_home)
+    os.environ.update(HOME=tools_home, XDG_CONFIG_HOME=os.path.join(tools_home, ".config"),
+                      XDG_DATA_HOME=os.path.join(tools_home, ".local", "share"),
+                      XDG_CACHE_HOME=os.path.join(tools_home, ".cache"))
+    os.environ.pop("XDG_RUNTIME_DIR", None)
+    # Nothing of the runner's own desktop: a journey's bus, if any, is its own.
+    os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    journey = start(work)
+    started = time.monotonic()
+    code = 1
+    try:
+        journey.run()
+        code = 0
+        log(f"{name} passed in {time.monotonic() - started:.0f} s")
+    except Failure as failure:
+        log(f"FAILED: {failure}")
+        report(journey)
+    finally:
+        signal.alarm(0)
+        journey.processes.stop_all()
+        shutil.copytree(journey.logs, os.path.join(artifacts, "logs"), dirs_exist_ok=True,
+                        ignore=keep)
+        shutil.rmtree(work, ignore_errors=True)
+        log(f"logs in {artifacts}")
+    exit_with(code)
+
+
 # --- desktops without an XEmbed tray: a bare display, a private session bus, a stand-in panel ---
 
 class BareDisplay(Display):
     """A virtual X display with no tray host and no window manager."""
 
-    def __init__(self, processes, log_dir, width=1280, height=800):  # no tray host to start
-        read_end, write_end = os.pipe()
-        self.xvfb = processes.start(
-            "xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                     f"{width}x{height}x24", "-nolisten", "tcp"], pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_end)
-        if not number.strip():
-            raise Failure("Xvfb did not report its display")
-        self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("WAYLAND_DISPLAY", None)
+    def __init__(self, processes, log_dir, width=1280, height=800):
+        super().__init__(processes, log_dir, width, height, tray=False)
 
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"

@@ -15,20 +15,16 @@ import argparse
 import json
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
-from harness import (SKIP, AppOutput, Console, Failure, agent_ids, exit_with,  # noqa: E402
-                     log, require, wait_for)
-from scenario import (HANDLE, PROBE_MODULE, SERVING, Scenario,  # noqa: E402
-                      in_own_pid_namespace)
+from harness import (AppOutput, Console, Failure, agent_ids, log,  # noqa: E402
+                     missing_programs, require, run_journey, wait_for)
+from scenario import HANDLE, PROBE_MODULE, SERVING, Scenario  # noqa: E402
 
 OVERALL_LIMIT = 240  # seconds; CTest's own time-out is above it
 WELCOME = "tarnix: welcome"
@@ -203,6 +199,11 @@ def approve(journey, link, code):
     log("approved in the browser")
 
 
+def report_lines(journey):
+    if hasattr(journey, "out"):
+        log("last lines printed:\n  " + "\n  ".join(journey.out.lines[-40:]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -210,58 +211,9 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     artifacts = os.path.abspath(args.artifacts or os.path.join(build, "e2e-artifacts-terminal"))
-
-    missing = [] if chromium_path() else ["chromium"]
-    for program in ("TarnixShell/app/tarnix-shell", "simulator/agent/tarnix",
-                    "simulator/console/tarnix-console"):
-        if not os.access(os.path.join(build, program), os.X_OK):
-            missing.append(program)
-    if missing:
-        print(f"skipped: missing {', '.join(missing)} (tools/setup installs the tools)")
-        exit_with(SKIP)
-
-    code = in_own_pid_namespace(sys.argv)
-    if code is not None:
-        exit_with(code)
-
-    def stop(signum, _frame):
-        raise Failure(f"stopped by signal {signum}")
-
-    def overall(_signum, _frame):
-        raise Failure(f"the journey took longer than {OVERALL_LIMIT} s")
-
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
-    signal.signal(signal.SIGALRM, overall)
-    signal.alarm(OVERALL_LIMIT)
-
-    shutil.rmtree(artifacts, ignore_errors=True)
-    os.makedirs(artifacts)
-    work = tempfile.mkdtemp(prefix="tarnix-e2e-terminal.")
-    tools_home = os.path.join(work, "tools-home")
-    os.makedirs(tools_home)
-    os.environ.update(HOME=tools_home, XDG_CONFIG_HOME=os.path.join(tools_home, ".config"),
-                      XDG_DATA_HOME=os.path.join(tools_home, ".local", "share"),
-                      XDG_CACHE_HOME=os.path.join(tools_home, ".cache"))
-    os.environ.pop("XDG_RUNTIME_DIR", None)
-    journey = TerminalJourney(build, artifacts, work)
-    started = time.monotonic()
-    code = 1
-    try:
-        journey.run()
-        code = 0
-        log(f"the journey passed in {time.monotonic() - started:.0f} s")
-    except Failure as failure:
-        log(f"FAILED: {failure}")
-        if hasattr(journey, "out"):
-            log("last lines printed:\n  " + "\n  ".join(journey.out.lines[-40:]))
-    finally:
-        signal.alarm(0)
-        journey.processes.stop_all()
-        shutil.copytree(journey.logs, os.path.join(artifacts, "logs"), dirs_exist_ok=True)
-        shutil.rmtree(work, ignore_errors=True)
-        log(f"logs in {artifacts}")
-    exit_with(code)
+    missing = ([] if chromium_path() else ["chromium"]) + missing_programs(build)
+    run_journey("the journey", missing, lambda work: TerminalJourney(build, artifacts, work),
+                OVERALL_LIMIT, artifacts, report_lines)
 
 
 if __name__ == "__main__":

@@ -17,20 +17,18 @@ import argparse
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
-from harness import (SKIP, BareDisplay, Console, DesktopHost, Failure, SessionBus,  # noqa: E402
-                     XClient, agent_ids, exit_with, log, menu_entry, menu_labels, push_buttons,
-                     require, wait_for)
+from harness import (BareDisplay, Console, DesktopHost, Failure, SessionBus,  # noqa: E402
+                     XClient, agent_ids, log, menu_entry, menu_labels, missing_programs,
+                     missing_tools, push_buttons, require, run_journey, wait_for)
 from scenario import (BUTTON_OUTLINE, HANDLE, SERVING, SIGN_IN, SOURCE, START,  # noqa: E402
-                      XDG_OPEN, Scenario, in_own_pid_namespace)
+                      XDG_OPEN, Scenario, report_screen)
 
 TOOLS = ("Xvfb", "xdotool", "xwininfo", "import", "convert", "dbus-daemon")
 OVERALL_LIMIT = 240  # seconds; CTest's own time-out is above it
@@ -357,8 +355,7 @@ def main():
     build = os.path.abspath(args.build)
     artifacts = os.path.abspath(args.artifacts or os.path.join(
         build, f"e2e-artifacts-{args.journey}"))
-
-    missing = [t for t in TOOLS if shutil.which(t) is None]
+    missing = missing_tools(TOOLS) + missing_programs(build)
     if not chromium_path():
         missing.append("chromium")
     if not os.access(XDG_OPEN, os.X_OK):
@@ -366,66 +363,15 @@ def main():
     if args.journey == "sni" and subprocess.run(
             [DesktopHost.PROGRAM, "-c", "import dbus, gi"], capture_output=True).returncode:
         missing.append("python3-dbus")
-    for program in ("TarnixShell/app/tarnix-shell", "simulator/agent/tarnix",
-                    "simulator/console/tarnix-console"):
-        if not os.access(os.path.join(build, program), os.X_OK):
-            missing.append(program)
-    if missing:
-        print(f"skipped: missing {', '.join(missing)} (tools/setup installs the tools)")
-        exit_with(SKIP)
 
-    code = in_own_pid_namespace(sys.argv)
-    if code is not None:
-        exit_with(code)
+    def start(work):
+        if args.journey == "sni":
+            return SniJourney(build, artifacts, work)
+        return WindowsJourney(build, artifacts, work,
+                              args.screenshot and os.path.abspath(args.screenshot))
 
-    def stop(signum, _frame):
-        raise Failure(f"stopped by signal {signum}")
-
-    def overall(_signum, _frame):
-        raise Failure(f"the journey took longer than {OVERALL_LIMIT} s")
-
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
-    signal.signal(signal.SIGALRM, overall)
-    signal.alarm(OVERALL_LIMIT)
-
-    shutil.rmtree(artifacts, ignore_errors=True)
-    os.makedirs(artifacts)
-    work = tempfile.mkdtemp(prefix=f"tarnix-e2e-{args.journey}.")
-    tools_home = os.path.join(work, "tools-home")
-    os.makedirs(tools_home)
-    os.environ.update(HOME=tools_home, XDG_CONFIG_HOME=os.path.join(tools_home, ".config"),
-                      XDG_DATA_HOME=os.path.join(tools_home, ".local", "share"),
-                      XDG_CACHE_HOME=os.path.join(tools_home, ".cache"))
-    os.environ.pop("XDG_RUNTIME_DIR", None)
-    # Nothing of the machine's own desktop: the journey's bus is the only one.
-    os.environ.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    journey = SniJourney(build, artifacts, work) if args.journey == "sni" else \
-        WindowsJourney(build, artifacts, work,
-                       args.screenshot and os.path.abspath(args.screenshot))
-    started = time.monotonic()
-    code = 1
-    try:
-        journey.run()
-        code = 0
-        log(f"the journey passed in {time.monotonic() - started:.0f} s")
-    except Failure as failure:
-        log(f"FAILED: {failure}")
-        try:
-            journey.shot("failure")
-        except Exception:  # the display may be what failed
-            pass
-        menu = journey.out.menu() if hasattr(journey, "out") else []
-        if menu:
-            log("last menu printed:\n  " + "\n  ".join(menu))
-    finally:
-        signal.alarm(0)
-        journey.processes.stop_all()
-        shutil.copytree(journey.logs, os.path.join(artifacts, "logs"), dirs_exist_ok=True,
-                        ignore=shutil.ignore_patterns("*.png"))
-        shutil.rmtree(work, ignore_errors=True)
-        log(f"screenshots and logs in {artifacts}")
-    exit_with(code)
+    run_journey("the journey", missing, start, OVERALL_LIMIT, artifacts, report_screen,
+                shutil.ignore_patterns("*.png"))
 
 
 if __name__ == "__main__":

@@ -19,15 +19,15 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
-from harness import (SKIP, AppOutput, Console, Display, Failure, Processes,  # noqa: E402
-                     agent_ids, button_rows, exit_with, log, require, wait_for)
+from harness import (AppOutput, Console, Display, Failure, Processes,  # noqa: E402
+                     agent_ids, button_rows, log, missing_programs, missing_tools, require,
+                     run_journey, wait_for)
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert", "curl")
@@ -54,20 +54,6 @@ NOT_RECEIVING = "⚠ Not receiving jobs — this machine stopped responding"
 CRASHING = "⚠ The agent keeps crashing ("
 BUG_REPORT = "Send bug report…"
 EARNINGS = "Earnings (24h): "
-
-
-def in_own_pid_namespace(argv):
-    """Runs this script again as the first process of a new PID namespace, when allowed."""
-    if os.environ.get("TARNIX_E2E_IN_NAMESPACE") or not shutil.which("unshare"):
-        return None
-    probe = subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "true"],
-                           capture_output=True, timeout=20)
-    if probe.returncode != 0:
-        log("no PID namespace allowed here: running without one")
-        return None
-    env = dict(os.environ, TARNIX_E2E_IN_NAMESPACE="1")
-    return subprocess.run(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                           sys.executable, *argv], env=env).returncode
 
 
 class Scenario:
@@ -548,6 +534,17 @@ class Scenario:
             log(f"step passed in {time.monotonic() - started:.1f} s: {name}")
 
 
+def report_screen(journey):
+    """The screen and the last menu printed, where a failure left them."""
+    try:
+        journey.shot("failure")
+    except Exception:  # the display may be what failed
+        pass
+    menu = journey.out.menu() if hasattr(journey, "out") else []
+    if menu:
+        log("last menu printed:\n  " + "\n  ".join(menu))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -555,70 +552,13 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     artifacts = os.path.abspath(args.artifacts or os.path.join(build, "e2e-artifacts"))
-
-    missing = [t for t in TOOLS if shutil.which(t) is None]
+    missing = missing_tools(TOOLS) + missing_programs(build)
     if not chromium_path():
         missing.append("chromium")
     if not os.access(XDG_OPEN, os.X_OK):
         missing.append("xdg-open")
-    for program in ("TarnixShell/app/tarnix-shell", "simulator/agent/tarnix",
-                    "simulator/console/tarnix-console"):
-        if not os.access(os.path.join(build, program), os.X_OK):
-            missing.append(program)
-    if missing:
-        print(f"skipped: missing {', '.join(missing)} (tools/setup installs the tools)")
-        exit_with(SKIP)
-
-    code = in_own_pid_namespace(sys.argv)
-    if code is not None:
-        exit_with(code)
-
-    def stop(signum, _frame):
-        raise Failure(f"stopped by signal {signum}")
-
-    def overall(_signum, _frame):
-        raise Failure(f"the scenario took longer than {OVERALL_LIMIT} s")
-
-    signal.signal(signal.SIGTERM, stop)
-    signal.signal(signal.SIGINT, stop)
-    signal.signal(signal.SIGALRM, overall)
-    signal.alarm(OVERALL_LIMIT)
-
-    shutil.rmtree(artifacts, ignore_errors=True)
-    os.makedirs(artifacts)
-    work = tempfile.mkdtemp(prefix="tarnix-e2e.")
-    # The tools (display, tray host, browser) get a home of their own too: Chromium, for one,
-    # writes below the home whatever its profile folder is.
-    tools_home = os.path.join(work, "tools-home")
-    os.makedirs(tools_home)
-    os.environ.update(HOME=tools_home, XDG_CONFIG_HOME=os.path.join(tools_home, ".config"),
-                      XDG_DATA_HOME=os.path.join(tools_home, ".local", "share"),
-                      XDG_CACHE_HOME=os.path.join(tools_home, ".cache"))
-    os.environ.pop("XDG_RUNTIME_DIR", None)
-    scenario = Scenario(build, artifacts, work)
-    started = time.monotonic()
-    code = 1
-    try:
-        scenario.run()
-        code = 0
-        log(f"the scenario passed in {time.monotonic() - started:.0f} s")
-    except Failure as failure:
-        log(f"FAILED: {failure}")
-        try:
-            scenario.shot("failure")
-        except Exception:  # the display may be what failed
-            pass
-        menu = scenario.out.menu() if hasattr(scenario, "out") else []
-        if menu:
-            log("last menu printed:\n  " + "\n  ".join(menu))
-    finally:
-        signal.alarm(0)
-        scenario.processes.stop_all()
-        shutil.copytree(scenario.logs, os.path.join(artifacts, "logs"), dirs_exist_ok=True,
-                        ignore=shutil.ignore_patterns("*.png"))
-        shutil.rmtree(work, ignore_errors=True)
-        log(f"screenshots and logs in {artifacts}")
-    exit_with(code)
+    run_journey("the scenario", missing, lambda work: Scenario(build, artifacts, work),
+                OVERALL_LIMIT, artifacts, report_screen, shutil.ignore_patterns("*.png"))
 
 
 if __name__ == "__main__":

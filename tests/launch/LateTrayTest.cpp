@@ -48,33 +48,43 @@ QJsonObject entryLabelled(const QJsonObject& node, const QString& label) {
 
 } // namespace
 
+// The application started on a display with no tray host yet, on a session bus of the
+// test's own, pointed at a console that does not answer.
+class LateTray : public ::testing::Test {
+protected:
+    void startWithoutTray() {
+        ASSERT_TRUE(bus.running());
+        ASSERT_FALSE(x.display().isEmpty());
+        UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+                                 "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION"})
+            env.remove(name);
+        env.insert("DISPLAY", x.display());
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] {
+            out += app.readAllStandardOutput();
+            return out.contains("Quit Tarnix") || app.state() == QProcess::NotRunning;
+        })) << "without a tray the menu goes to standard output first";
+        ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+    }
+
+    PrivateSessionBus bus;
+    Xvfb x;
+    TempHome home;
+    QProcessEnvironment env;
+    QProcess app;
+    QByteArray out;
+};
+
 // A panel that starts after the application (at login) gets the icon over StatusNotifierItem,
 // with the menu over com.canonical.dbusmenu, and choosing an entry there runs its action.
-TEST(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.running());
-    Xvfb x;
-    ASSERT_FALSE(x.display().isEmpty());
-    TempHome home;
-    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
-                             "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION"})
-        env.remove(name);
-    env.insert("DISPLAY", x.display());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted());
-    QByteArray out;
-    ASSERT_TRUE(waitUntil([&] {
-        out += app.readAllStandardOutput();
-        return out.contains("Quit Tarnix") || app.state() == QProcess::NotRunning;
-    })) << "without a tray the menu goes to standard output first";
-    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+TEST_F(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
+    ASSERT_NO_FATAL_FAILURE(startWithoutTray());
 
     DesktopHost host(bus, {"--watcher"});
     ASSERT_TRUE(host.ready());
@@ -118,34 +128,11 @@ TEST(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
 
 // The same at login with an XEmbed panel (trayer, stalonetray): the icon docks once the
 // panel owns the tray selection, and the menu stops going to standard output.
-TEST(LateTray, AnXEmbedPanelStartingAfterTheAppDocksTheIcon) {
+TEST_F(LateTray, AnXEmbedPanelStartingAfterTheAppDocksTheIcon) {
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
         GTEST_SKIP() << "needs trayer and xwininfo";
-    PrivateSessionBus bus;
-    ASSERT_TRUE(bus.running());
-    Xvfb x;
-    ASSERT_FALSE(x.display().isEmpty());
-    TempHome home;
-    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
-                             "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION"})
-        env.remove(name);
-    env.insert("DISPLAY", x.display());
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted());
-    QByteArray out;
-    ASSERT_TRUE(waitUntil([&] {
-        out += app.readAllStandardOutput();
-        return out.contains("Quit Tarnix") || app.state() == QProcess::NotRunning;
-    })) << "without a tray the menu goes to standard output first";
-    ASSERT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWithoutTray());
     EXPECT_FALSE(dockedIn(x.display()));
 
     QProcess panel;
