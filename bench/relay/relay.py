@@ -39,19 +39,12 @@ def read_ns(path):
         return None
 
 
-def log_full(path, total):
-    try:
-        return path.stat().st_size >= total
-    except FileNotFoundError:
-        return False
-
-
 END_LINE = b"relay end".ljust(127, b".") + b"\n"
 
 
 def log_ended(path):
-    """The application's log rotates at 10 MiB, so it never holds all the bytes: it is
-    complete once its last line is the child's last."""
+    """A log is complete once its last line is the child's last (the application's rotates
+    at 10 MiB, so it never holds all the bytes at once)."""
     try:
         with open(path, "rb") as log:
             log.seek(-len(END_LINE), os.SEEK_END)
@@ -131,10 +124,11 @@ def run_once(peer, stream, total, build):
                 raise RuntimeError(f"{peer}: the child never started")
             cpu_before = cpu_seconds(process.pid)
             # supervisord has no consumer: what it captured to the log is what it delivered.
+            # Every peer's log is watched the same way: a cheaper look at some of them took
+            # less of the two CPUs the relaying and the writing child share, and so favoured
+            # them in wall time.
             if stream == "stderr" or peer == "supervisord":
-                full = ((lambda: log_ended(log)) if peer.startswith("app")
-                        else (lambda: log_full(log, total)))
-                if not wait_for(full, 120):
+                if not wait_for(lambda: log_ended(log), 120):
                     raise RuntimeError(f"{peer}: the log never filled")
                 done = time.time_ns()
             else:
