@@ -25,6 +25,22 @@ QDBusMessage call(const QString& connection, const AtSpiNode& node, const QStrin
     return QDBusConnection(connection).call(message);
 }
 
+// An array of (bus name, object path) structures, as AT-SPI names objects.
+QList<AtSpiNode> readNodes(const QDBusArgument& array) {
+    QList<AtSpiNode> nodes;
+    array.beginArray();
+    while (!array.atEnd()) {
+        QString service;
+        QDBusObjectPath path;
+        array.beginStructure();
+        array >> service >> path;
+        array.endStructure();
+        nodes.append({service, path.path()});
+    }
+    array.endArray();
+    return nodes;
+}
+
 } // namespace
 
 AtSpiBus::AtSpiBus(const PrivateSessionBus& session, const QString& runtimeFolder) {
@@ -79,20 +95,8 @@ AtSpiNode AtSpiBus::desktop() {
 QList<AtSpiNode> AtSpiBus::children(const AtSpiNode& node) const {
     const QDBusMessage reply =
         call(m_connection, node, accessibleInterface, QStringLiteral("GetChildren"));
-    QList<AtSpiNode> nodes;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return nodes;
-    const auto list = reply.arguments().constFirst().value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        QString service;
-        QDBusObjectPath path;
-        list.beginStructure();
-        list >> service >> path;
-        list.endStructure();
-        nodes.append({service, path.path()});
-    }
-    list.endArray();
-    return nodes;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return readNodes(reply.arguments().constFirst().value<QDBusArgument>());
 }
 
 QString AtSpiBus::name(const AtSpiNode& node) const {
@@ -131,16 +135,8 @@ bool AtSpiBus::labelled(const AtSpiNode& node) const {
         uint type = 0;
         relations.beginStructure();
         relations >> type;
-        relations.beginArray();
-        while (!relations.atEnd()) {
-            QString service;
-            QDBusObjectPath path;
-            relations.beginStructure();
-            relations >> service >> path;
-            relations.endStructure();
-            found = found || type == labelledByRelation;
-        }
-        relations.endArray();
+        const bool targets = !readNodes(relations).isEmpty();
+        found = found || (type == labelledByRelation && targets);
         relations.endStructure();
     }
     relations.endArray();
