@@ -75,7 +75,7 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
     services.trashSelf = [] { Uninstaller::trashSelf(); };
     services.modelsConfigured = modelsConfigured;
     m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
-                                   std::move(services));
+                                   std::move(services), policy.menuBar);
     new ServingConditionsWatch(*m_menu, *new UPowerMonitor(m_menu), *new IdleMonitor(m_menu), {},
                                Clock::system(), Settings(), m_menu);
 

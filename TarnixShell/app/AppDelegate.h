@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/menubar/MenuBarController.h"
+
 #include <chrono>
 #include <memory>
 #include <QCoroTask>
@@ -9,13 +11,13 @@ class ActivationPolicy;
 class AgentControl;
 class AgentSupervisor;
 class AppState;
-class MenuBarController;
 class QTimer;
 class StatusPresenter;
 class UpdateSource;
 
 struct LaunchPolicy {
     std::chrono::milliseconds updateInterval{std::chrono::hours(6)};
+    MenuBarPolicy menuBar{};
 };
 
 // Builds the long-lived objects once, in a fixed order, runs the launch sequence and stops

@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
                 trayAndPanel = std::make_unique<MirroredPresenter>(late, *panelAndText);
                 return *trayAndPanel;
             });
-    delegate.applicationDidFinishLaunching(shown, activation);
+    // Without a display there is no icon to pulse, so nothing needs a beat every second.
+    delegate.applicationDidFinishLaunching(shown, activation, {.menuBar = {.beatOnChange = !gui}});
     DesktopNotifier notifier;
     DesktopNotices notices(notifier, [] { return AgentLogTail::lastErrorLine(); });
     // Queued after the start task, which loads the session first: a session found at launch is

@@ -99,9 +99,18 @@ TEST(UserDefaults, AWriteThatChangesNothingLeavesTheFileAlone) {
     EXPECT_EQ(inode(), written);
     EXPECT_EQ(home.read(".config/tarnix/TarnixShell.json"), R"({"n": 5, "t": "x", "b": true})");
 
+    EXPECT_TRUE(store.setValues({{"n", 5}, {"t", "x"}}));
+    EXPECT_EQ(inode(), written) << "several unchanged keys at once";
+
     EXPECT_TRUE(store.setWholeNumber("n", 6));
     EXPECT_NE(inode(), written);
     EXPECT_EQ(UserDefaults().wholeNumber("n"), 6);
+
+    EXPECT_TRUE(store.setValues({{"n", 7}, {"t", "y"}}));
+    const UserDefaults reader;
+    EXPECT_EQ(reader.wholeNumber("n"), 7);
+    EXPECT_EQ(reader.text("t"), QStringLiteral("y"));
+    EXPECT_EQ(reader.boolean("b"), true) << "the keys not named are kept";
 }
 
 TEST(UserDefaults, SeesChangesMadeBehindItsBack) {

@@ -68,3 +68,29 @@ TEST(UserDefaultsWatcher, SeesAnotherWriterAndAHandEdit) {
     settle();
     EXPECT_EQ(changes, 3);
 }
+
+TEST(UserDefaultsWatcher, ANoticeFromTheKernelNeedsNoPoll) {
+    TempHome home;
+    handEdit(R"({"machineLabel": "first"})");
+    // A poll far beyond the test: only the folder's and the file's watches can tell.
+    UserDefaultsWatcher watcher(UserDefaults(), {std::chrono::hours(1)});
+    int changes = 0;
+    QObject::connect(&watcher, &UserDefaultsWatcher::changed, [&] { ++changes; });
+
+    handEdit(R"({"machineLabel": "edited in place"})");
+    ASSERT_TRUE(waitUntil([&] { return changes == 1; })) << "an edit in place";
+
+    const QString path = UserDefaults::standardPath();
+    QFile replacement(path + QStringLiteral(".new"));
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    replacement.write(R"({"machineLabel": "replaced"})");
+    replacement.close();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(replacement.fileName(), path));
+    ASSERT_TRUE(waitUntil([&] { return changes >= 2; })) << "a file renamed over it";
+
+    const int beforeEdit = changes;
+    handEdit(R"({"machineLabel": "the new file edited"})");
+    ASSERT_TRUE(waitUntil([&] { return changes == beforeEdit + 1; }))
+        << "the replacement is watched in its turn";
+}

@@ -817,6 +817,44 @@ TEST(MenuBarController, TimersDriveHeartbeatPollAndReconciliation) {
     EXPECT_TRUE(controller.pausedByOwner());
 }
 
+// In the terminal nothing pulses: the state files' own changes drive the beat, and the poll
+// shows what only time changes.
+TEST(MenuBarController, WithoutAPulseTheStateFilesDriveTheHeartbeat) {
+    using namespace std::chrono_literals;
+    MenuBarPolicy quiet = MenuBarFixture::longTimers();
+    quiet.heartbeatInterval = 10ms;
+    quiet.beatOnChange = true;
+    MenuBarFixture f(QDateTime::currentDateTime(), quiet);
+    f.home.write(".tarnix/placeholder", "");
+    auto& controller = f.controller();
+
+    f.home.write(pauseMarker, "");
+    ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::paused; }));
+    f.removeStateFile(pauseMarker);
+    ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::plain; }));
+    f.age(lastServed, 0);
+    ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));
+
+    // The write and the backdating may come as two reports: let both arrive.
+    waitUntil([] { return false; }, 100ms);
+    const auto drawn = f.presenter.icons.size();
+    waitUntil([] { return false; }, 150ms);
+    EXPECT_EQ(f.presenter.icons.size(), drawn) << "no beat while nothing changes";
+}
+
+TEST(MenuBarController, WithoutAPulseAServeGrowingOldShowsAtThePoll) {
+    using namespace std::chrono_literals;
+    MenuBarPolicy quiet{20ms, 1h, 10ms};
+    quiet.beatOnChange = true;
+    MenuBarFixture f(QDateTime::currentDateTime(), quiet);
+    f.age(lastServed, 0);
+    auto& controller = f.controller();
+    ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));
+
+    f.clock.advance(static_cast<qint64>(ServingStatus::recentServeSeconds) + 1);
+    EXPECT_TRUE(waitUntil([&] { return controller.iconState() == IconState::plain; }));
+}
+
 // The session usually arrives after the controller's first refresh has found none: at launch
 // (the start task loads it), at sign-in, or when another process pairs. Each arrival brings a
 // status request at once, long before the earnings timer; an equal session re-read by the

@@ -135,21 +135,21 @@ QCoro::Task<> AppState::refreshStatus() {
     const auto status = decodeStatus(response.body);
     if (!status) co_return;
 
-    UserDefaults& store = m_settings.store();
+    QJsonObject cached;
     if (status->earned24h) {
         setCreditsLast24h(*status->earned24h);
-        store.setWholeNumber(Settings::Key::cachedCredits24h, *status->earned24h);
+        cached.insert(Settings::Key::cachedCredits24h, *status->earned24h);
     }
     setBalanceCredits(status->balance);
-    if (status->balance)
-        store.setWholeNumber(Settings::Key::cachedBalanceCredits, *status->balance);
+    if (status->balance) cached.insert(Settings::Key::cachedBalanceCredits, *status->balance);
     if (status->trustLevel) {
         if (const auto level = trustLevelFromText(*status->trustLevel)) setTrustLevel(*level);
     }
     if (status->agentVersion) {
         setAgentVersion(*status->agentVersion);
-        store.setText(Settings::Key::cachedAgentVersion, *status->agentVersion);
+        cached.insert(Settings::Key::cachedAgentVersion, *status->agentVersion);
     }
+    if (!cached.isEmpty()) m_settings.store().setValues(cached);
     emit statusRead(status->earned24h, status->balance);
 }
 

@@ -183,6 +183,13 @@ bool UserDefaults::setText(const QString& key, const QString& value) {
     return update([&](QJsonObject& object) { object.insert(key, value); });
 }
 
+bool UserDefaults::setValues(const QJsonObject& values) {
+    return update([&](QJsonObject& object) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            object.insert(it.key(), it.value());
+    });
+}
+
 bool UserDefaults::remove(const QString& key) {
     return update([&](QJsonObject& object) { object.remove(key); });
 }

@@ -33,6 +33,8 @@ public:
     bool setWholeNumber(const QString& key, qint64 value);
     bool setText(const QString& key, const QString& value);
     bool remove(const QString& key);
+    // Several keys in one write: each write is locked, flushed to disk and renamed into place.
+    bool setValues(const QJsonObject& values);
 
     QJsonObject snapshot() const;
 

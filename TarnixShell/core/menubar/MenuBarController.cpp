@@ -16,6 +16,7 @@
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 
+#include <QFileSystemWatcher>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -173,7 +174,24 @@ void MenuBarController::startTimer(QTimer*& timer, std::chrono::milliseconds int
 }
 
 void MenuBarController::startHeartbeatTimer() {
-    startTimer(m_heartbeatTimer, m_policy.heartbeatInterval, [this] { tickHeartbeat(); });
+    if (!m_policy.beatOnChange) {
+        startTimer(m_heartbeatTimer, m_policy.heartbeatInterval, [this] { tickHeartbeat(); });
+        return;
+    }
+    m_stateFiles = new QFileSystemWatcher(this);
+    // The agent writes its state files by rename or touch, both reported on the folder.
+    connect(m_stateFiles, &QFileSystemWatcher::directoryChanged, this, [this] { tickHeartbeat(); });
+    watchStateFiles();
+    QTimer::singleShot(m_policy.heartbeatInterval, this, [this] { tickHeartbeat(); });
+}
+
+// The folder may appear, or the home change, after launch: the poll looks again.
+void MenuBarController::watchStateFiles() {
+    const QString folder = StateFiles::dir();
+    const QStringList watched = m_stateFiles->directories();
+    if (watched.contains(folder)) return;
+    if (!watched.isEmpty()) m_stateFiles->removePaths(watched);
+    m_stateFiles->addPath(folder);
 }
 
 bool MenuBarController::needsAttention() const {
@@ -246,6 +264,11 @@ QCoro::Task<> MenuBarController::reconcileServeSwitch() {
 QCoro::Task<> MenuBarController::poll() {
     m_state.setSession(SessionStore::load());
     m_state.setServing(m_agent.isServing());
+    // What only time changes (a serve growing old, bad standing expiring) shows at a poll.
+    if (m_stateFiles) {
+        watchStateFiles();
+        tickHeartbeat();
+    }
     co_return;
 }
 

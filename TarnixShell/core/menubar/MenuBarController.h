@@ -19,6 +19,7 @@
 class AgentControl;
 struct ServingActivity;
 class AppState;
+class QFileSystemWatcher;
 class QTimer;
 class StatusPresenter;
 class UpdateSource;
@@ -27,6 +28,9 @@ struct MenuBarPolicy {
     std::chrono::milliseconds pollInterval{5000};
     std::chrono::milliseconds earningsInterval{30000};
     std::chrono::milliseconds heartbeatInterval{1000};
+    // Where no icon pulses (the terminal), beat when a state file changes and with every poll
+    // instead of every interval: the same states, without waking each second.
+    bool beatOnChange = false;
 };
 
 // The outside steps the menu runs that belong to other units.
@@ -117,6 +121,7 @@ private:
     QCoro::Task<bool> switchServing(bool resume);
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
     void startHeartbeatTimer();
+    void watchStateFiles();
     void noteSession();
 
     AppState& m_state;
@@ -131,6 +136,7 @@ private:
     QTimer* m_pollTimer = nullptr;
     QTimer* m_earningsTimer = nullptr;
     QTimer* m_heartbeatTimer = nullptr;
+    QFileSystemWatcher* m_stateFiles = nullptr;
     bool m_heartbeatPhase = false;
     IconState m_iconState = IconState::plain;
     bool m_badStanding = false;

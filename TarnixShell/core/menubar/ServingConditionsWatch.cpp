@@ -27,12 +27,17 @@ ServingConditionsWatch::ServingConditionsWatch(MenuBarController& menu, UPowerMo
     connect(watcher, &UserDefaultsWatcher::changed, this, &ServingConditionsWatch::poll);
     m_timer->setInterval(policy.pollInterval);
     connect(m_timer, &QTimer::timeout, this, &ServingConditionsWatch::poll);
-    m_timer->start();
     QTimer::singleShot(0, this, &ServingConditionsWatch::poll);
 }
 
 void ServingConditionsWatch::poll() {
     const ServingConditions conditions = ServingConditions::fromSettings(m_settings);
+    // With both off nothing is read, so nothing wakes for it: turning one on is a settings
+    // change, which polls at once.
+    if (!conditions.pauseOnBattery && !conditions.pauseWhileInUse)
+        m_timer->stop();
+    else if (!m_timer->isActive())
+        m_timer->start();
     if (conditions.pauseOnBattery) m_power.refresh();
     if (conditions.pauseWhileInUse) m_idle.refresh();
     evaluate(readings());
