@@ -129,8 +129,13 @@ def relay(results):
 STARTUP_PEERS = {"tray": "syncthingtray", "headless": "supervisord"}
 IDLE_PEERS = dict(STARTUP_PEERS, sni="syncthingtray")
 IDLE_TARGETS_MS_PER_MIN = {"headless": 10, "tray": 20, "sni": 20}
+# A Qt program that only wakes each second (a tray: alternating two cached frames).
+IDLE_FLOORS = {"headless": "floor-headless", "tray": "floor-tray", "sni": "floor-sni"}
 NAMES = {"tray": "tray (XEmbed)", "sni": "tray (StatusNotifierItem)",
-         "syncthingtray": "Syncthing Tray", "supervisord": "supervisord"}
+         "syncthingtray": "Syncthing Tray", "supervisord": "supervisord",
+         "floor-headless": "floor: Qt, a 1 s timer",
+         "floor-tray": "floor: Qt tray pulsing each second (XEmbed)",
+         "floor-sni": "floor: Qt tray pulsing each second (StatusNotifierItem)"}
 
 
 def desktop(results):
@@ -154,11 +159,14 @@ def desktop(results):
             target, verdict = "< 200 ms", met(ms < 200)
         row("start-up", f"exec → status shown, {NAMES.get(variant, variant)}",
             f"{ms:.0f} ms wall, {startup['cpu_s'] * 1e3:.0f} ms CPU", ratio, target, verdict)
-    for variant in ("headless", "tray", "sni", "syncthingtray", "supervisord"):
+    for variant in ("headless", "tray", "sni", "syncthingtray", "supervisord", *IDLE_FLOORS.values()):
         idle = figures.get(f"idle/{variant}")
         if not idle:
             continue
         name = NAMES.get(variant, variant)
+        if variant in IDLE_FLOORS.values():
+            row("idle", f"CPU over {window:g} s, {name}", f"{idle['cpu_percent'] * 600:.1f} ms/min")
+            continue
         parts = ""
         if "rss_anon_mib" in idle:
             parts = (f" ({idle['rss_anon_mib']:.1f} anonymous, {idle['rss_file_mib']:.1f} "
@@ -172,8 +180,14 @@ def desktop(results):
             agent = f"; the agent itself {idle['agent_cpu_percent'] * 600:.0f} ms/min"
         ratio, target, verdict = "", "", ""
         peer = figures.get(f"idle/{IDLE_PEERS.get(variant, '')}")
+        floor = figures.get(f"idle/{IDLE_FLOORS.get(variant, '')}")
+        ratios = []
+        if floor and floor["cpu_percent"] > 0:
+            ratios.append(f"{idle['cpu_percent'] / floor['cpu_percent']:.2f}× floor")
         if peer and peer["cpu_percent"] > 0:
-            ratio = f"{idle['cpu_percent'] / peer['cpu_percent']:.2f}× {NAMES[IDLE_PEERS[variant]]}"
+            ratios.append(f"{idle['cpu_percent'] / peer['cpu_percent']:.2f}× "
+                          f"{NAMES[IDLE_PEERS[variant]]}")
+        ratio = ", ".join(ratios)
         if ours:
             limit = IDLE_TARGETS_MS_PER_MIN[variant]
             target, verdict = f"< {limit} ms/min", met(per_minute < limit)

@@ -366,6 +366,7 @@ def main():
     parser.add_argument("--app", required=True)
     parser.add_argument("--agent", required=True, help="the simulated agent")
     parser.add_argument("--console", required=True, help="the simulated console")
+    parser.add_argument("--floor", help="the idle floor: a Qt program that only wakes each second")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=60)
     args = parser.parse_args()
@@ -408,6 +409,7 @@ def main():
             bus = PrivateBus(tmp)
             running = {}
             peer_processes = {}
+            floor_bus = None
             try:
                 for name, display, address in (("headless", None, None),
                                                ("tray", desktop.display, None),
@@ -416,6 +418,22 @@ def main():
                     sign_in(home, console_url)
                     running[name] = launch_serving(args.app, args.agent, home, display, address)
                 bus.expect("registered")
+                # The floor's tray item gets a bus of its own: the first one's traffic is ours.
+                if args.floor:
+                    (tmp / "floor-bus").mkdir()
+                    floor_bus = PrivateBus(tmp / "floor-bus")
+                    for name, command, display, address in (
+                            ("floor-headless", [args.floor], None, None),
+                            ("floor-tray", [args.floor, "--tray"], desktop.display, None),
+                            ("floor-sni", [args.floor, "--tray"], desktop.display,
+                             floor_bus.address)):
+                        home = tmp / f"{name}-idle"
+                        home.mkdir()
+                        peer_processes[name] = subprocess.Popen(
+                            command, env=private_env(home, display, address),
+                            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+                    floor_bus.expect("registered")
                 if peers["syncthingtray"]:
                     home = tmp / "syncthingtray-idle"
                     process, _, _ = launch(syncthing_tray(home, port), home, desktop.display)
@@ -471,6 +489,8 @@ def main():
                 for process in peer_processes.values():
                     stop(process)
                 bus.close()
+                if floor_bus:
+                    floor_bus.close()
                 console.kill()
                 console.wait()
     finally:
