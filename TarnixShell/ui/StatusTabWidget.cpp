@@ -83,14 +83,20 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
 }
 
 void StatusTabWidget::render() {
+    m_profile->setEnabled(StatusTab::profileEnabled(m_state));
+    m_signOut->setEnabled(StatusTab::signOutEnabled(m_state));
+    // The poll re-assigns equal values every few seconds: rows that read the same are kept,
+    // so an open window is not laid out and repainted for nothing.
+    QList<StatusRows::Section> sections =
+        StatusRows::sections(m_state, Settings(), m_clock, m_appVersion);
+    if (sections == m_shown && m_rowsLayout->count() > 0) return;
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const auto& section : StatusRows::sections(m_state, Settings(), m_clock, m_appVersion))
+    for (const auto& section : sections)
         m_rowsLayout->addWidget(sectionBox(section));
-    m_profile->setEnabled(StatusTab::profileEnabled(m_state));
-    m_signOut->setEnabled(StatusTab::signOutEnabled(m_state));
+    m_shown = std::move(sections);
 }
 
 StatusTabWidget::~StatusTabWidget() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Clock.h"
+#include "core/windows/StatusRows.h"
 #include "ui/AgentLogWindow.h"
 
 #include <functional>
@@ -39,6 +40,7 @@ private:
     const Clock& m_clock;
     QWidget* m_rows;
     QVBoxLayout* m_rowsLayout;
+    QList<StatusRows::Section> m_shown;
     QPushButton* m_profile;
     QPushButton* m_signOut;
     QPointer<AgentLogWindow> m_log;

@@ -7,6 +7,7 @@
 #include "ui/PreferencesWidget.h"
 #include "ui/StatusTabWidget.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -121,6 +123,32 @@ TEST(MainWindow, StatusButtonsFollowTheSessionLive) {
     EXPECT_FALSE(showsText(tab, "k"));
     button(tab, "Sign out")->click();
     EXPECT_EQ(signOuts, 1);
+}
+
+// The poll re-assigns an equal session every few seconds: an open window keeps its rows.
+TEST(MainWindow, StatusRowsThatReadTheSameAreKept) {
+    TempHome home;
+    AppState state;
+    const PersistedSession session{"did:plc:x", "owner.test", std::nullopt, std::nullopt};
+    state.setSession(session);
+    StatusTabWidget tab(state, "0.1.0", {});
+    // Guarded, so a rebuilt box cannot pass for the old one at a reused address.
+    QList<QPointer<QGroupBox>> shown;
+    for (QGroupBox* box : tab.findChildren<QGroupBox*>())
+        shown.append(box);
+    ASSERT_FALSE(shown.isEmpty());
+    const auto allKept = [&] {
+        return std::all_of(shown.begin(), shown.end(),
+                           [](const auto& box) { return !box.isNull(); });
+    };
+
+    state.setSession(session);
+    state.setServing(false);
+    EXPECT_TRUE(allKept());
+
+    state.setSession(PersistedSession{"did:plc:y", "other.test", std::nullopt, std::nullopt});
+    EXPECT_TRUE(showsText(tab, "other.test"));
+    EXPECT_FALSE(allKept()) << "rows that changed are rebuilt";
 }
 
 TEST(MainWindow, AboutOffersNoUpdateButtonWhileAnUpdateIsRequiredOrRunning) {
