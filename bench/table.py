@@ -127,11 +127,13 @@ def relay(results):
 
 
 STARTUP_PEERS = {"tray": "syncthingtray", "headless": "supervisord"}
-IDLE_PEERS = dict(STARTUP_PEERS, sni="syncthingtray")
+IDLE_PEERS = dict(STARTUP_PEERS, sni="syncthingtray", window="syncthingtray")
 IDLE_TARGETS_MS_PER_MIN = {"headless": 10, "tray": 20, "sni": 20}
 # A Qt program that only wakes each second (a tray: alternating two cached frames).
-IDLE_FLOORS = {"headless": "floor-headless", "tray": "floor-tray", "sni": "floor-sni"}
+IDLE_FLOORS = {"headless": "floor-headless", "tray": "floor-tray", "sni": "floor-sni",
+               "window": "floor-tray"}
 NAMES = {"tray": "tray (XEmbed)", "sni": "tray (StatusNotifierItem)",
+         "window": "tray (XEmbed) with the main window open",
          "syncthingtray": "Syncthing Tray", "supervisord": "supervisord",
          "floor-headless": "floor: Qt, a 1 s timer",
          "floor-tray": "floor: Qt tray pulsing each second (XEmbed)",
@@ -159,7 +161,8 @@ def desktop(results):
             target, verdict = "< 200 ms", met(ms < 200)
         row("start-up", f"exec → status shown, {NAMES.get(variant, variant)}",
             f"{ms:.0f} ms wall, {startup['cpu_s'] * 1e3:.0f} ms CPU", ratio, target, verdict)
-    for variant in ("headless", "tray", "sni", "syncthingtray", "supervisord", *IDLE_FLOORS.values()):
+    floors = dict.fromkeys(IDLE_FLOORS.values())
+    for variant in ("headless", "tray", "sni", "window", "syncthingtray", "supervisord", *floors):
         idle = figures.get(f"idle/{variant}")
         if not idle:
             continue

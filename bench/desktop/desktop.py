@@ -413,10 +413,17 @@ def main():
             try:
                 for name, display, address in (("headless", None, None),
                                                ("tray", desktop.display, None),
-                                               ("sni", desktop.display, bus.address)):
+                                               ("sni", desktop.display, bus.address),
+                                               ("window", desktop.display, None)):
                     home = tmp / f"{name}-idle"
                     sign_in(home, console_url)
                     running[name] = launch_serving(args.app, args.agent, home, display, address)
+                # An owner who opened the main window and left it open: a second launch, in
+                # the first one's namespace, brings it forward.
+                subprocess.run(["nsenter", "-t", str(running["window"][1]), "-p", "-m", args.app],
+                               env=private_env(tmp / "window-idle", desktop.display),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=30, check=True)
                 bus.expect("registered")
                 # The floor's tray item gets a bus of its own: the first one's traffic is ours.
                 if args.floor:
