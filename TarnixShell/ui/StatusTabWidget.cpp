@@ -8,6 +8,7 @@
 #include "ui/EarningsPlotWidget.h"
 #include "ui/FormStyle.h"
 
+#include <algorithm>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,28 +17,42 @@
 
 namespace {
 
-QGroupBox* sectionBox(const StatusRows::Section& section) {
+// Adds the section's box and appends the label showing each item's value, in order.
+QGroupBox* sectionBox(const StatusRows::Section& section, QList<QLabel*>& values) {
     auto* box = new QGroupBox(section.header);
     auto* form = new QFormLayout(box);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     for (const auto& item : section.items) {
+        QLabel* value = nullptr;
         switch (item.kind) {
-        case StatusRows::Item::Kind::row: {
-            auto* value = FormStyle::label(item.value);
+        case StatusRows::Item::Kind::row:
+            value = FormStyle::label(item.value);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             form->addRow(item.label, value);
             break;
-        }
         case StatusRows::Item::Kind::text:
-            form->addRow(FormStyle::label(item.value, FormStyle::Text::secondary));
+            value = FormStyle::label(item.value, FormStyle::Text::secondary);
+            form->addRow(value);
             break;
         case StatusRows::Item::Kind::warning:
-            form->addRow(FormStyle::label(item.value, FormStyle::Text::warning));
+            value = FormStyle::label(item.value, FormStyle::Text::warning);
+            form->addRow(value);
             break;
         }
+        values.append(value);
     }
     return box;
+}
+
+// The same sections, rows and labels: only values differ, and those can change in place.
+bool sameShape(const QList<StatusRows::Section>& a, const QList<StatusRows::Section>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.header == y.header && std::equal(x.items.begin(), x.items.end(), y.items.begin(),
+                                                  y.items.end(), [](const auto& i, const auto& j) {
+                                                      return i.kind == j.kind && i.label == j.label;
+                                                  });
+    });
 }
 
 } // namespace
@@ -90,12 +105,25 @@ void StatusTabWidget::render() {
     QList<StatusRows::Section> sections =
         StatusRows::sections(m_state, Settings(), m_clock, m_appVersion);
     if (sections == m_shown && m_rowsLayout->count() > 0) return;
+    // New figures in the same rows change their text, which keeps a selection in another row.
+    if (sameShape(sections, m_shown) && m_rowsLayout->count() > 0) {
+        qsizetype index = 0;
+        for (const auto& section : sections) {
+            for (const auto& item : section.items) {
+                QLabel* value = m_values.at(index++);
+                if (value->text() != item.value) value->setText(item.value);
+            }
+        }
+        m_shown = std::move(sections);
+        return;
+    }
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    m_values.clear();
     for (const auto& section : sections)
-        m_rowsLayout->addWidget(sectionBox(section));
+        m_rowsLayout->addWidget(sectionBox(section, m_values));
     m_shown = std::move(sections);
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class AppState;
+class QLabel;
 class QVBoxLayout;
 class QPushButton;
 
@@ -41,6 +42,7 @@ private:
     QWidget* m_rows;
     QVBoxLayout* m_rowsLayout;
     QList<StatusRows::Section> m_shown;
+    QList<QLabel*> m_values;
     QPushButton* m_profile;
     QPushButton* m_signOut;
     QPointer<AgentLogWindow> m_log;

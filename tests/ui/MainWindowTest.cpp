@@ -148,7 +148,11 @@ TEST(MainWindow, StatusRowsThatReadTheSameAreKept) {
 
     state.setSession(PersistedSession{"did:plc:y", "other.test", std::nullopt, std::nullopt});
     EXPECT_TRUE(showsText(tab, "other.test"));
-    EXPECT_FALSE(allKept()) << "rows that changed are rebuilt";
+    EXPECT_TRUE(allKept()) << "a new value in the same row changes its text in place";
+
+    state.setSession(std::nullopt);
+    EXPECT_TRUE(showsText(tab, "Not signed in."));
+    EXPECT_FALSE(allKept()) << "rows that come or go rebuild the sections";
 }
 
 TEST(MainWindow, AboutOffersNoUpdateButtonWhileAnUpdateIsRequiredOrRunning) {
