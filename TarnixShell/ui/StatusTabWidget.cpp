@@ -100,13 +100,12 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
 void StatusTabWidget::render() {
     m_profile->setEnabled(StatusTab::profileEnabled(m_state));
     m_signOut->setEnabled(StatusTab::signOutEnabled(m_state));
-    // The poll re-assigns equal values every few seconds: rows that read the same are kept,
-    // so an open window is not laid out and repainted for nothing.
+    // The poll re-assigns equal values every few seconds and each refresh brings new figures:
+    // rows of the same shape only take their new text, so an open window is not rebuilt and
+    // a selection in a row survives.
     QList<StatusRows::Section> sections =
         StatusRows::sections(m_state, Settings(), m_clock, m_appVersion);
-    if (sections == m_shown && m_rowsLayout->count() > 0) return;
-    // New figures in the same rows change their text, which keeps a selection in another row.
-    if (sameShape(sections, m_shown) && m_rowsLayout->count() > 0) {
+    if (sameShape(sections, m_shown)) {
         qsizetype index = 0;
         for (const auto& section : sections) {
             for (const auto& item : section.items) {
