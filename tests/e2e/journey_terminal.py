@@ -23,7 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
 from harness import (AppOutput, Console, Failure, agent_ids, log,  # noqa: E402
-                     missing_programs, require, run_journey, wait_for)
+                     missing_programs, missing_tools, require, run_journey, wait_for)
 from scenario import HANDLE, PROBE_MODULE, SERVING, Scenario  # noqa: E402
 
 OVERALL_LIMIT = 240  # seconds; CTest's own time-out is above it
@@ -166,6 +166,7 @@ class TerminalJourney(Scenario):
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
         self.display = NoDisplay()
+        self.give_private_bus()
         self.make_wheelhouse()
         self.make_home()
         self.without_model()
@@ -211,7 +212,8 @@ def main():
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     artifacts = os.path.abspath(args.artifacts or os.path.join(build, "e2e-artifacts-terminal"))
-    missing = ([] if chromium_path() else ["chromium"]) + missing_programs(build)
+    missing = (([] if chromium_path() else ["chromium"]) + missing_tools(("dbus-daemon",))
+               + missing_programs(build))
     run_journey("the journey", missing, lambda work: TerminalJourney(build, artifacts, work),
                 OVERALL_LIMIT, artifacts, report_lines)
 

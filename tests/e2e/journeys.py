@@ -24,7 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
-from harness import (BareDisplay, Console, DesktopHost, Failure, SessionBus,  # noqa: E402
+from harness import (BareDisplay, Console, DesktopHost, Failure,  # noqa: E402
                      XClient, agent_ids, log, menu_entry, menu_labels, missing_programs,
                      missing_tools, push_buttons, require, run_journey, wait_for)
 from scenario import (BUTTON_OUTLINE, HANDLE, SERVING, SIGN_IN, SOURCE, START,  # noqa: E402
@@ -49,9 +49,8 @@ class Journey(Scenario):
         self.console = Console(self.processes,
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
-        self.bus = SessionBus(self.processes, os.path.join(self.work, "bus"))
         self.display = BareDisplay(self.processes, self.logs)
-        self.display.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+        self.give_private_bus()
         self.x = XClient(self.display.name)
         self.make_wheelhouse()
         self.make_home()

@@ -25,12 +25,13 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import Browser, chromium_path  # noqa: E402
-from harness import (AppOutput, Console, Display, Failure, Processes,  # noqa: E402
+from harness import (AppOutput, Console, Display, Failure, Processes, SessionBus,  # noqa: E402
                      agent_ids, button_rows, log, missing_programs, missing_tools, require,
                      run_journey, wait_for)
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert", "curl")
+TOOLS = ("Xvfb", "trayer", "xdotool", "xwininfo", "import", "convert", "curl",
+         "dbus-daemon")
 XDG_OPEN = "/usr/bin/xdg-open"  # where the application opens links with
 OVERALL_LIMIT = 540  # seconds; CTest's own time-out is above it
 HANDLE = "e2e.test"
@@ -93,6 +94,13 @@ class Scenario:
                     "TARNIX_SIM_POLL_MS=500\n"
                     f"exec '{os.path.join(self.build, 'simulator', 'agent', 'tarnix')}' \"$@\"\n")
         os.chmod(agent, 0o755)
+
+    def give_private_bus(self):
+        """A session bus of the journey's own for the application and the tools: left unset,
+        libdbus autolaunches one (where dbus-x11 is installed) that activates the machine's
+        own daemons, a notification server among them."""
+        self.bus = SessionBus(self.processes, os.path.join(self.work, "bus"))
+        self.display.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
 
     def make_home(self):
         """A fresh home whose settings point at the console, with a model chosen, and a
@@ -511,6 +519,7 @@ class Scenario:
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
         self.display = Display(self.processes, self.logs)
+        self.give_private_bus()
         self.make_wheelhouse()
         self.make_home()
         self.start_app()
