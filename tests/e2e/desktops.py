@@ -1,0 +1,461 @@
+"""The journey on Debian's real desktops: each host's own panel and notification server on a
+virtual display and a private session bus, the application from its first run.
+
+    desktops.py HOST --build BUILD [--artifacts DIR] [--screenshot PNG]
+
+tint2               tint2's XEmbed tray under openbox, dunst for notifications
+xfce                xfce4-panel (dark) with its StatusNotifierItem tray, xfwm4, xfce4-notifyd
+lxqt                lxqt-panel's StatusNotifierItem tray under openbox, dunst
+gnome               stock GNOME Shell (--x11): no tray at all, its own notifications
+gnome-appindicator  GNOME Shell with Debian's AppIndicator extension
+
+Each: the wizard signs in (the link copied from it, approved in headless Chromium), the mark in
+the panel is legible (its contrast against the panel measured on a screenshot), a left and a
+right click open one and the same menu, a notification reaches the host's own server with the
+application's icon, desktop entry and default action, the main window fits the work area, and
+the menu's last item quits. It skips (77) when a host's programs are missing."""
+
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from browser import chromium_path  # noqa: E402
+from harness import (BareDisplay, Console, Failure, XClient, log, missing_programs,  # noqa: E402
+                     missing_tools, require, run_journey, wait_for)
+from journeys import WIZARD, WindowsJourney, run_steps  # noqa: E402
+from scenario import HANDLE, XDG_OPEN, report_screen  # noqa: E402
+
+OVERALL_LIMIT = 280  # seconds; CTest's own time-out is above it
+MIN_CONTRAST = 3.0  # WCAG's floor for graphics the owner must make out
+INK_SHARE = 0.3  # of the pixels the mark changed, this many must reach MIN_CONTRAST
+SCREEN = (1280, 800)
+
+
+def luminance(rgb):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def changed_box(before, after, region, tolerance=24, step=1):
+    """The bounding box (x, y, w, h) of the pixels that differ in region, with the changed
+    pixels themselves (every step-th in each direction); None when nothing changed."""
+    x0, y0, w, h = region
+    points = []
+    for y in range(max(0, y0), min(after.height, y0 + h), step):
+        for x in range(max(0, x0), min(after.width, x0 + w), step):
+            a, b = before.pixel(x, y), after.pixel(x, y)
+            if any(abs(p - q) > tolerance for p, q in zip(a, b)):
+                points.append((x, y))
+    if not points:
+        return None, []
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1), points
+
+
+def dominant(image, box):
+    counts = {}
+    x0, y0, w, h = box
+    for y in range(y0, y0 + h):
+        for x in range(x0, x0 + w):
+            colour = image.pixel(x, y)
+            counts[colour] = counts.get(colour, 0) + 1
+    return max(counts, key=counts.get)
+
+
+class BusMonitor:
+    """dbus-monitor on the private bus, kept as text: what the application told the host."""
+
+    def __init__(self, processes, env, log_dir):
+        self.path = os.path.join(log_dir, "dbus-monitor.txt")
+        self.output = open(self.path, "w+")
+        processes.start("dbus-monitor", ["dbus-monitor", "--session"], env=env,
+                        stdout=self.output)
+
+    def text(self):
+        self.output.flush()
+        with open(self.path, errors="replace") as f:
+            return f.read()
+
+    def notify_calls(self):
+        """The body of each Notify method call, as dbus-monitor prints it."""
+        calls = re.split(r"\n(?=method call|signal|method return|error)", self.text())
+        return [c for c in calls if c.startswith("method call") and "member=Notify" in c]
+
+
+class Host:
+    """A desktop's own programs, started on the journey's display and bus."""
+
+    programs = ()
+    tray = True  # whether the panel shows tray icons
+    panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
+
+    def __init__(self, journey):
+        self.journey = journey
+        self.env = dict(journey.display.env)
+        runtime = os.path.join(journey.work, "host-runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.config = self.env["XDG_CONFIG_HOME"]
+
+    def start(self, name, argv, **kwargs):
+        return self.journey.processes.start(name, argv, env=kwargs.pop("env", self.env),
+                                            **kwargs)
+
+    def write(self, relative, text):
+        path = os.path.join(self.config, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def wait_window(self, klass, timeout=30):
+        wait_for(f"the host's window {klass!r}",
+                 lambda: self.journey.display.windows(klass), timeout)
+
+    def settle(self):
+        """Lets the host finish drawing after a change."""
+        time.sleep(1.5)
+
+
+class Tint2(Host):
+    programs = ("openbox", "tint2", "dunst")
+    panel = (0, SCREEN[1] - 30, SCREEN[0], 30)
+
+    def up(self):
+        self.start("openbox", ["openbox"])
+        # Only the tray: a clock or a task list would change the panel under the mark.
+        self.write("tint2/tint2rc", "panel_items = S\npanel_size = 100% 30\n"
+                   "panel_position = bottom center horizontal\nbackground_color = #000000 100\n"
+                   "systray_padding = 4 2 4\nsystray_icon_size = 22\n")
+        self.start("tint2", ["tint2", "-c", os.path.join(self.config, "tint2", "tint2rc")])
+        self.write("dunst/dunstrc", "[global]\nmarkup = full\n")
+        self.start("dunst", ["dunst", "-config", os.path.join(self.config, "dunst", "dunstrc")])
+        self.wait_window("Tint2")
+
+
+class Lxqt(Host):
+    programs = ("openbox", "lxqt-panel", "dunst")
+    panel = (0, 0, SCREEN[0], 32)
+
+    def up(self):
+        self.start("openbox", ["openbox"])
+        self.write("lxqt/panel.conf", "[General]\n__userfile__=true\n\n"
+                   "panels=panel1\n\n[panel1]\nplugins=statusnotifier\nposition=Top\n"
+                   "panelSize=32\niconSize=22\ndesktop=0\n\n"
+                   "[statusnotifier]\nalignment=Right\ntype=statusnotifier\n")
+        self.start("lxqt-panel", ["lxqt-panel"])
+        self.start("dunst", ["dunst"])
+        self.wait_window("lxqt-panel")
+
+
+XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="dark-mode" type="bool" value="true"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+
+class Xfce(Host):
+    XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
+    NOTIFYD = "/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"
+    programs = ("xfwm4", "xfce4-panel", XFCONFD, NOTIFYD)
+    panel = (0, 0, SCREEN[0], 28)
+
+    def up(self):
+        self.write("xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml", XFCE_PANEL)
+        self.write("gtk-3.0/settings.ini",
+                   "[Settings]\ngtk-application-prefer-dark-theme=true\n")
+        self.start("xfconfd", [self.XFCONFD])
+        self.start("xfwm4", ["xfwm4", "--compositor=off"])
+        self.start("xfce4-panel", ["xfce4-panel", "--disable-wm-check"])
+        self.start("xfce4-notifyd", [self.NOTIFYD])
+        self.wait_window("Xfce4-panel")
+
+
+class Gnome(Host):
+    programs = ("gnome-shell",)
+    tray = False
+    extensions = ()
+
+    def up(self):
+        # A system bus of the journey's own for the shell's services (none answer on it).
+        system = os.path.join(self.journey.work, "system-bus")
+        os.makedirs(system)
+        config = os.path.join(system, "system.conf")
+        with open(config, "w") as f:
+            f.write(SYSTEM_BUS.format(folder=system))
+        self.start("system-bus", ["dbus-daemon", f"--config-file={config}", "--nofork"])
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system}/socket"
+        wait_for("the private system bus", lambda: os.path.exists(f"{system}/socket"), 10)
+        # GSettings from a key file: no dconf service to activate on the private bus.
+        self.env["GSETTINGS_BACKEND"] = "keyfile"
+        enabled = ", ".join(f"'{e}'" for e in self.extensions)
+        self.write("glib-2.0/settings/keyfile",
+                   f"[org/gnome/shell]\nenabled-extensions=[{enabled}]\n"
+                   "welcome-dialog-last-shown-version='999'\n")
+        self.start("gnome-shell", ["gnome-shell", "--x11", "--replace"])
+        wait_for("GNOME Shell's top bar", self.shell_up, 60)
+        # The shell starts in the overview; the owner's first key press leaves it.
+        time.sleep(2)
+        self.journey.display.run("xdotool", "key", "super")
+        time.sleep(1)
+
+    def shell_up(self):
+        return "org.gnome.Shell" in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+            env=self.env, capture_output=True, text=True, timeout=10).stdout
+
+
+class GnomeAppIndicator(Gnome):
+    EXTENSION = "/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com"
+    programs = ("gnome-shell", EXTENSION)
+    tray = True
+    extensions = ("ubuntu-appindicators@ubuntu.com",)
+    panel = (SCREEN[0] // 2 + 100, 0, SCREEN[0] // 2 - 100, 32)
+
+
+SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={folder}/socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "gnome": Gnome, "gnome-appindicator": GnomeAppIndicator}
+
+
+class DesktopJourney(WindowsJourney):
+    def __init__(self, build, artifacts, work, host, screenshot):
+        super().__init__(build, artifacts, work, screenshot)
+        self.host_class = host
+
+    def run(self):
+        self.install()
+        self.console = Console(self.processes,
+                               os.path.join(self.build, "simulator", "console", "tarnix-console"),
+                               self.logs)
+        self.display = BareDisplay(self.processes, self.logs, *SCREEN)
+        self.give_private_bus()
+        self.x = XClient(self.display.name)
+        self.host = self.host_class(self)
+        self.monitor = BusMonitor(self.processes, self.display.env, self.logs)
+        steps = [("the desktop's own panel and notification server", self.host.up),
+                 ("first run: the wizard, and the mark or the window", self.first_run),
+                 ("sign in from the wizard; the link copied from it", self.sign_in),
+                 ("the main window fits the work area", self.window_fits),
+                 ("the notification reached the desktop's server", self.notified)]
+        if self.host.tray:
+            steps += [("one menu for a left and a right click", self.one_menu),
+                      ("quit from the panel's menu", self.quit_from_menu)]
+        else:
+            steps += [("quit from the window's panel", self.quit)]
+        steps += [("the application's logs", self.logs_are_clean)]
+        run_steps(steps)
+
+    def window(self, name):
+        """The application's window with this title: under a window manager it sits inside
+        the manager's frame, deeper in the tree than a top-level window."""
+        return next((w for w in self.display.windows("Tarnix")
+                     if w[1] == name and w[4] > 300 and self.viewable(w[0])), None)
+
+    def viewable(self, window):
+        return "IsViewable" in self.display.run("xwininfo", "-id", window)
+
+    def first_run(self):
+        self.host.settle()
+        self.panel_before = self.display.screenshot(os.path.join(self.logs, "panel-before.png"))
+        self.make_wheelhouse()
+        self.make_home()
+        with open(os.path.join(self.work, "open-url"), "w") as f:
+            f.write("#!/bin/sh\nexit 3\n")  # no browser: the wizard offers the link to copy
+        self.start_app()
+        self.wait_window(WIZARD)
+        self.wait_line("Welcome to Tarnix")
+        if self.host.tray:
+            self.mark = wait_for("the mark in the panel", self.legible_mark, 30)
+        else:
+            self.wait_window("Tarnix")
+        self.host.settle()
+        self.shot("first-run")
+
+    def legible_mark(self):
+        """The mark's box when it shows in the panel with enough contrast; None until then.
+        Measured on the screen as the owner sees it: what the mark changed in the panel,
+        against the panel's own colour there."""
+        after = self.display.screenshot(os.path.join(self.logs, "panel-after.png"))
+        box, points = changed_box(self.panel_before, after, self.host.panel)
+        if box is None or box[2] > 64 or box[3] > 64:
+            return None
+        background = dominant(self.panel_before, box)
+        ratios = sorted((contrast(after.pixel(x, y), background) for x, y in points),
+                        reverse=True)
+        ink = ratios[int(len(ratios) * INK_SHARE)] if ratios else 1.0
+        self.mark_contrast = ink
+        if ink < MIN_CONTRAST:
+            log(f"the mark at {box} reaches {ink:.2f}:1 against the panel")
+            return None
+        log(f"the mark at {box} reaches {ink:.2f}:1 against the panel {background}")
+        return box
+
+    def sign_in(self):
+        self.raise_window(WIZARD)
+        bx, by, bw, bh = wait_for("the 'Sign in with ATProto' button in the wizard",
+                                  self.sign_in_button, 20)
+        self.display.click(bx + bw // 2, by + bh // 2)
+        link = wait_for("the approval link copied from the wizard", self.copy_link, 30)
+        self.approve(link)
+        self.wait_signed_in()
+        self.wait_line(f"Signed in as {HANDLE}")
+
+    def notified(self):
+        calls = wait_for("a notification sent to the desktop", self.monitor.notify_calls, 20)
+        call = calls[0]
+        require('string "desktop-entry"' in call,
+                f"the notification has no desktop-entry hint:\n{call}")
+        require(any(f'string "{hint}"' in call for hint in ("image-data", "image-path")),
+                f"the notification has no image:\n{call}")
+        require('string "default"' in call,
+                f"the notification has no default action:\n{call}")
+        require("<a " not in call and "href" not in call,
+                f"the notification carries a link:\n{call}")
+        self.host.settle()
+        self.shot("notification")
+
+    def window_fits(self):
+        again = subprocess.run([self.app], env=self.app_env, capture_output=True, timeout=30)
+        require(again.returncode == 0, f"the second launch ended with {again.returncode}")
+        window = self.wait_window("Tarnix", 15)
+        time.sleep(1)
+        window = self.wait_window("Tarnix", 15)
+        left, top, right, bottom = self.frame(window)
+        ax, ay, aw, ah = self.work_area()
+        log(f"the main window's frame {left},{top} to {right},{bottom}; the work area "
+            f"{ax},{ay} {aw}x{ah}")
+        require(left >= ax and top >= ay and right <= ax + aw and bottom <= ay + ah,
+                "the main window does not fit the work area")
+        self.shot("main-window")
+        if self.screenshot_path:
+            os.makedirs(os.path.dirname(self.screenshot_path), exist_ok=True)
+            shutil.copy(os.path.join(self.artifacts, f"{self.shots:02d}-main-window.png"),
+                        self.screenshot_path)
+
+    def frame(self, window):
+        """The window's outer edges, its decorations counted."""
+        _, _, x, y, w, h, _ = window
+        extents = self.display.run("xprop", "-id", window[0], "_NET_FRAME_EXTENTS")
+        numbers = [int(n) for n in re.findall(r"\d+", extents.split("=", 1)[-1])]
+        fl, fr, ft, fb = numbers if len(numbers) == 4 else (0, 0, 0, 0)
+        return x - fl, y - ft, x + w + fr, y + h + fb
+
+    def work_area(self):
+        text = self.display.run("xprop", "-root", "_NET_WORKAREA")
+        numbers = [int(n) for n in re.findall(r"\d+", text.split("=", 1)[-1])]
+        return tuple(numbers[:4]) if len(numbers) >= 4 else (0, 0, *SCREEN)
+
+    def open_menu(self, button):
+        x, y, w, h = self.mark
+        before = self.display.screenshot(os.path.join(self.logs, "before-menu.png"))
+        self.display.click(x + w // 2, y + h // 2, button=button)
+        time.sleep(1.5)
+        after = self.display.screenshot(os.path.join(self.logs, f"menu-{button}.png"))
+        region = (0, 0, after.width, after.height)
+        box, _ = changed_box(before, after, region, step=2)
+        return box
+
+    def one_menu(self):
+        self.raise_window("Tarnix")
+        self.close_window("Tarnix")
+        self.host.settle()
+        menus = {}
+        for button in (3, 1):
+            box = wait_for(f"a menu from button {button}", lambda: self.open_menu(button), 15)
+            require(box[2] > 80 and box[3] > 60, f"button {button} opened no menu ({box})")
+            menus[button] = box
+            if button == 3:
+                self.shot("menu")
+            self.display.keys("Escape")
+            time.sleep(1)
+        (_, _, w3, h3), (_, _, w1, h1) = menus[3], menus[1]
+        require(abs(w3 - w1) <= 8 and abs(h3 - h1) <= 8,
+                f"a left and a right click opened different menus ({menus[1]} and {menus[3]})")
+
+    def quit_from_menu(self):
+        self.open_menu(3)
+        # The menu's last item is "Quit Tarnix": Up from an opened menu wraps to it.
+        self.display.keys("Up", "Return")
+        self.wait_stopped_with_app("the panel's menu")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("host", choices=sorted(HOSTS))
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--artifacts")
+    parser.add_argument("--screenshot", help="where to keep the picture of the main window")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    host = HOSTS[args.host]
+    artifacts = os.path.abspath(args.artifacts or os.path.join(
+        build, f"e2e-artifacts-desktop-{args.host}"))
+    tools = ("Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert", "dbus-daemon",
+             "dbus-monitor", "dbus-send")
+    missing = [p for p in host.programs if not shutil.which(p) and not os.path.exists(p)]
+    missing += missing_tools(tools) + missing_programs(build)
+    if not chromium_path():
+        missing.append("chromium")
+    if not os.access(XDG_OPEN, os.X_OK):
+        missing.append("xdg-open")
+
+    def start(work):
+        return DesktopJourney(build, artifacts, work, host,
+                              args.screenshot and os.path.abspath(args.screenshot))
+
+    run_journey(f"the {args.host} journey", missing, start, OVERALL_LIMIT, artifacts,
+                report_screen, shutil.ignore_patterns("*.png"))
+
+
+if __name__ == "__main__":
+    main()
