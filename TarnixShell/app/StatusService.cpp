@@ -10,10 +10,11 @@
 #include <QJsonDocument>
 #include <QPointer>
 
-StatusService::StatusService(AppDelegate& delegate, SingleInstance& instance, QObject* parent)
+StatusService::StatusService(AppDelegate& delegate, SingleInstance& instance, NoticeSink& notices,
+                             QObject* parent)
     : QObject(parent)
     , m_delegate(delegate)
-    , m_metrics(new MetricsExporter([this] { return report(); }, {}, Settings(), this)) {
+    , m_metrics(new MetricsExporter([this] { return report(); }, {}, Settings(), &notices, this)) {
     QPointer self(this);
     instance.setStatusProvider([self]() -> QByteArray {
         if (!self) return {};

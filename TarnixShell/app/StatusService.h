@@ -6,6 +6,7 @@
 
 class AppDelegate;
 class MetricsExporter;
+class NoticeSink;
 class SingleInstance;
 
 // The running copy's status for scripts and fleets: the answer to a status request on the
@@ -13,7 +14,9 @@ class SingleInstance;
 class StatusService : public QObject {
     Q_OBJECT
 public:
-    StatusService(AppDelegate& delegate, SingleInstance& instance, QObject* parent = nullptr);
+    // `notices` shows the owner what the metrics file refused.
+    StatusService(AppDelegate& delegate, SingleInstance& instance, NoticeSink& notices,
+                  QObject* parent = nullptr);
 
     StatusReport report() const;
 

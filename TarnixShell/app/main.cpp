@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         notices.follow(*delegate.menu(), delegate.updater(), delegate.state());
     });
     if (windows) windows->connectMenu(*delegate.menu());
-    StatusService statusService(delegate, instance);
+    StatusService statusService(delegate, instance, notifier);
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
     if (gui && settingsAsked) windows->showSettings();

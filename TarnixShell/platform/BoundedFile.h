@@ -11,6 +11,14 @@
 class BoundedFile {
 public:
     static std::optional<QByteArray> read(const QString& path, qint64 cap);
+
+    // The end of a regular file, at most `cap` bytes of it, for files whose newest part is all
+    // that counts; `cut` when the file held more before it.
+    struct Tail {
+        QByteArray bytes;
+        bool cut = false;
+    };
+    static std::optional<Tail> readTail(const QString& path, qint64 cap);
 };
 
 // A file polled on a timer: re-read only when its identity, size or modification time changed,

@@ -1,12 +1,14 @@
 #include "core/account/EarningsHistory.h"
 
+#include "platform/AppendFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,12 +37,6 @@ std::optional<EarningsSample> sample(const QByteArray& text) {
     return EarningsSample{QDateTime::fromSecsSinceEpoch(seconds), earned, balance};
 }
 
-bool endsWithLineFeed(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) &&
-           (file.size() == 0 || (file.seek(file.size() - 1) && file.read(1) == "\n"));
-}
-
 } // namespace
 
 EarningsHistory::EarningsHistory(QString path, EarningsHistoryPolicy policy, const Clock& clock)
@@ -56,11 +52,14 @@ QString EarningsHistory::standardPath() {
 
 EarningsHistory::Parse EarningsHistory::parse(const QString& path,
                                               const EarningsHistoryPolicy& policy,
-                                              QList<EarningsSample>& out) {
-    QFile file(path);
-    if (!file.exists()) return Parse::missing;
-    if (file.size() > policy.maxFileBytes || !file.open(QIODevice::ReadOnly)) return Parse::broken;
-    const QByteArray bytes = file.readAll();
+                                              QList<EarningsSample>& out, bool* endsWithLineFeed) {
+    if (!QFileInfo::exists(path)) return Parse::missing;
+    // Only the newest part is needed: older samples beyond the bound would be dropped anyway.
+    const auto tail = BoundedFile::readTail(path, policy.maxFileBytes);
+    if (!tail) return Parse::unusable;
+    QByteArray bytes = tail->bytes;
+    if (tail->cut) bytes.remove(0, bytes.indexOf('\n') + 1);
+    if (endsWithLineFeed) *endsWithLineFeed = bytes.isEmpty() || bytes.endsWith('\n');
     QList<QByteArray> lines = bytes.split('\n');
     // The text after the last line feed is empty, or a line a crash cut short.
     lines.removeLast();
@@ -87,6 +86,9 @@ void EarningsHistory::load() {
     m_samples.clear();
     switch (parse(m_path, m_policy, m_samples)) {
     case Parse::missing:
+        return;
+    case Parse::unusable:
+        report(QStringLiteral("not a regular file, or unreadable"));
         return;
     case Parse::broken:
         m_samples.clear();
@@ -127,11 +129,25 @@ bool EarningsHistory::compact(const QDateTime& now) {
 bool EarningsHistory::rewrite(const QDateTime& now) {
     dropOld(now);
     QDir().mkpath(QFileInfo(m_path).path());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray text;
     for (const EarningsSample& s : m_samples)
-        file.write(line(s));
-    return file.commit();
+        text += line(s);
+    return succeeded(AtomicFile::write(m_path, text));
+}
+
+bool EarningsHistory::succeeded(const std::optional<QString>& failure) {
+    if (!failure) {
+        m_lastFailure.clear();
+        return true;
+    }
+    report(*failure);
+    return false;
+}
+
+void EarningsHistory::report(const QString& failure) {
+    if (failure == m_lastFailure) return;
+    m_lastFailure = failure;
+    SystemLog::warning("tarnix: the earnings history %@ was left as it was: %@", m_path, failure);
 }
 
 bool EarningsHistory::record(const EarningsSample& sample) {
@@ -143,7 +159,12 @@ bool EarningsHistory::record(const EarningsSample& sample) {
     // The file is the truth: one moved aside, or broken by another program since the last
     // read, starts afresh; one whose last line a crash cut short is rewritten without it.
     QList<EarningsSample> onDisk;
-    const Parse state = parse(m_path, m_policy, onDisk);
+    bool endsWithLineFeed = true;
+    const Parse state = parse(m_path, m_policy, onDisk, &endsWithLineFeed);
+    if (state == Parse::unusable) {
+        report(QStringLiteral("not a regular file, or unreadable"));
+        return false;
+    }
     if (state == Parse::broken) {
         setAside();
         onDisk.clear();
@@ -153,10 +174,13 @@ bool EarningsHistory::record(const EarningsSample& sample) {
     m_samples.append(sample);
     const bool overBounds = m_samples.size() > m_policy.maxSamples + m_policy.maxSamples / 8 ||
                             m_samples.first().time < sample.time.addSecs(-m_policy.maxAge.count());
-    if (overBounds || (state == Parse::ok && !endsWithLineFeed(m_path)))
-        return rewrite(sample.time);
+    if (overBounds || (state == Parse::ok && !endsWithLineFeed)) {
+        if (rewrite(sample.time)) return true;
+        m_samples.removeLast();
+        return false;
+    }
     QDir().mkpath(QFileInfo(m_path).path());
-    QFile file(m_path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append) &&
-           file.write(line(sample)) == line(sample).size();
+    if (succeeded(AppendFile::append(m_path, line(sample)))) return true;
+    m_samples.removeLast();
+    return false;
 }

@@ -32,7 +32,10 @@ struct EarningsHistoryPolicy {
 // can read it. It is rewritten (temporary file and rename) only when it outgrows its bounds:
 // samples older than maxAge go, and at most maxSamples stay. A file that is too large or holds
 // a line that is not a sample is not ours to guess at: it is moved aside
-// (earnings-history.tsv.broken-<UTC time>) and a new one begins.
+// (earnings-history.tsv.broken-<UTC time>) and a new one begins. Only the newest maxFileBytes
+// of a larger file are read. Anything but a regular file at the path (a FIFO, a device, a
+// link to one) is neither read nor written; a write that fails leaves the file as it was. Each
+// failure is logged once until it changes.
 class EarningsHistory {
 public:
     // Loads the file, dropping what is older than maxAge at the clock's now.
@@ -53,17 +56,20 @@ public:
     const QList<EarningsSample>& samples() const { return m_samples; }
 
 private:
-    enum class Parse { ok, missing, broken };
+    enum class Parse { ok, missing, broken, unusable };
     static Parse parse(const QString& path, const EarningsHistoryPolicy& policy,
-                       QList<EarningsSample>& out);
+                       QList<EarningsSample>& out, bool* endsWithLineFeed = nullptr);
     void load();
     void setAside();
     bool compact(const QDateTime& now);
     bool rewrite(const QDateTime& now);
     void dropOld(const QDateTime& now);
+    bool succeeded(const std::optional<QString>& failure);
+    void report(const QString& failure);
 
     QString m_path;
     EarningsHistoryPolicy m_policy;
     const Clock& m_clock;
     QList<EarningsSample> m_samples;
+    QString m_lastFailure;
 };

@@ -1,6 +1,8 @@
 #include "core/base/StateFiles.h"
 
+#include "platform/AppendFile.h"
 #include "platform/Paths.h"
+#include "platform/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +58,10 @@ void StateFiles::setPauseMarker(bool present) {
         return;
     }
     QDir().mkpath(dir());
-    QFile file(pauseMarker());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.close();
+    // Only its presence counts: created empty, and never waited on when a FIFO holds the name.
+    if (const auto failure = AppendFile::append(pauseMarker(), {}))
+        SystemLog::warning("tarnix: could not create the pause marker %@: %@", pauseMarker(),
+                           *failure);
 }
 
 bool StateFiles::pauseMarkerExists() {

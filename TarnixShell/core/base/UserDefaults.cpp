@@ -2,6 +2,7 @@
 
 #include "core/base/JsonInteger.h"
 #include "core/base/UserDefaultsNotifier.h"
+#include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
@@ -17,7 +18,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QSaveFile>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,8 +75,12 @@ QJsonObject readDocument(const QString& path) {
 class ExclusiveLock {
 public:
     explicit ExclusiveLock(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+        : m_fd(::open(QFile::encodeName(path).constData(),
+                      O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)) {
+        struct stat info {};
+        // Anything but a regular file there is not our lock (and a FIFO would never answer).
+        if (m_fd >= 0 &&
+            (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(m_fd, LOCK_EX) != 0)) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -130,16 +134,11 @@ bool moveAside(const QString& path) {
     return true;
 }
 
-// Unbuffered, so a short write (disk full, file-size limit) shows in the write's own result;
-// synced before the rename, so the name never points at data still in flight.
 bool writeWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const auto failure = AtomicFile::write(path, bytes);
+    if (failure)
+        SystemLog::warning("tarnix: settings file %@ was left as it was: %@", path, *failure);
+    return !failure;
 }
 
 } // namespace

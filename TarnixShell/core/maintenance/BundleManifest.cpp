@@ -1,6 +1,7 @@
 #include "core/maintenance/BundleManifest.h"
 
 #include "core/maintenance/Ed25519.h"
+#include "platform/AtomicFile.h"
 
 #include <filesystem>
 #include <map>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace fs = std::filesystem;
 
@@ -170,9 +170,8 @@ std::optional<QString> BundleManifest::sign(const QString& bundleDir, const QByt
     if (!dir.mkpath(folder)) return QStringLiteral("cannot create %1").arg(folder);
     for (const auto& [name, bytes] : {std::pair{manifestFile, manifest},
                                       std::pair{signatureFile, signature->toBase64() + '\n'}}) {
-        QSaveFile out(dir.filePath(name));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            return QStringLiteral("cannot write %1").arg(name);
+        if (const auto failure = AtomicFile::write(dir.filePath(name), bytes))
+            return QStringLiteral("cannot write %1: %2").arg(name, *failure);
     }
     return std::nullopt;
 }

@@ -5,11 +5,21 @@
 
 #include <QTimer>
 
+namespace {
+
+namespace Texts {
+const QString refusedSummary = QStringLiteral("Tarnix didn’t write the metrics file");
+const QString refusedBody = QStringLiteral("%1 was left alone: %2.");
+} // namespace Texts
+
+} // namespace
+
 MetricsExporter::MetricsExporter(Source source, MetricsExportPolicy policy, Settings settings,
-                                 QObject* parent)
+                                 NoticeSink* notices, QObject* parent)
     : QObject(parent)
     , m_source(std::move(source))
     , m_settings(std::move(settings))
+    , m_notices(notices)
     , m_timer(new QTimer(this)) {
     m_timer->setInterval(policy.interval);
     connect(m_timer, &QTimer::timeout, this, [this] { exportNow(); });
@@ -26,9 +36,12 @@ bool MetricsExporter::exportNow() {
         m_lastFailure.clear();
         return true;
     }
-    const QString described = path + QStringLiteral(": ") + *failure;
-    if (described != m_lastFailure)
-        SystemLog::log("tarnix: could not write the metrics file %@", described);
+    const QString described = path + QStringLiteral(": ") + failure->reason;
+    if (described == m_lastFailure) return false;
     m_lastFailure = described;
+    SystemLog::warning("tarnix: could not write the metrics file %@", described);
+    // A refusal needs the owner to move the file or fix the folder; the log alone goes unread.
+    if (failure->kind == AtomicFile::Failure::Kind::refused && m_notices)
+        m_notices->notify({Texts::refusedSummary, Texts::refusedBody.arg(path, failure->reason)});
     return false;
 }

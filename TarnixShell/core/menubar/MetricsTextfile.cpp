@@ -1,7 +1,8 @@
 #include "core/menubar/MetricsTextfile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -63,11 +64,10 @@ QByteArray MetricsTextfile::format(const StatusReport& report) {
     return out.bytes();
 }
 
-std::optional<QString> MetricsTextfile::write(const QString& path, const StatusReport& report) {
-    if (!QDir::isAbsolutePath(path)) return QStringLiteral("the path is not absolute");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-    const QByteArray bytes = format(report);
-    if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
-    return std::nullopt;
+std::optional<AtomicFile::Failure> MetricsTextfile::write(const QString& path,
+                                                          const StatusReport& report) {
+    if (!QDir::isAbsolutePath(path))
+        return AtomicFile::Failure{AtomicFile::Failure::Kind::refused,
+                                   QStringLiteral("the path is not absolute")};
+    return AtomicFile::replace(path, format(report), {.followLinks = false, .guardFolder = true});
 }

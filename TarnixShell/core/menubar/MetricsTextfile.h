@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/menubar/StatusReport.h"
+#include "platform/AtomicFile.h"
 
 #include <optional>
 #include <QByteArray>
@@ -13,7 +14,11 @@ class MetricsTextfile {
 public:
     static QByteArray format(const StatusReport& report);
 
-    // Written to a temporary file in the same folder and renamed into place, so the collector
-    // never reads half a file. The path must be absolute; why it failed, if it did.
-    static std::optional<QString> write(const QString& path, const StatusReport& report);
+    // Written to a new file in the same folder and renamed into place, so the collector never
+    // reads half a file. The textfile folder is often shared (/tmp, a group's folder): a link
+    // at the name is never followed, only a regular file is replaced, and a folder others can
+    // write is refused unless sticky, and then only for a file of ours (or none yet). The path
+    // must be absolute; why it failed, if it did.
+    static std::optional<AtomicFile::Failure> write(const QString& path,
+                                                    const StatusReport& report);
 };

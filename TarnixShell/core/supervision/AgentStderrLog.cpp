@@ -1,6 +1,8 @@
 #include "core/supervision/AgentStderrLog.h"
 
+#include "platform/AppendFile.h"
 #include "platform/Paths.h"
+#include "platform/SystemLog.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,18 +18,6 @@ namespace {
 
 const QString relativePath = QStringLiteral("/logs/agent-stderr.log");
 const QByteArray previousSuffix = QByteArrayLiteral(".1");
-
-qsizetype writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += written;
-    }
-    return done;
-}
 
 } // namespace
 
@@ -80,27 +70,31 @@ void AgentStderrLog::watch(const QByteArray& path) {
 
 bool AgentStderrLog::open(const QByteArray& path) {
     close();
-    const auto create = [&] {
-        return ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    };
-    int fd = create();
-    if (fd < 0 && errno == ENOENT) {
+    QString error;
+    auto opened = AppendFile::open(path, error);
+    if (!opened && !QFileInfo::exists(QFile::decodeName(path))) {
         QDir().mkpath(QFileInfo(QFile::decodeName(path)).path());
-        fd = create();
+        opened = AppendFile::open(path, error);
     }
-    struct stat info {};
-    if (fd < 0) return false;
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
+    if (!opened) {
+        report(path, error);
         return false;
     }
-    m_fd = fd;
+    m_fd = opened->fd;
     m_path = path;
-    m_device = info.st_dev;
-    m_inode = info.st_ino;
-    m_size = info.st_size;
+    m_device = opened->info.st_dev;
+    m_inode = opened->info.st_ino;
+    m_size = opened->info.st_size;
     watch(path);
     return true;
+}
+
+void AgentStderrLog::report(const QByteArray& path, const QString& failure) {
+    if (failure == m_lastFailure) return;
+    m_lastFailure = failure;
+    if (!failure.isEmpty())
+        SystemLog::warning("tarnix: the agent's stderr log %@ is not written: %@",
+                           QFile::decodeName(path), failure);
 }
 
 bool AgentStderrLog::wouldPassCap(qint64 incoming) {
@@ -130,5 +124,10 @@ void AgentStderrLog::append(const QByteArray& bytes) {
     if (!stillHeld(path) && !open(path)) return;
     // When the file cannot be moved aside the chunk still goes into it.
     if (wouldPassCap(bytes.size()) && moveAside(path) && !open(path)) return;
-    m_size += writeAll(m_fd, bytes);
+    if (const auto failure = AppendFile::appendWhole(m_fd, m_size, bytes)) {
+        report(path, *failure);
+        return;
+    }
+    m_size += bytes.size();
+    report(path, {});
 }

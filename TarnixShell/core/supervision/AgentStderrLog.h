@@ -9,6 +9,9 @@
 // agent-stderr.log.1 (replacing the previous one), so at most two generations stay. A chunk
 // is never split, so a file passes the cap only by a single chunk larger than the cap.
 // The file stays open between chunks; a log the owner moved or removed is started afresh.
+// Only a regular file is written: anything else at the path (a FIFO, a device) is left alone,
+// and never waited on. A chunk that does not fit (no space) is taken back whole. A failure is
+// logged once until it changes.
 class AgentStderrLog {
 public:
     static constexpr qint64 defaultCap = 10 * 1024 * 1024;
@@ -18,7 +21,7 @@ public:
     AgentStderrLog(const AgentStderrLog&) = delete;
     AgentStderrLog& operator=(const AgentStderrLog&) = delete;
 
-    // Write failures are ignored: the chunk has already gone to the system log.
+    // A chunk that cannot be written is dropped: it has already gone to the system log.
     void append(const QByteArray& bytes);
 
     static QString path();
@@ -39,6 +42,8 @@ private:
     // Moves the file to the previous generation's name; false when it stays where it is.
     static bool moveAside(const QByteArray& path);
     void close();
+    // Logs a new failure once; an empty one marks success.
+    void report(const QByteArray& path, const QString& failure);
 
     qint64 m_cap;
     int m_fd = -1;
@@ -49,4 +54,5 @@ private:
     qint64 m_size = 0;
     int m_inotify = -1;
     int m_watch = -1;
+    QString m_lastFailure;
 };
