@@ -1,7 +1,10 @@
 #include "core/supervision/AgentStderrLog.h"
 
+#include "platform/SystemLog.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -75,4 +78,56 @@ TEST(AgentStderrLog, FollowsTheHomeOfTheMoment) {
     }
     log.append("three\n");
     EXPECT_EQ(first.read(current), "one\nthree\n");
+}
+
+// Anything but a regular file at the path is never waited on nor written, a FIFO with a
+// reader included, and the refusal is logged once however many chunks come.
+TEST(AgentStderrLog, ASpecialFileAtThePathIsLeftAloneWithoutBlocking) {
+    for (const auto& c : SpecialFiles::all) {
+        for (const bool withReader : {false, true}) {
+            if (withReader && c.kind != SpecialFiles::Kind::fifo) continue;
+            SCOPED_TRACE(std::string(c.name) + (withReader ? " with a reader" : ""));
+            TempHome home;
+            const QString path = home.file(current);
+            ASSERT_TRUE(SpecialFiles::make(c.kind, path));
+            const QString before = SpecialFiles::describe(path);
+            const int reader =
+                withReader ? ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK)
+                           : -1;
+            const auto outcome = SpecialFiles::inChild([] {
+                QStringList lines;
+                SystemLog::setSink([&](const QString& line) { lines.append(line); });
+                AgentStderrLog log(100);
+                for (int i = 0; i < 3; ++i)
+                    log.append("chunk\n");
+                return int(lines.size());
+            });
+            EXPECT_EQ(outcome, 1) << "empty: blocked";
+            if (reader >= 0) {
+                char byte = 0;
+                EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing reached the FIFO";
+                ::close(reader);
+            }
+            EXPECT_EQ(SpecialFiles::describe(path), before);
+        }
+    }
+}
+
+// A chunk that does not fit (a file-size limit standing in for a full disk) is taken back
+// whole; the next one that fits follows the old content directly.
+TEST(AgentStderrLog, AChunkThatDoesNotFitIsTakenBack) {
+    TempHome home;
+    home.write(current, "earlier\n");
+    const auto outcome = SpecialFiles::inChild([] {
+        QStringList lines;
+        SystemLog::setSink([&](const QString& line) { lines.append(line); });
+        AgentStderrLog log(100);
+        if (!SpecialFiles::limitFileSize(11)) return 9;
+        log.append("0123456789");
+        log.append("0123456789");
+        log.append("ab");
+        return int(lines.size());
+    });
+    EXPECT_EQ(outcome, 1) << "the failure is logged once";
+    EXPECT_EQ(home.read(current), "earlier\nab");
 }
