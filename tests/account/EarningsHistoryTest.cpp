@@ -2,6 +2,7 @@
 
 #include "ManualClock.h"
 #include "platform/SystemLog.h"
+#include "QtPrinters.h"
 #include "SpecialFiles.h"
 #include "TempHome.h"
 
@@ -122,8 +123,8 @@ TEST(EarningsHistory, ASpecialFileAtThePathIsLeftAloneWithoutBlocking) {
             SystemLog::setSink([&](const QString& line) { log.append(line); });
             EarningsHistory history(path, {}, clock);
             const bool recorded = history.record(at(0, 1)) || history.record(at(20, 2));
-            const bool empty = history.samples().isEmpty() &&
-                               EarningsHistory::read(path, clock.now()).isEmpty();
+            const bool empty =
+                history.samples().isEmpty() && EarningsHistory::read(path, clock.now()).isEmpty();
             // Two failed records, one line each for the read and the write at most.
             return recorded ? 1 : !empty ? 2 : log.size() > 2 ? 3 : log.isEmpty() ? 4 : 0;
         });

@@ -1,7 +1,7 @@
 #include "core/menubar/MetricsExporter.h"
-
 #include "ManualClock.h"
 #include "platform/SystemLog.h"
+#include "QtPrinters.h"
 #include "SpecialFiles.h"
 #include "TempHome.h"
 
@@ -120,9 +120,8 @@ TEST(MetricsTextfile, RefusesWhatAnotherUserOrAnythingButAFileOfOursHoldsAtThePa
         Settings settings;
         settings.store().setText(Settings::Key::metricsTextfile, path);
         MetricsExporter exporter(aReport, {std::chrono::hours(1)}, settings, &notices);
-        const auto turns = SpecialFiles::inChild([&] {
-            return int(exporter.exportNow()) + int(exporter.exportNow());
-        });
+        const auto turns = SpecialFiles::inChild(
+            [&] { return int(exporter.exportNow()) + int(exporter.exportNow()); });
         if (!turns) {
             ADD_FAILURE() << "blocked";
             SystemLog::setSink({});
@@ -144,8 +143,8 @@ TEST(MetricsTextfile, RefusesWhatAnotherUserOrAnythingButAFileOfOursHoldsAtThePa
         EXPECT_EQ(SpecialFiles::describe(path), before) << "left as it was";
         EXPECT_EQ(entries(folder), entriesBefore) << "nothing left beside it";
         EXPECT_EQ(log.size(), 1) << log.join('\n').toStdString();
-        ASSERT_EQ(notices.notices.size(), 1);
-        EXPECT_TRUE(notices.notices[0].body.contains(path));
+        EXPECT_EQ(notices.notices.size(), 1);
+        if (!notices.notices.isEmpty()) EXPECT_TRUE(notices.notices[0].body.contains(path));
     }
 }
 

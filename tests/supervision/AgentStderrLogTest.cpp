@@ -1,6 +1,7 @@
 #include "core/supervision/AgentStderrLog.h"
 
 #include "platform/SystemLog.h"
+#include "QtPrinters.h"
 #include "SpecialFiles.h"
 #include "TempHome.h"
 

@@ -37,8 +37,8 @@ inline const Case all[] = {
 // a writer replacing it harms nothing), /dev's own otherwise.
 inline QString device(const QString& beside, bool endless) {
     const QString own = beside + (endless ? QStringLiteral(".zero") : QStringLiteral(".null"));
-    if (::mknod(QFile::encodeName(own).constData(), S_IFCHR | 0666,
-                makedev(1, endless ? 5 : 3)) == 0)
+    if (::mknod(QFile::encodeName(own).constData(), S_IFCHR | 0666, makedev(1, endless ? 5 : 3)) ==
+        0)
         return own;
     return endless ? QStringLiteral("/dev/zero") : QStringLiteral("/dev/null");
 }
