@@ -2,6 +2,8 @@
 #include "platform/LoginItem.h"
 #include "platform/Paths.h"
 #include "platform/SystemdDropIn.h"
+#include "QtPrinters.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 
 #include <csignal>
@@ -146,5 +148,24 @@ TEST(AtomicWriters, AWriteThatFailsPartWayIsReportedAndKeepsThePreviousVersion) 
         EXPECT_EQ(waitForExit(pid), 0) << "the failed write reported success";
         EXPECT_EQ(readAll(writer.path()), first);
         EXPECT_EQ(folderEntries(writer.path()), entries);
+    }
+}
+
+// A FIFO, a device (through a link) or a folder at the path is refused at once and left as
+// it was: never waited on, written into or replaced.
+TEST(AtomicWriters, ASpecialFileAtThePathIsRefusedWithoutBlocking) {
+    for (const Writer& writer : writers) {
+        for (const auto& c : SpecialFiles::all) {
+            SCOPED_TRACE(std::string(writer.name) + " at " + c.name);
+            TempHome home;
+            const QString path = writer.path();
+            ASSERT_TRUE(SpecialFiles::make(c.kind, path));
+            const QString before = SpecialFiles::describe(path);
+            const QStringList entries = folderEntries(path);
+            const auto outcome = SpecialFiles::inChild([&] { return writer.write(1) ? 1 : 0; });
+            EXPECT_EQ(outcome, 0) << "1: reported as written, empty: blocked";
+            EXPECT_EQ(SpecialFiles::describe(path), before);
+            EXPECT_EQ(folderEntries(path), entries);
+        }
     }
 }
