@@ -1,6 +1,8 @@
 #include "core/base/StateFiles.h"
 
 #include "ManualClock.h"
+#include "QtPrinters.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -71,4 +73,21 @@ TEST(StateFiles, PauseMarkerCreatesTheFolderAndIgnoresErrors) {
     blocked.write(".tarnix", "a file where the folder should be");
     StateFiles::setPauseMarker(true);
     EXPECT_FALSE(StateFiles::pauseMarkerExists());
+}
+
+// Only the marker's presence counts: whatever already holds the name is left as it is, and a
+// FIFO there is never waited on.
+TEST(StateFiles, PauseMarkerLeavesASpecialFileAtItsPathAlone) {
+    for (const auto& c : SpecialFiles::all) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        ASSERT_TRUE(SpecialFiles::make(c.kind, StateFiles::pauseMarker()));
+        const QString before = SpecialFiles::describe(StateFiles::pauseMarker());
+        const auto outcome = SpecialFiles::inChild([] {
+            StateFiles::setPauseMarker(true);
+            return 0;
+        });
+        EXPECT_EQ(outcome, 0) << "empty: blocked";
+        EXPECT_EQ(SpecialFiles::describe(StateFiles::pauseMarker()), before);
+    }
 }

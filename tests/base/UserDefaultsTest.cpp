@@ -2,6 +2,8 @@
 
 #include "core/base/Settings.h"
 #include "platform/SystemLog.h"
+#include "QtPrinters.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 
 #include <algorithm>
@@ -335,4 +337,24 @@ TEST(Settings, AppliesTheDefaultsToMissingAndMistypedKeys) {
     EXPECT_FALSE(mistyped.onboardingSeen());
     EXPECT_EQ(mistyped.consoleBaseUrl(), QStringLiteral(" http://127.0.0.1:1/ "));
     EXPECT_EQ(mistyped.advisorUrl(), Settings::defaultAdvisorUrl);
+}
+
+// Anything but a regular file at the lock's path is no lock: the write is refused at once,
+// never waiting on it, and nothing at either path changes.
+TEST(UserDefaults, ASpecialFileAtTheLockRefusesTheWriteWithoutBlocking) {
+    for (const auto& c : SpecialFiles::all) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        UserDefaults store;
+        ASSERT_TRUE(store.setText("machineLabel", "studio"));
+        const QString lock = UserDefaults::standardPath() + QStringLiteral(".lock");
+        ASSERT_TRUE(QFile::remove(lock));
+        ASSERT_TRUE(SpecialFiles::make(c.kind, lock));
+        const QString before = SpecialFiles::describe(lock);
+        const auto outcome = SpecialFiles::inChild(
+            [] { return UserDefaults().setText("machineLabel", "other") ? 1 : 0; });
+        EXPECT_EQ(outcome, 0) << "1: written without the lock, empty: blocked";
+        EXPECT_EQ(SpecialFiles::describe(lock), before);
+        EXPECT_EQ(store.text("machineLabel"), QStringLiteral("studio"));
+    }
 }
