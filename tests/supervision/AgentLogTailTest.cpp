@@ -1,5 +1,7 @@
 #include "core/supervision/AgentLogTail.h"
 
+#include "platform/SystemLog.h"
+#include "SpecialFiles.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +65,21 @@ TEST(AgentLogTail, LastErrorLine) {
     ASSERT_TRUE(longLine);
     EXPECT_EQ(longLine->size(), AgentLogTail::errorLineLimit);
     EXPECT_TRUE(longLine->endsWith(u'…'));
+}
+
+// A FIFO or a device at either generation reads as no lines, at once: the log view and the
+// crash notice never wait on it, nor read a device without end.
+TEST(AgentLogTail, ASpecialFileAtTheLogReadsAsEmptyWithoutBlocking) {
+    for (const auto& c : SpecialFiles::all) {
+        for (const QString& at : {current, previous}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + at.toStdString());
+            TempHome home;
+            ASSERT_TRUE(SpecialFiles::make(c.kind, home.file(at)));
+            const auto outcome = SpecialFiles::inChild([] {
+                SystemLog::setSink([](const QString&) {});
+                return AgentLogTail::lines().isEmpty() && !AgentLogTail::lastErrorLine() ? 0 : 1;
+            });
+            EXPECT_EQ(outcome, 0) << "1: lines read, empty: blocked";
+        }
+    }
 }

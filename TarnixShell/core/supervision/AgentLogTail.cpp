@@ -1,26 +1,24 @@
 #include "core/supervision/AgentLogTail.h"
 
 #include "core/supervision/AgentStderrLog.h"
+#include "platform/BoundedFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
 
 const QString previousSuffix = QStringLiteral(".1");
 
-// The last maxBytes of a file; a first line cut by the bound is dropped.
+// The last maxBytes of a regular file; a first line cut by the bound is dropped. Anything else
+// at the path (a FIFO, a device) reads as empty, without waiting.
 QByteArray tailBytes(const QString& path, qint64 maxBytes, bool& cut) {
     cut = false;
-    QFile file(path);
-    if (maxBytes <= 0 || !file.open(QIODevice::ReadOnly)) return {};
-    const qint64 size = file.size();
+    if (maxBytes <= 0) return {};
     // One byte before the bound tells whether the bound falls on a line's start.
-    if (size > maxBytes) {
-        file.seek(size - maxBytes - 1);
-        cut = true;
-    }
-    QByteArray bytes = file.read(cut ? maxBytes + 1 : maxBytes);
+    const auto tail = BoundedFile::readTail(path, maxBytes + 1);
+    if (!tail) return {};
+    QByteArray bytes = tail->bytes;
+    cut = bytes.size() > maxBytes;
     if (cut) {
         const qsizetype newline = bytes.indexOf('\n');
         bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
