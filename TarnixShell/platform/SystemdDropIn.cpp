@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
+#include "platform/SystemLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -146,5 +147,9 @@ bool SystemdDropIn::write(const QString& path, const Contents& contents) {
         content += assignment(key, value).toUtf8() + '\n';
     for (const QString& key : contents.unset)
         content += unsetting(key).toUtf8() + '\n';
-    return !AtomicFile::write(path, content).has_value();
+    const auto failure = AtomicFile::write(path, content);
+    if (failure)
+        SystemLog::warning("tarnix: the service drop-in %@ was left as it was: %@", path,
+                           *failure);
+    return !failure;
 }
