@@ -6,10 +6,11 @@ virtual display and a private session bus, the application from its first run.
 tint2               tint2's XEmbed tray under openbox, dunst for notifications
 xfce                xfce4-panel (dark) with its StatusNotifierItem tray, xfwm4, xfce4-notifyd
 lxqt                lxqt-panel's StatusNotifierItem tray under openbox, dunst
+plasma              KDE Plasma: plasmashell's system tray and notifications under kwin_x11
 gnome               stock GNOME Shell (--x11): no tray at all, its own notifications
 gnome-appindicator  GNOME Shell with Debian's AppIndicator extension
 
-Each: the wizard signs in (the link copied from it, approved in headless Chromium), the mark in
+Each: the wizard signs in (its code approved in headless Chromium), the mark in
 the panel is legible (its contrast against the panel measured on a screenshot), a left and a
 right click open one and the same menu, a notification reaches the host's own server with the
 application's icon, desktop entry and default action, the main window fits the work area, and
@@ -67,6 +68,20 @@ def changed_box(before, after, region, tolerance=24, step=1):
     return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1), points
 
 
+def leftmost_cluster(points, gap=4):
+    """The changed pixels of the leftmost group of columns: a panel that makes room for a
+    new item moves the items beside it, which change too, further right."""
+    columns = sorted({x for x, _ in points})
+    end = columns[0]
+    for x in columns[1:]:
+        if x - end > gap:
+            break
+        end = x
+    cluster = [(x, y) for x, y in points if x <= end]
+    xs, ys = [p[0] for p in cluster], [p[1] for p in cluster]
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1), cluster
+
+
 def dominant(image, box):
     counts = {}
     x0, y0, w, h = box
@@ -103,10 +118,11 @@ class Host:
     programs = ()
     tray = True  # whether the panel shows tray icons
     panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
+    session = {}  # what the desktop's session tells every program, the application too
 
     def __init__(self, journey):
         self.journey = journey
-        self.env = dict(journey.display.env)
+        self.env = dict(journey.display.env, **self.session)
         runtime = os.path.join(journey.work, "host-runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
@@ -150,6 +166,7 @@ class Tint2(Host):
 class Lxqt(Host):
     programs = ("openbox", "lxqt-panel", "dunst")
     panel = (0, 0, SCREEN[0], 32)
+    session = {"XDG_CURRENT_DESKTOP": "LXQt"}
 
     def up(self):
         self.start("openbox", ["openbox"])
@@ -190,11 +207,38 @@ XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+class Plasma(Host):
+    ACTIVITIES = "/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd"
+    programs = ("kwin_x11", "kded5", "plasmashell", ACTIVITIES)
+    panel = (SCREEN[0] // 2, SCREEN[1] - 44, SCREEN[0] // 2, 44)
+    session = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5",
+               "KDE_FULL_SESSION": "true"}
+
+    def up(self):
+        # No compositing: Xvfb's screenshots show what kwin draws only without it.
+        self.start("kwin", ["kwin_x11", "--replace"],
+                   env=dict(self.env, KWIN_COMPOSE="N", LIBGL_ALWAYS_SOFTWARE="1"))
+        self.start("kactivitymanagerd", [self.ACTIVITIES])
+        # kded5 holds the StatusNotifierWatcher; plasmashell's tray is its host.
+        self.start("kded5", ["kded5"])
+        self.start("plasmashell", ["plasmashell"], env=dict(self.env, LIBGL_ALWAYS_SOFTWARE="1"))
+        wait_for("Plasma's panel", lambda: [w for w in self.journey.display.windows("plasmashell")
+                                            if w[5] >= 30 and w[4] >= 600], 60)
+        time.sleep(5)
+
+    def switch_scheme(self):
+        """What the owner's click in System Settings does: the colour scheme changes for every
+        running program at once."""
+        subprocess.run(["plasma-apply-colorscheme", "BreezeDark"], env=self.env, check=True,
+                       capture_output=True, timeout=30)
+
+
 class Xfce(Host):
     XFCONFD = "/usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd"
     NOTIFYD = "/usr/lib/x86_64-linux-gnu/xfce4/notifyd/xfce4-notifyd"
     programs = ("xfwm4", "xfce4-panel", XFCONFD, NOTIFYD)
     panel = (0, 0, SCREEN[0], 28)
+    session = {"XDG_CURRENT_DESKTOP": "XFCE"}
 
     def up(self):
         self.write("xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml", XFCE_PANEL)
@@ -211,6 +255,7 @@ class Gnome(Host):
     programs = ("gnome-shell",)
     tray = False
     extensions = ()
+    session = {"XDG_CURRENT_DESKTOP": "GNOME"}
 
     def up(self):
         # A system bus of the journey's own for the shell's services (none answer on it).
@@ -264,7 +309,7 @@ SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 </busconfig>
 """
 
-HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "gnome": Gnome, "gnome-appindicator": GnomeAppIndicator}
+HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "plasma": Plasma, "gnome": Gnome, "gnome-appindicator": GnomeAppIndicator}
 
 
 class DesktopJourney(WindowsJourney):
@@ -287,6 +332,9 @@ class DesktopJourney(WindowsJourney):
                  ("sign in from the wizard; the link copied from it", self.sign_in),
                  ("the main window fits the work area", self.window_fits),
                  ("the notification reached the desktop's server", self.notified)]
+        if hasattr(self.host, "switch_scheme"):
+            steps += [("a live switch of colour scheme keeps the mark legible",
+                       self.scheme_switched)]
         if self.host.tray:
             steps += [("one menu for a left and a right click", self.one_menu),
                       ("quit from the panel's menu", self.quit_from_menu)]
@@ -309,6 +357,7 @@ class DesktopJourney(WindowsJourney):
         self.panel_before = self.display.screenshot(os.path.join(self.logs, "panel-before.png"))
         self.make_wheelhouse()
         self.make_home()
+        self.app_env.update(self.host.session)
         with open(os.path.join(self.work, "open-url"), "w") as f:
             f.write("#!/bin/sh\nexit 3\n")  # no browser: the wizard offers the link to copy
         self.start_app()
@@ -327,7 +376,12 @@ class DesktopJourney(WindowsJourney):
         against the panel's own colour there."""
         after = self.display.screenshot(os.path.join(self.logs, "panel-after.png"))
         box, points = changed_box(self.panel_before, after, self.host.panel)
-        if box is None or box[2] > 64 or box[3] > 64:
+        if box is None:
+            return None
+        box, points = leftmost_cluster(points)
+        # A panel may fade or grow a new item in: measure once two looks agree.
+        settled, self.last_box = box == getattr(self, "last_box", None), box
+        if box[2] > 64 or box[3] > 64 or not settled:
             return None
         background = dominant(self.panel_before, box)
         ratios = sorted((contrast(after.pixel(x, y), background) for x, y in points),
@@ -338,15 +392,43 @@ class DesktopJourney(WindowsJourney):
             log(f"the mark at {box} reaches {ink:.2f}:1 against the panel")
             return None
         log(f"the mark at {box} reaches {ink:.2f}:1 against the panel {background}")
+        self.panel_colour = background
         return box
+
+    def scheme_switched(self):
+        self.host.switch_scheme()
+        wait_for("the mark legible on the new scheme", self.legible_in_place, 20)
+        self.shot("scheme-switched")
+
+    def legible_in_place(self):
+        """The mark's contrast where it was found, against the panel's colour just around it:
+        after a change of scheme there is no picture of the panel without the mark."""
+        image = self.display.screenshot(os.path.join(self.logs, "panel-switched.png"))
+        x, y, w, h = self.mark
+        ring = [image.pixel(i, j) for i in range(x - 3, x + w + 3) for j in (y - 3, y + h + 2)]
+        background = max(set(ring), key=ring.count)
+        if contrast(background, self.panel_colour) < 1.5:
+            return None  # the panel has not taken the new scheme yet
+        ratios = sorted((contrast(image.pixel(i, j), background)
+                         for i in range(x, x + w) for j in range(y, y + h)
+                         if image.pixel(i, j) != background), reverse=True)
+        ink = ratios[int(len(ratios) * INK_SHARE)] if ratios else 1.0
+        if ink < MIN_CONTRAST:
+            log(f"after the switch the mark reaches {ink:.2f}:1 against the panel {background}")
+            return None
+        log(f"after the switch the mark reaches {ink:.2f}:1 against the panel {background}")
+        return True
 
     def sign_in(self):
         self.raise_window(WIZARD)
         bx, by, bw, bh = wait_for("the 'Sign in with ATProto' button in the wizard",
                                   self.sign_in_button, 20)
         self.display.click(bx + bw // 2, by + bh // 2)
-        link = wait_for("the approval link copied from the wizard", self.copy_link, 30)
-        self.approve(link)
+        # The owner types the code the wizard shows into the console's page: a desktop's own
+        # opener (kde-open5 under Plasma) may take the link where the stand-in browser can't.
+        codes = wait_for("the code the wizard shows",
+                         lambda: self.console.call("GET", "/control/pending")["codes"], 30)
+        self.approve(f"{self.console.base}/devices/new?code={codes[0]}")
         self.wait_signed_in()
         self.wait_line(f"Signed in as {HANDLE}")
 
@@ -453,8 +535,13 @@ def main():
         return DesktopJourney(build, artifacts, work, host,
                               args.screenshot and os.path.abspath(args.screenshot))
 
+    def keep(_folder, names):
+        """Leaves out the many screenshots taken while waiting, but the panel's and the
+        menus', which show what the mark and the menu were measured on."""
+        return [n for n in names if n.endswith(".png") and not n.startswith(("panel-", "menu-"))]
+
     run_journey(f"the {args.host} journey", missing, start, OVERALL_LIMIT, artifacts,
-                report_screen, shutil.ignore_patterns("*.png"))
+                report_screen, keep)
 
 
 if __name__ == "__main__":
