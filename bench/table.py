@@ -211,9 +211,50 @@ def desktop(results):
             f"{bus['bus_cpu_percent'] * 600:.1f} ms/min")
 
 
+# What the still mark may cost a real desktop (application + host + bus): no more than Syncthing
+# Tray costs the same host, and under 10 KB a minute on the bus.
+HOST_BUS_LIMIT = 10 * 1000
+
+
+def hosts(results):
+    path = results / "hosts.json"
+    if not path.exists():
+        return
+    data = json.loads(path.read_text())
+    window = data["window_seconds"]
+    for host, figures in data["results"].items():
+        if "skipped" in figures:
+            row("real desktops", host, f"skipped: {figures['skipped']}")
+            continue
+        floor = figures["nothing"]
+
+        def total(f):
+            # What the program adds to the desktop: its own CPU, the host's and the bus
+            # daemon's above the host's floor.
+            return (f["program_ms_per_min"] + f["host_ms_per_min"] - floor["host_ms_per_min"]
+                    + f["bus_daemon_ms_per_min"] - floor["bus_daemon_ms_per_min"])
+        ours, peer = figures.get("tarnix-shell"), figures.get("syncthingtray")
+        for name, f in (("Tarnix Shell", ours), ("Syncthing Tray", peer)):
+            if f:
+                row("real desktops", f"{host}: {name} serving, over {window:g} s",
+                    f"{total(f):.1f} ms/min in all (itself {f['program_ms_per_min']:.1f}, host "
+                    f"{f['host_ms_per_min']:.1f}, bus daemon {f['bus_daemon_ms_per_min']:.1f}; "
+                    f"host alone {floor['host_ms_per_min']:.1f}); "
+                    f"{f['bus_bytes_per_min'] / 1000:.1f} KB/min on the bus")
+        if ours and peer:
+            ratio = total(ours) / total(peer) if total(peer) > 0 else float("inf")
+            row("real desktops", f"{host}: application + host + bus against Syncthing Tray",
+                f"{total(ours):.1f} against {total(peer):.1f} ms/min", f"{ratio:.2f}×",
+                "≤ 1× Syncthing Tray", met(total(ours) <= total(peer)))
+        if ours:
+            row("real desktops", f"{host}: bytes on the bus while serving",
+                f"{ours['bus_bytes_per_min'] / 1000:.1f} KB/min", "", "< 10 KB/min",
+                met(ours["bus_bytes_per_min"] < HOST_BUS_LIMIT))
+
+
 def main():
     results = pathlib.Path(sys.argv[1])
-    for section in (identity, settings, pairing, menubar, instructions, relay, desktop):
+    for section in (identity, settings, pairing, menubar, instructions, relay, desktop, hosts):
         section(results)
     header = ("Group", "Benchmark", "Figure", "Ratio", "Target", "")
     print("| " + " | ".join(header) + " |")

@@ -130,10 +130,11 @@ def sign_in(home, console_url):
     }))
 
 
-def launch_serving(app, agent, home, display, bus=None):
+def launch_serving(app, agent, home, display, bus=None, session=None):
     """Starts the signed-in application in a PID namespace of its own and waits until its
-    agent has served a job. Returns the namespace's process and the application's pid."""
-    env = private_env(home, display, bus)
+    agent has served a job. Returns the namespace's process and the application's pid.
+    `session` holds what a desktop's session tells its programs (XDG_CURRENT_DESKTOP)."""
+    env = dict(private_env(home, display, bus), **(session or {}))
     env["TARNIX_PROVIDER_BIN"] = agent
     process = subprocess.Popen(["unshare", "--pid", "--fork", "--mount-proc", app], env=env,
                                stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,

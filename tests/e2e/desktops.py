@@ -120,16 +120,16 @@ class Host:
     panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
     session = {}  # what the desktop's session tells every program, the application too
 
-    def __init__(self, journey):
-        self.journey = journey
-        self.env = dict(journey.display.env, **self.session)
-        runtime = os.path.join(journey.work, "host-runtime")
+    def __init__(self, processes, work, display):
+        self.processes, self.work, self.display = processes, work, display
+        self.env = dict(display.env, **self.session)
+        runtime = os.path.join(work, "host-runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
         self.config = self.env["XDG_CONFIG_HOME"]
 
     def start(self, name, argv, **kwargs):
-        return self.journey.processes.start(name, argv, env=kwargs.pop("env", self.env),
+        return self.processes.start(name, argv, env=kwargs.pop("env", self.env),
                                             **kwargs)
 
     def write(self, relative, text):
@@ -140,7 +140,7 @@ class Host:
 
     def wait_window(self, klass, timeout=30):
         wait_for(f"the host's window {klass!r}",
-                 lambda: self.journey.display.windows(klass), timeout)
+                 lambda: self.display.windows(klass), timeout)
 
     def settle(self):
         """Lets the host finish drawing after a change."""
@@ -222,7 +222,7 @@ class Plasma(Host):
         # kded5 holds the StatusNotifierWatcher; plasmashell's tray is its host.
         self.start("kded5", ["kded5"])
         self.start("plasmashell", ["plasmashell"], env=dict(self.env, LIBGL_ALWAYS_SOFTWARE="1"))
-        wait_for("Plasma's panel", lambda: [w for w in self.journey.display.windows("plasmashell")
+        wait_for("Plasma's panel", lambda: [w for w in self.display.windows("plasmashell")
                                             if w[5] >= 30 and w[4] >= 600], 60)
         time.sleep(5)
 
@@ -259,7 +259,7 @@ class Gnome(Host):
 
     def up(self):
         # A system bus of the journey's own for the shell's services (none answer on it).
-        system = os.path.join(self.journey.work, "system-bus")
+        system = os.path.join(self.work, "system-bus")
         os.makedirs(system)
         config = os.path.join(system, "system.conf")
         with open(config, "w") as f:
@@ -277,7 +277,7 @@ class Gnome(Host):
         wait_for("GNOME Shell's top bar", self.shell_up, 60)
         # The shell starts in the overview; the owner's first key press leaves it.
         time.sleep(2)
-        self.journey.display.run("xdotool", "key", "super")
+        self.display.run("xdotool", "key", "super")
         time.sleep(1)
 
     def shell_up(self):
@@ -325,7 +325,7 @@ class DesktopJourney(WindowsJourney):
         self.display = BareDisplay(self.processes, self.logs, *SCREEN)
         self.give_private_bus()
         self.x = XClient(self.display.name)
-        self.host = self.host_class(self)
+        self.host = self.host_class(self.processes, self.work, self.display)
         self.monitor = BusMonitor(self.processes, self.display.env, self.logs)
         steps = [("the desktop's own panel and notification server", self.host.up),
                  ("first run: the wizard, and the mark or the window", self.first_run),
