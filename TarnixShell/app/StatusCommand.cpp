@@ -40,6 +40,12 @@ std::optional<StatusReport> report(QString& error) {
     case SingleInstance::StatusAnswer::Outcome::noAnswer:
         error = QStringLiteral("the running Tarnix Shell did not answer the status request");
         return std::nullopt;
+    case SingleInstance::StatusAnswer::Outcome::timedOut:
+        error =
+            QStringLiteral("the running Tarnix Shell did not answer the status request "
+                           "within %1 s")
+                .arg(std::chrono::duration<double>(SingleInstancePolicy().statusDeadline).count());
+        return std::nullopt;
     case SingleInstance::StatusAnswer::Outcome::answered:
         break;
     }

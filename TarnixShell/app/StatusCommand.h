@@ -5,7 +5,9 @@
 // `tarnix-shell --status [--json]`: prints what this machine is doing, for scripts. Asks the
 // running copy when there is one, else reads the files; never starts the agent, never claims
 // the single instance and needs no display. Exit code 0 while serving, 1 when not, 2 when the
-// status could not be told.
+// status could not be told (among others, when the running copy's whole answer has not come
+// within SingleInstancePolicy's deadline). Outside text is printed one field per line, its
+// control characters shown as symbols.
 class StatusCommand {
 public:
     static inline const QString statusOption = QStringLiteral("--status");

@@ -3,10 +3,15 @@
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -17,22 +22,51 @@ const QByteArray statusMessage("status\n");
 // taken for it.
 const QByteArray acknowledgement("tarnix-shell ok\n");
 constexpr int answerTimeoutMs = 1000;
+
+// Measured: QLocalServer refuses a name that leaves less than two bytes of sun_path spare.
+static_assert(SingleInstance::maxNameBytes == sizeof(sockaddr_un{}.sun_path) - 2);
+
+QString settingsFolder() {
+    return Paths::configHome() + QStringLiteral("/tarnix");
+}
+
+// Where the socket lies: a bare name goes into the temporary folder.
+QString socketPath(const QString& name) {
+    return name.contains(u'/') ? name : QDir::tempPath() + u'/' + name;
+}
+
+bool fits(const QString& name) {
+    return QFile::encodeName(socketPath(name)).size() <= SingleInstance::maxNameBytes;
+}
+
+int remainingMs(const QDeadlineTimer& deadline) {
+    return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+}
+
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
+SingleInstance::SingleInstance(QString name, SingleInstancePolicy policy, QObject* parent)
     : QObject(parent)
-    , m_name(std::move(name)) {}
+    , m_name(std::move(name))
+    , m_policy(policy) {}
 
 // Named after the home folder, in the user's private runtime folder: a user has one home, copies
 // in separate temporary homes (tests, tools/run) stay separate, and a launch with another TMPDIR
 // still finds the running copy. Without a runtime folder, the name is per user under TMPDIR.
+// A path too long to bind falls back to the settings folder, which is the home's own.
 QString SingleInstance::defaultName() {
     const QByteArray home =
         QCryptographicHash::hash(Paths::home().toUtf8(), QCryptographicHash::Sha256).toHex();
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return QStringLiteral("%1/tarnix-shell-%2").arg(runtime, QLatin1String(home.left(12)));
-    return QStringLiteral("tarnix-shell-%1-%2").arg(::getuid()).arg(QLatin1String(home.left(12)));
+    const QString preferred =
+        !runtime.isEmpty()
+            ? QStringLiteral("%1/tarnix-shell-%2").arg(runtime, QLatin1String(home.left(12)))
+            : QStringLiteral("tarnix-shell-%1-%2")
+                  .arg(::getuid())
+                  .arg(QLatin1String(home.left(12)));
+    if (fits(preferred)) return preferred;
+    const QString fallback = settingsFolder() + QStringLiteral("/tarnix-shell.socket");
+    return fits(fallback) ? fallback : preferred;
 }
 
 SingleInstance::Answer SingleInstance::askRunningCopy(Request request) const {
@@ -61,17 +95,32 @@ bool SingleInstance::claim(Request request) {
     case Answer::nobody:
         break;
     }
+    // Without the socket a later launch cannot find this copy: say why, and carry on alone.
+    if (!fits(m_name)) {
+        SystemLog::warning("tarnix: %@ is too long for a local socket (%d bytes at most); "
+                           "running without the single-instance check",
+                           socketPath(m_name), static_cast<int>(maxNameBytes));
+        return true;
+    }
+    // The settings folder may not be there yet on a first run.
+    if (m_name.startsWith(settingsFolder() + u'/')) QDir().mkpath(settingsFolder());
     // Nobody answered: a socket left by a copy that crashed is stale and goes.
     QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) return true;
+    if (!m_server->listen(m_name)) {
+        SystemLog::warning("tarnix: cannot listen on %@ (%@); running without the "
+                           "single-instance check",
+                           socketPath(m_name), m_server->errorString());
+        return true;
+    }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
+            // One request per connection; one this copy does not answer is closed at once, so
+            // the asker is not left waiting out its deadline.
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                const auto reply = handle(client->readAll());
-                if (!reply) return;
-                client->write(acknowledgement + *reply);
+                if (const auto reply = handle(client->readAll()))
+                    client->write(acknowledgement + *reply);
                 client->disconnectFromServer();
             });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
@@ -99,18 +148,23 @@ void SingleInstance::setStatusProvider(std::function<QByteArray()> provider) {
 }
 
 SingleInstance::StatusAnswer SingleInstance::queryStatus() const {
+    // One deadline for the whole exchange: a listener that trickles bytes never holds a script.
+    const QDeadlineTimer deadline(m_policy.statusDeadline);
     QLocalSocket socket;
     socket.connectToServer(m_name);
-    if (!socket.waitForConnected(answerTimeoutMs)) return {};
+    if (!socket.waitForConnected(std::min(answerTimeoutMs, remainingMs(deadline)))) return {};
     socket.write(statusMessage);
-    socket.waitForBytesWritten(answerTimeoutMs);
+    socket.waitForBytesWritten(remainingMs(deadline));
     QByteArray reply;
     // The copy closes the connection once it has written the whole answer.
     while (reply.size() <= maxStatusBytes + acknowledgement.size() &&
-           socket.state() == QLocalSocket::ConnectedState &&
-           socket.waitForReadyRead(answerTimeoutMs))
+           socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired() &&
+           socket.waitForReadyRead(remainingMs(deadline)))
         reply += socket.readAll();
     reply += socket.readAll();
+    if (socket.state() == QLocalSocket::ConnectedState && deadline.hasExpired() &&
+        reply.size() <= maxStatusBytes + acknowledgement.size())
+        return {StatusAnswer::Outcome::timedOut, {}};
     if (!reply.startsWith(acknowledgement) ||
         reply.size() > maxStatusBytes + acknowledgement.size())
         return {StatusAnswer::Outcome::noAnswer, {}};

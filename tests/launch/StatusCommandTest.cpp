@@ -1,5 +1,6 @@
 #include "core/base/Settings.h"
 #include "core/base/UserDefaults.h"
+#include "platform/SingleInstance.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
@@ -7,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 
@@ -81,4 +85,65 @@ TEST(StatusCommand, AnswersFromTheFilesThenFromTheRunningCopy) {
 
     ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));
+}
+
+// A handle that holds an escape sequence and a line of its own stays on its line, shown.
+TEST(StatusCommand, AForgedHandleStaysOnItsLine) {
+    TempHome home;
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+    home.write(".tarnix/session.json",
+               R"({"did":"did:plc:m","handle":"m\u001b[2J\nServing:         yes — Serving"})");
+
+    const Outcome text = status({"--status"});
+    EXPECT_EQ(text.code, 1) << text.err.toStdString();
+    EXPECT_FALSE(text.out.contains('\x1b'));
+    EXPECT_EQ(text.out.count("\nServing:"), 1) << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("Signed in as:    m␛[2J␊Serving:         yes — Serving\n"))
+        << text.out.toStdString();
+    EXPECT_TRUE(text.out.contains("\nServing:         no — "));
+
+    const Outcome json = status({"--status", "--json"});
+    QJsonParseError error;
+    const QJsonObject parsed = QJsonDocument::fromJson(json.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out.toStdString();
+    EXPECT_EQ(parsed.value("handle").toString(),
+              QStringLiteral("m\x1b[2J\nServing:         yes — Serving"));
+    EXPECT_EQ(json.out.count('\n'), 1) << "one document on one line";
+}
+
+// A listener that trickles its answer a byte at a time: the request ends at its deadline with
+// a message that says so, and the exit code for a status that could not be told.
+TEST(StatusCommand, AnAnswerThatNeverEndsIsCutAtTheDeadline) {
+    TempHome home;
+    QLocalServer listener;
+    ASSERT_TRUE(listener.listen(SingleInstance::defaultName()));
+    QList<QLocalSocket*> clients;
+    QObject::connect(&listener, &QLocalServer::newConnection, [&] {
+        QLocalSocket* client = listener.nextPendingConnection();
+        client->write("tarnix-shell ok\n{");
+        clients.append(client);
+    });
+    QTimer drip;
+    QObject::connect(&drip, &QTimer::timeout, [&] {
+        for (QLocalSocket* client : clients)
+            client->write(" ");
+    });
+    drip.start(200);
+
+    QProcess process;
+    process.setProcessEnvironment(headless());
+    process.start(QStringLiteral(TARNIX_SHELL_BINARY), {"--status"});
+    ASSERT_TRUE(process.waitForStarted());
+    const bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; },
+                                 std::chrono::seconds(30));
+    drip.stop();
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    ASSERT_TRUE(ended) << "still waiting on the trickle";
+    EXPECT_EQ(process.exitCode(), 2);
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.contains("did not answer the status request within 5 s")) << err.toStdString();
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }

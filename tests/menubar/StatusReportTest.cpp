@@ -7,9 +7,11 @@
 #include "ManualClock.h"
 #include "TempHome.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -124,6 +126,75 @@ TEST(StatusReport, JsonCarriesNoSecretAndReadsBackWhole) {
     EXPECT_FALSE(StatusReport::fromJson(QJsonObject{{"state", "serving"}}))
         << "without the serving flag the exit code cannot be told";
     EXPECT_FALSE(StatusReport::fromJson(QJsonObject{{"serving", "yes"}, {"state", "serving"}}));
+}
+
+// A handle, an agent message or a model name can hold anything: in the text each field keeps
+// its one line and no control character reaches the terminal; the JSON stays strict.
+TEST(StatusReport, OutsideTextCannotForgeALineOrReachTheTerminal) {
+    struct Case {
+        const char* name;
+        QString text;
+        // What a strict JSON reader gets back; the text itself when it is well-formed.
+        std::optional<QString> inJson;
+    };
+    const Case cases[] = {
+        {"escape sequence and newline",
+         QStringLiteral("mallory\x1b[2J\nServing:         yes — Serving and earning credits")},
+        {"carriage return over the label", QStringLiteral("m\rServing:         yes")},
+        {"C1 introducer and DEL", QStringLiteral("m\u009b2J\u007f")},
+        {"NUL and tab", QString::fromUtf16(u"m\u0000\tx", 4)},
+        {"Unicode line and paragraph separators",
+         QStringLiteral("m\u2028Serving:         yes\u2029")},
+        {"unpaired surrogates", QString(QChar(0xd800)) + QChar(u'm') + QChar(0xdfff),
+         QStringLiteral("\uFFFDm\uFFFD")},
+        {"a paired surrogate is kept", QStringLiteral("m\U0001F600")},
+    };
+    const QStringList labels{
+        "Signed in as:", "Serving:",     "Last agent error:", "Earnings (24h):", "Balance:",
+        "Models:",       "App version:", "Agent version:",    "Tarnix Shell:"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        StatusReport::Inputs in = signedIn(false);
+        in.session->handle = c.text;
+        in.crashLoopCount = 2;
+        in.lastAgentError = c.text;
+        in.models = QStringList{c.text};
+        in.agentVersion = c.text;
+        const StatusReport report = StatusReport::build(in, Settings(), ManualClock(afternoon));
+
+        const QString text = report.toText();
+        ASSERT_TRUE(text.endsWith('\n'));
+        const QStringList lines = text.chopped(1).split('\n');
+        EXPECT_EQ(lines.size(), 8) << text.toStdString();
+        int servingLines = 0;
+        for (const QString& line : lines) {
+            EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QString& label) {
+                return line.startsWith(label);
+            })) << line.toStdString();
+            if (line.startsWith("Serving:")) ++servingLines;
+            for (const QChar ch : line) {
+                const char16_t u = ch.unicode();
+                EXPECT_FALSE(u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+                    << "U+" << std::hex << int(u) << " in " << line.toStdString();
+            }
+        }
+        EXPECT_EQ(servingLines, 1);
+        EXPECT_TRUE(text.contains("Serving:         no — The agent keeps crashing (2×)"));
+
+        const QByteArray json = QJsonDocument(report.toJson()).toJson(QJsonDocument::Compact);
+        EXPECT_FALSE(json.contains('\n'));
+        EXPECT_FALSE(json.toLower().contains("\\ud8") || json.toLower().contains("\\udf"))
+            << "no lone surrogate escape: " << json.constData();
+        QJsonParseError error;
+        const QJsonObject back = QJsonDocument::fromJson(json, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << json.constData();
+        const QString expected = c.inJson.value_or(c.text);
+        EXPECT_EQ(back.value("handle").toString(), expected);
+        EXPECT_EQ(back.value("lastAgentError").toString(), expected);
+        EXPECT_EQ(back.value("models").toArray().first().toString(), expected);
+        EXPECT_FALSE(back.value("serving").toBool());
+    }
 }
 
 // Without a running copy the cached account values stand in for the live ones.

@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/SystemLog.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
@@ -11,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -37,6 +39,27 @@ claimBeside(const QString& name,
     waitUntil([&] { return done.load(); });
     launch.join();
     return claimed;
+}
+
+// A script's status request, from another thread while this one lets the copy answer.
+SingleInstance::StatusAnswer queryBeside(const QString& name, SingleInstancePolicy policy = {}) {
+    SingleInstance::StatusAnswer answer;
+    std::atomic<bool> done = false;
+    std::thread script([&] {
+        answer = SingleInstance(name, policy).queryStatus();
+        done = true;
+    });
+    waitUntil([&] { return done.load(); }, std::chrono::seconds(30));
+    script.join();
+    return answer;
+}
+
+// A folder whose own path is `bytes` long, private to the user as a runtime folder must be.
+QString folderOfLength(const TempHome& home, qsizetype bytes) {
+    const QString path = home.path() + '/' + QString(bytes - home.path().size() - 1, 'd');
+    EXPECT_TRUE(QDir().mkpath(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 } // namespace
 
@@ -128,33 +151,102 @@ TEST(SingleInstance, AListenerThatIsNotTarnixDoesNotStopTheLaunch) {
 TEST(SingleInstance, AStatusRequestGetsTheProvidersDocument) {
     TempHome home;
     const QString name = uniqueName();
-    const auto queryBeside = [&name] {
-        SingleInstance::StatusAnswer answer;
-        std::atomic<bool> done = false;
-        std::thread script([&] {
-            answer = SingleInstance(name).queryStatus();
-            done = true;
-        });
-        waitUntil([&] { return done.load(); });
-        script.join();
-        return answer;
-    };
     using Outcome = SingleInstance::StatusAnswer::Outcome;
-    EXPECT_EQ(queryBeside().outcome, Outcome::nobody);
+    EXPECT_EQ(queryBeside(name).outcome, Outcome::nobody);
 
     SingleInstance running(name);
     ASSERT_TRUE(running.claim());
     int activations = 0;
     QObject::connect(&running, &SingleInstance::activationRequested, [&] { ++activations; });
-    EXPECT_EQ(queryBeside().outcome, Outcome::noAnswer) << "no status before a provider is set";
+    EXPECT_EQ(queryBeside(name).outcome, Outcome::noAnswer) << "no status before a provider is set";
 
     const QByteArray document = "{\"serving\":true," + QByteArray(20000, ' ') + "}";
     running.setStatusProvider([&] { return document; });
-    const auto answer = queryBeside();
+    const auto answer = queryBeside(name);
     EXPECT_EQ(answer.outcome, Outcome::answered);
     EXPECT_EQ(answer.document, document.trimmed());
     EXPECT_EQ(activations, 0) << "asking for the status brings no window forward";
 
     running.setStatusProvider([] { return QByteArray(SingleInstance::maxStatusBytes + 10, 'x'); });
-    EXPECT_EQ(queryBeside().outcome, Outcome::noAnswer) << "an oversized answer is refused";
+    EXPECT_EQ(queryBeside(name).outcome, Outcome::noAnswer) << "an oversized answer is refused";
+}
+
+// A listener that never finishes its answer, whether it trickles bytes or stays silent, holds
+// the request no longer than its one deadline.
+TEST(SingleInstance, AStatusRequestEndsAtItsDeadline) {
+    for (const bool trickles : {true, false}) {
+        SCOPED_TRACE(trickles ? "a byte every 20 ms" : "silent");
+        TempHome home;
+        const QString name = uniqueName();
+        QLocalServer listener;
+        ASSERT_TRUE(listener.listen(name));
+        QList<QLocalSocket*> clients;
+        QObject::connect(&listener, &QLocalServer::newConnection, [&] {
+            QLocalSocket* client = listener.nextPendingConnection();
+            clients.append(client);
+            if (trickles) client->write("tarnix-shell ok\n");
+        });
+        QTimer drip;
+        QObject::connect(&drip, &QTimer::timeout, [&] {
+            for (QLocalSocket* client : clients)
+                if (trickles) client->write(" ");
+        });
+        drip.start(20);
+
+        SingleInstance::StatusAnswer answer;
+        std::atomic<bool> done = false;
+        std::thread script([&] {
+            answer = SingleInstance(name, SingleInstancePolicy{std::chrono::milliseconds(300)})
+                         .queryStatus();
+            done = true;
+        });
+        // Far beyond the deadline: only a request without one is still waiting then.
+        EXPECT_TRUE(waitUntil([&] { return done.load(); }, std::chrono::seconds(20)));
+        drip.stop();
+        for (QLocalSocket* client : clients)
+            client->abort();
+        script.join();
+        EXPECT_EQ(answer.outcome, SingleInstance::StatusAnswer::Outcome::timedOut);
+        EXPECT_TRUE(answer.document.isEmpty());
+    }
+}
+
+// A runtime folder so deep that the socket path does not fit in sun_path: the settings
+// folder's shorter path serves instead, so a second launch still finds the first. With no
+// path short enough the copy says why and runs on its own.
+TEST(SingleInstance, ASocketPathTooLongFallsBackToTheSettingsFolder) {
+    TempHome home;
+    const qsizetype suffix = QStringLiteral("/tarnix-shell-0123456789ab").size();
+    const QString fitting = folderOfLength(home, SingleInstance::maxNameBytes - suffix);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fitting));
+    {
+        const QString longest = SingleInstance::defaultName();
+        EXPECT_TRUE(longest.startsWith(fitting + '/')) << longest.toStdString();
+        SingleInstance atTheLimit(longest);
+        ASSERT_TRUE(atTheLimit.claim());
+        EXPECT_EQ(claimBeside(longest), false) << "the longest path that fits still binds";
+    }
+
+    const QString tooLong = folderOfLength(home, SingleInstance::maxNameBytes - suffix + 1);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tooLong));
+    const QString name = SingleInstance::defaultName();
+    EXPECT_EQ(name, home.file(".config/tarnix/tarnix-shell.socket"));
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim()) << "the settings folder is made for it";
+    int activations = 0;
+    QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
+    EXPECT_EQ(claimBeside(SingleInstance::defaultName()), false) << "no silent second copy";
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+
+    QStringList logged;
+    SystemLog::setSink([&](const QString& line) { logged.append(line); });
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folderOfLength(home, 90)));
+    const QString nowhere = SingleInstance::defaultName();
+    EXPECT_TRUE(nowhere.startsWith(tooLong + '/'));
+    EXPECT_EQ(claimBeside(nowhere), true);
+    SystemLog::setSink({});
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains("too long for a local socket"))
+        << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(nowhere));
 }

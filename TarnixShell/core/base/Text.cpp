@@ -68,8 +68,22 @@ QString Text::printable(const QString& text) {
             c = QChar(u'\u2421');
         else if (code >= 0x80 && code <= 0x9f)
             c = QChar(QChar::ReplacementCharacter);
+        else if (code == 0x2028 || code == 0x2029)
+            c = QChar(u'\u2424');
     }
     return shown;
+}
+
+QString Text::wellFormed(const QString& text) {
+    QString whole = text;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const QChar c = whole.at(i);
+        if (c.isHighSurrogate() && i + 1 < whole.size() && whole.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            whole[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return whole;
 }
 
 std::optional<QString> Text::decodeUtf8(const QByteArray& bytes) {

@@ -18,8 +18,12 @@ QStringList splitLines(const QString& text);
 
 // One line for a terminal: control characters (C0, DEL, C1), line breaks included, are shown
 // as visible symbols instead of being obeyed, so no outside text can move the cursor, clear the
-// screen or start a line of its own.
+// screen or start a line of its own (U+2028 and U+2029 too: line readers split at them).
 QString printable(const QString& text);
+
+// The text with each unpaired UTF-16 surrogate replaced by U+FFFD, so that it encodes as
+// well-formed Unicode (strict JSON readers refuse a lone "\ud800").
+QString wellFormed(const QString& text);
 
 // Decodes UTF-8 strictly: invalid input gives no text.
 std::optional<QString> decodeUtf8(const QByteArray& bytes);

@@ -3,6 +3,7 @@
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
 #include "core/base/HourLabel.h"
+#include "core/base/Text.h"
 #include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 #include "core/models/ModelManager.h"
@@ -48,8 +49,14 @@ const QString appVersion = QStringLiteral("appVersion");
 const QString agentVersion = QStringLiteral("agentVersion");
 } // namespace Field
 
+// Outside text (a handle, the agent's words) may hold anything; the document stays one that
+// every strict reader takes.
+QJsonValue jsonText(const QString& text) {
+    return Text::wellFormed(text);
+}
+
 QJsonValue optionalText(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+    return text ? jsonText(*text) : QJsonValue(QJsonValue::Null);
 }
 
 QJsonValue optionalNumber(const std::optional<qint64>& number) {
@@ -181,15 +188,18 @@ QJsonObject StatusReport::toJson() const {
     json.insert(Field::handle, optionalText(handle));
     json.insert(Field::did, optionalText(did));
     json.insert(Field::serving, serving);
-    json.insert(Field::state, state);
-    json.insert(Field::reason, reason);
+    json.insert(Field::state, jsonText(state));
+    json.insert(Field::reason, jsonText(reason));
     json.insert(Field::agentRunning, agentRunning);
     json.insert(Field::crashLoopCount, crashLoopCount);
     json.insert(Field::lastAgentError, optionalText(lastAgentError));
     json.insert(Field::earnings24h, optionalNumber(earnings24h));
     json.insert(Field::balance, optionalNumber(balance));
-    json.insert(Field::models, QJsonArray::fromStringList(models));
-    json.insert(Field::appVersion, appVersion);
+    QJsonArray modelList;
+    for (const QString& model : models)
+        modelList.append(jsonText(model));
+    json.insert(Field::models, modelList);
+    json.insert(Field::appVersion, jsonText(appVersion));
     json.insert(Field::agentVersion, optionalText(agentVersion));
     return json;
 }
@@ -220,8 +230,11 @@ std::optional<StatusReport> StatusReport::fromJson(const QJsonObject& json) {
 QString StatusReport::toText() const {
     const QString unknown = QStringLiteral("unknown");
     QStringList lines;
+    // One field per line: a value's control characters and line breaks show as symbols, so no
+    // handle or agent message can start a line of its own or reach the terminal.
     const auto add = [&lines](const char* label, const QString& value) {
-        lines.append(QStringLiteral("%1 %2").arg(QString::fromUtf8(label), -16).arg(value));
+        lines.append(
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(label), -16).arg(Text::printable(value)));
     };
     add("Signed in as:", handle ? *handle : QStringLiteral("(not signed in)"));
     add("Serving:", (serving ? QStringLiteral("yes — ") : QStringLiteral("no — ")) + reason);
