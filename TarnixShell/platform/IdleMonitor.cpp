@@ -44,6 +44,40 @@ QString displayPath(const QVariant& display) {
     return path.path() == u"/" ? QString() : path.path();
 }
 
+bool believable(qint64 ms) {
+    return ms >= 0 && ms <= IdleMonitor::longestIdle.count();
+}
+
+// The screen saver's idle time in milliseconds: an integer of any width in range, else none.
+std::optional<qint64> idleMilliseconds(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: {
+        const qulonglong ms = value.toULongLong();
+        if (ms > static_cast<qulonglong>(IdleMonitor::longestIdle.count())) return std::nullopt;
+        return static_cast<qint64>(ms);
+    }
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong ms = value.toLongLong();
+        return believable(ms) ? std::optional(ms) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// logind's IdleSinceHint: microseconds of the wall clock, as an unsigned 64-bit number.
+std::optional<QDateTime> idleSince(const QVariant& value) {
+    if (value.typeId() != QMetaType::ULongLong) return std::nullopt;
+    const qulonglong us = value.toULongLong();
+    if (us == 0) return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(us / 1000), Qt::UTC);
+}
+
 } // namespace
 
 IdleMonitor::Identity IdleMonitor::Identity::ofThisProcess() {
@@ -78,11 +112,15 @@ IdleMonitor::~IdleMonitor() = default;
 
 std::optional<std::chrono::seconds> IdleMonitor::idleFor(const QDateTime& now) const {
     std::optional<qint64> longest;
-    const auto consider = [&longest](qint64 ms) {
-        longest = std::max(longest.value_or(0), std::max<qint64>(ms, 0));
-    };
-    if (m_logind) consider(m_logind->idle ? m_logind->since.msecsTo(now) : 0);
-    if (m_screenSaverMs) consider(*m_screenSaverMs + m_screenSaverReadAt.msecsTo(now));
+    const auto consider = [&longest](qint64 ms) { longest = std::max(longest.value_or(0), ms); };
+    if (m_logind && !m_logind->idle) consider(0);
+    if (m_logind && m_logind->idle) {
+        const qint64 ms = m_logind->since.msecsTo(now);
+        if (believable(ms)) consider(ms);
+    }
+    // A clock set back meanwhile makes the reading no younger than it was.
+    if (m_screenSaverMs)
+        consider(*m_screenSaverMs + std::max<qint64>(m_screenSaverReadAt.msecsTo(now), 0));
     if (!longest) return std::nullopt;
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::milliseconds(*longest));
 }
@@ -146,41 +184,35 @@ void IdleMonitor::resolveSession(int step) {
 }
 
 void IdleMonitor::readSession() {
-    DBusCall::getAll(
-        systemBus(), logind, m_sessionPath, sessionInterface, this,
-        [this](std::optional<QVariantMap> properties) {
-            const QVariant hint =
-                properties ? properties->value(QStringLiteral("IdleHint")) : QVariant();
-            const QVariant since =
-                properties ? properties->value(QStringLiteral("IdleSinceHint")) : QVariant();
-            if (hint.typeId() != QMetaType::Bool) {
-                // The session went away: look for it again next time.
-                m_sessionPath.clear();
-                m_logind.reset();
-            } else {
-                const qint64 sinceUs = since.toLongLong();
-                m_logind = LogindIdle{hint.toBool(),
-                                      QDateTime::fromMSecsSinceEpoch(sinceUs / 1000, Qt::UTC)};
-                // Idle without a time says nothing about how long.
-                if (m_logind->idle && sinceUs <= 0) m_logind.reset();
-            }
-            readScreenSaver();
-        });
+    DBusCall::getAll(systemBus(), logind, m_sessionPath, sessionInterface, this,
+                     [this](std::optional<QVariantMap> properties) {
+                         const QVariant hint = properties
+                                                   ? properties->value(QStringLiteral("IdleHint"))
+                                                   : QVariant();
+                         const QVariant since =
+                             properties ? properties->value(QStringLiteral("IdleSinceHint"))
+                                        : QVariant();
+                         if (hint.typeId() != QMetaType::Bool) {
+                             // The session went away: look for it again next time.
+                             m_sessionPath.clear();
+                             m_logind.reset();
+                         } else {
+                             const std::optional<QDateTime> start = idleSince(since);
+                             m_logind = LogindIdle{hint.toBool(), start.value_or(QDateTime())};
+                             // Idle without a usable time says nothing about how long.
+                             if (m_logind->idle && !start) m_logind.reset();
+                         }
+                         readScreenSaver();
+                     });
 }
 
 void IdleMonitor::readScreenSaver() {
     const QDBusMessage call = QDBusMessage::createMethodCall(
         screenSaver, screenSaverPath, screenSaver, QStringLiteral("GetSessionIdleTime"));
     DBusCall::call(sessionBus(), call, this, [this](DBusCall::Reply reply) {
-        m_screenSaverMs.reset();
-        if (reply && !reply->isEmpty()) {
-            bool ok = false;
-            const qint64 ms = reply->first().toLongLong(&ok);
-            if (ok) {
-                m_screenSaverMs = ms;
-                m_screenSaverReadAt = QDateTime::currentDateTimeUtc();
-            }
-        }
+        m_screenSaverMs =
+            reply && !reply->isEmpty() ? idleMilliseconds(reply->first()) : std::nullopt;
+        m_screenSaverReadAt = QDateTime::currentDateTimeUtc();
         finish();
     });
 }

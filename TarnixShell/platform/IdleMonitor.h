@@ -14,10 +14,15 @@ class QDBusConnection;
 // this user's session on the system bus (IdleHint, IdleSinceHint), and the screen saver's
 // idle time on the session bus (org.freedesktop.ScreenSaver GetSessionIdleTime). Either can
 // only miss idleness (a desktop that never reports it), so the longer of the two counts.
-// Neither answering: no reading, nothing logged.
+// Neither answering: no reading, nothing logged. A value of the wrong type or out of range (a
+// negative time, one longer than longestIdle, an idle start after now) says nothing: it is
+// never taken for the owner at the keyboard.
 class IdleMonitor : public QObject {
     Q_OBJECT
 public:
+    // Longer than any session lasts: an idle time beyond it is a fault of the source.
+    static constexpr std::chrono::milliseconds longestIdle = std::chrono::hours(24 * 366);
+
     // Which logind session is the owner's: XDG_SESSION_ID, else the session of this process,
     // else the display session of this user.
     struct Identity {

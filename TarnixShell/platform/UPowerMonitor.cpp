@@ -2,6 +2,7 @@
 
 #include "platform/DBusCall.h"
 
+#include <cmath>
 #include <QDBusConnection>
 #include <utility>
 
@@ -13,6 +14,16 @@ const QString displayDevicePath = QStringLiteral("/org/freedesktop/UPower/device
 const QString deviceInterface = QStringLiteral("org.freedesktop.UPower.Device");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString propertiesChangedSignal = QStringLiteral("PropertiesChanged");
+
+// A present battery's charge in percent; a value of the wrong type or out of range leaves the
+// charge unknown, which is never taken for an empty or a full battery.
+std::optional<double> charge(const QVariant& present, const QVariant& level) {
+    if (present.typeId() != QMetaType::Bool || !present.toBool()) return std::nullopt;
+    if (level.typeId() != QMetaType::Double) return std::nullopt;
+    const double percent = level.toDouble();
+    if (!std::isfinite(percent) || percent < 0 || percent > 100) return std::nullopt;
+    return percent;
+}
 
 } // namespace
 
@@ -62,8 +73,7 @@ void UPowerMonitor::refresh() {
                         device ? device->value(QStringLiteral("IsPresent")) : QVariant();
                     const QVariant level =
                         device ? device->value(QStringLiteral("Percentage")) : QVariant();
-                    if (present.toBool() && level.typeId() == QMetaType::Double)
-                        reading.percentage = level.toDouble();
+                    reading.percentage = charge(present, level);
                     finish(reading);
                 });
         });

@@ -12,7 +12,9 @@ class QDBusConnection;
 // The power state from UPower on the system bus: OnBattery of the daemon and the charge of
 // its display device (the combined battery). refresh() asks again; updated() follows every
 // answer. The daemon's change signal asks again at once, so unplugging is seen without
-// waiting for the next refresh. No UPower: no reading, nothing logged.
+// waiting for the next refresh. No UPower: no reading, nothing logged. OnBattery of another
+// type than a Boolean gives no reading; a charge of the wrong type or outside 0–100 % is
+// unknown.
 class UPowerMonitor : public QObject {
     Q_OBJECT
 public:
