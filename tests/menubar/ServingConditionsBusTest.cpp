@@ -124,10 +124,16 @@ TEST(ServingConditionsBus, FollowsUPowerAndLogindOnTheBus) {
     ASSERT_TRUE(waitUntil([&] { return f.state.servingHold() == ServingHold::inUse; }));
     EXPECT_FALSE(f.agent.serving);
 
-    // Left alone for eleven minutes, as logind tells it.
+    // Left alone for eleven minutes, as logind tells it, and still after the steady interval.
     session.idleHint = true;
     session.idleSinceUs =
         static_cast<qulonglong>(f.clock.now().addSecs(-11 * 60).toMSecsSinceEpoch()) * 1000;
+    int idleReadings = 0;
+    QObject::connect(&idle, &IdleMonitor::updated, [&] { ++idleReadings; });
+    watch.poll();
+    ASSERT_TRUE(waitUntil([&] { return idleReadings == 1; }));
+    EXPECT_FALSE(f.agent.serving) << "not yet steady";
+    f.clock.advance(30);
     watch.poll();
     ASSERT_TRUE(waitUntil([&] { return f.agent.serving; }));
     EXPECT_EQ(f.state.servingHold(), ServingHold::none);

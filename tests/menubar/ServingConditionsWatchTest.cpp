@@ -38,14 +38,15 @@ QDBusConnection nowhere() {
 // A signed-in, serving controller with both conditions on, watched over monitors that reach
 // no bus: the test hands the readings in.
 struct WatchFixture {
-    WatchFixture() {
+    explicit WatchFixture(ServingConditionsPolicy policy = {1h})
+        : policy(policy) {
         Settings settings;
         settings.store().setBoolean(Settings::Key::pauseOnBattery, true);
         settings.store().setBoolean(Settings::Key::pauseWhileInUse, true);
         f.signIn();
         f.agent.serving = true;
         f.controller();
-        watch.emplace(f.controller(), power, idle, ServingConditionsPolicy{1h}, f.clock);
+        watch.emplace(f.controller(), power, idle, policy, f.clock);
         // The first poll finds no service.
         QCoreApplication::processEvents();
     }
@@ -55,6 +56,16 @@ struct WatchFixture {
         QCoreApplication::processEvents();
     }
 
+    // The readings hold steadily for the interval a hold needs to end.
+    void settleSteadily(const ServingConditions::Readings& readings) {
+        settle(readings);
+        f.clock.set(f.clock.now().addMSecs(policy.steadyBeforeRelease.count()));
+        settle(readings);
+    }
+
+    void advance(std::chrono::milliseconds by) { f.clock.set(f.clock.now().addMSecs(by.count())); }
+
+    ServingConditionsPolicy policy;
     MenuBarFixture f;
     UPowerMonitor power{nowhere()};
     IdleMonitor idle{nowhere(), nowhere(), {}};
@@ -86,7 +97,7 @@ TEST(ServingConditionsWatch, PausesThroughTheMenuAndSaysWhy) {
     w.settle(plugged(0s));
     EXPECT_FALSE(w.f.agent.serving) << "plugged in, but the owner is at the keyboard";
     EXPECT_TRUE(w.f.presenter.lastMenu().contains(inUseSwitch));
-    w.settle(plugged(600s));
+    w.settleSteadily(plugged(600s));
     EXPECT_TRUE(w.f.agent.serving);
     EXPECT_EQ(w.f.agent.starts, 1);
     EXPECT_EQ(w.f.agent.stops, 1);
@@ -101,7 +112,7 @@ TEST(ServingConditionsWatch, TheOwnersPauseOutlivesAHold) {
     // Paused from the console while the hold stood.
     w.f.runner.answers["agent active"] = {0, QStringLiteral("paused")};
     runTask(w.f.controller().reconcileServeSwitch());
-    w.settle(plugged(3600s));
+    w.settleSteadily(plugged(3600s));
     EXPECT_FALSE(w.f.agent.serving) << "a hold ending never lifts the owner's pause";
     EXPECT_EQ(w.f.agent.starts, 0);
     EXPECT_TRUE(w.f.presenter.lastMenu().contains("○ Paused"));
@@ -118,7 +129,7 @@ TEST(ServingConditionsWatch, AConsoleResumeDuringAHoldWaitsForTheHoldToEnd) {
     runTask(w.f.controller().reconcileServeSwitch());
     EXPECT_FALSE(w.f.agent.serving) << "still on battery";
     EXPECT_TRUE(w.f.presenter.lastMenu().contains(onBatterySwitch));
-    w.settle(plugged(3600s));
+    w.settleSteadily(plugged(3600s));
     EXPECT_TRUE(w.f.agent.serving);
 }
 
@@ -135,6 +146,9 @@ TEST(ServingConditionsWatch, TheOwnersResumeStandsUntilTheConditionChanges) {
     EXPECT_TRUE(w.f.presenter.lastMenu().contains("● Serving"));
     w.settle(plugged(3600s));
     w.settle(battery(15));
+    EXPECT_TRUE(w.f.agent.serving) << "plugged in for a moment: the decision never changed";
+    w.settleSteadily(plugged(3600s));
+    w.settle(battery(15));
     EXPECT_FALSE(w.f.agent.serving) << "unplugged again: a new condition pauses again";
     EXPECT_TRUE(w.f.presenter.lastMenu().contains(onBatterySwitch));
 }
@@ -144,13 +158,13 @@ TEST(ServingConditionsWatch, AHoldEndingStartsOnlyWhatItStopped) {
     w.f.agent.serving = false;
     w.f.state.setServing(false);
     w.settle(battery(15));
-    w.settle(plugged(3600s));
+    w.settleSteadily(plugged(3600s));
     EXPECT_EQ(w.f.agent.starts, 0) << "the owner had not started serving";
 
     w.f.agent.serving = true;
     w.settle(battery(15));
     runTask(w.f.controller().signOut());
-    w.settle(plugged(3600s));
+    w.settleSteadily(plugged(3600s));
     EXPECT_FALSE(w.f.agent.serving) << "signed out meanwhile";
 }
 
@@ -159,6 +173,58 @@ TEST(ServingConditionsWatch, SwitchingAConditionOffReleasesAtOnce) {
     w.settle(battery(15));
     ASSERT_FALSE(w.f.agent.serving);
     Settings().store().setBoolean(Settings::Key::pauseOnBattery, false);
+    EXPECT_TRUE(waitUntil([&] { return w.f.agent.serving; }));
+    EXPECT_EQ(w.f.state.servingHold(), ServingHold::none);
+}
+
+// UPower toggling OnBattery, or presence toggling, every 200 ms for 20 s: the first reading
+// that calls for a hold stops the agent at once; it starts again only once the readings have
+// called for none for the whole steady interval, and a new hold stops it at once again.
+TEST(ServingConditionsWatch, AFlappingPeerStopsAtOnceAndStartsOnlyOnceSteady) {
+    struct Case {
+        const char* name;
+        ServingConditions::Readings held;
+        ServingConditions::Readings free;
+    };
+    const Case cases[] = {
+        {"on battery and plugged in", battery(15), plugged(3600s)},
+        {"in use and left alone", plugged(0s), plugged(3600s)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchFixture w;
+        ASSERT_EQ(w.policy.steadyBeforeRelease, 30s) << "the real interval";
+        for (int i = 0; i <= 100; ++i) {
+            w.settle(i % 2 == 0 ? c.held : c.free);
+            w.advance(200ms);
+        }
+        EXPECT_EQ(w.f.agent.stops, 1);
+        EXPECT_EQ(w.f.agent.starts, 0);
+        EXPECT_FALSE(w.f.agent.serving);
+
+        w.settle(c.free);
+        w.advance(w.policy.steadyBeforeRelease - 1ms);
+        w.settle(c.free);
+        EXPECT_FALSE(w.f.agent.serving) << "a millisecond short of steady";
+        w.advance(1ms);
+        w.settle(c.free);
+        EXPECT_TRUE(w.f.agent.serving);
+        EXPECT_EQ(w.f.agent.starts, 1);
+
+        w.settle(c.held);
+        EXPECT_FALSE(w.f.agent.serving) << "a stop never waits";
+        EXPECT_EQ(w.f.agent.stops, 2);
+    }
+}
+
+// Once the readings have settled, the release comes without another reading.
+TEST(ServingConditionsWatch, AReleaseComesWithoutAnotherReading) {
+    WatchFixture w(ServingConditionsPolicy{1h, 50ms});
+    w.settle(battery(15));
+    w.settle(plugged(3600s));
+    EXPECT_FALSE(w.f.agent.serving);
+    // The monitors here reach no service: what they report calls for no hold either.
+    w.advance(50ms);
     EXPECT_TRUE(waitUntil([&] { return w.f.agent.serving; }));
     EXPECT_EQ(w.f.state.servingHold(), ServingHold::none);
 }

@@ -28,6 +28,7 @@ struct ServingConditions {
     int idleMinutes = Settings::defaultIdleResumeMinutes;
 
     static ServingConditions fromSettings(const Settings& settings);
+    friend bool operator==(const ServingConditions&, const ServingConditions&) = default;
 
     // The hold now, given the hold decided last time (it keeps a battery pause until the
     // resume level). The battery wins over use.
