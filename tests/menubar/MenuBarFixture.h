@@ -21,13 +21,13 @@ class FakeAgent final : public AgentControl {
 public:
     QCoro::Task<> start() override {
         ++starts;
+        if (switchTime) co_await QCoro::sleepFor(*switchTime);
         serving = true;
-        co_return;
     }
     QCoro::Task<> stop() override {
         ++stops;
+        if (switchTime) co_await QCoro::sleepFor(*switchTime);
         serving = false;
-        co_return;
     }
     bool isServing() const override { return serving; }
     QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note) override {
@@ -48,6 +48,8 @@ public:
     std::function<void()> onBugReport;
     // How long the report takes; none: it completes at once.
     std::optional<std::chrono::milliseconds> bugReportTime;
+    // How long a start or a stop takes; none: at once.
+    std::optional<std::chrono::milliseconds> switchTime;
     std::function<void(int)> crashLoop;
 };
 

@@ -228,3 +228,32 @@ TEST(ServingConditionsWatch, AReleaseComesWithoutAnotherReading) {
     EXPECT_TRUE(waitUntil([&] { return w.f.agent.serving; }));
     EXPECT_EQ(w.f.state.servingHold(), ServingHold::none);
 }
+
+// A hold's start or stop takes a while; a change that comes meanwhile is acted on once it is
+// done: a hold that begins while its end is starting the agent stops it again, and a hold that
+// ends while it is stopping the agent starts it again.
+TEST(ServingConditionsWatch, AChangeDuringAStartOrStopIsNotLost) {
+    struct Case {
+        const char* name;
+        bool servingFirst;
+        bool servingAfter;
+    };
+    for (const auto& c : {Case{"held again while starting", false, false},
+                          Case{"released while stopping", true, true}}) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        f.signIn();
+        f.agent.serving = true;
+        MenuBarController& menu = f.controller();
+        if (!c.servingFirst) ASSERT_TRUE(runTask(menu.holdServing(ServingHold::onBattery)));
+        ASSERT_EQ(f.agent.serving, c.servingFirst);
+        f.agent.switchTime = 100ms;
+        auto first = menu.holdServing(c.servingFirst ? ServingHold::onBattery : ServingHold::none);
+        auto second = menu.holdServing(c.servingFirst ? ServingHold::none : ServingHold::onBattery);
+        ASSERT_TRUE(runTask(std::move(second)));
+        ASSERT_TRUE(runTask(std::move(first)));
+        EXPECT_EQ(f.agent.serving, c.servingAfter);
+        EXPECT_EQ(f.state.serving(), c.servingAfter);
+        EXPECT_EQ(f.agent.starts + f.agent.stops, c.servingFirst ? 2 : 3);
+    }
+}

@@ -548,17 +548,32 @@ QCoro::Task<> MenuBarController::holdServing(ServingHold hold) {
     const ServingHold before = m_state.servingHold();
     if (hold == before) co_return;
     m_state.setServingHold(hold);
-    if (hold != ServingHold::none) {
-        if (before == ServingHold::none && m_agent.isServing()) {
-            m_stoppedForHold = true;
+    // A hold that begins while the agent serves, or while a hold's end is starting it, stops it.
+    if (before == ServingHold::none && hold != ServingHold::none &&
+        (m_agent.isServing() || m_settlingHold))
+        m_stoppedForHold = true;
+    // One settling at a time: once its stop or start is done it follows the latest hold, so a
+    // change that came meanwhile is not lost. Each step runs at most once in a row, so an
+    // agent that will not stop or start is not asked again and again.
+    if (m_settlingHold) co_return;
+    m_settlingHold = true;
+    enum class Step { none, stop, start } last = Step::none;
+    for (;;) {
+        const bool held = m_state.servingHold() != ServingHold::none;
+        if (held && last != Step::stop && m_stoppedForHold && m_agent.isServing()) {
+            last = Step::stop;
             co_await m_agent.stop();
+        } else if (!held && last != Step::start && std::exchange(m_stoppedForHold, false) &&
+                   !isRemotelyPaused() && m_state.session() && !m_agent.isServing()) {
+            // Only an agent a hold stopped comes back; the owner's own pause stays.
+            last = Step::start;
+            co_await m_agent.start();
+        } else {
+            break;
         }
-    } else if (std::exchange(m_stoppedForHold, false) && !isRemotelyPaused() && m_state.session() &&
-               !m_agent.isServing()) {
-        // Only an agent a hold stopped comes back; the owner's own pause stays.
-        co_await m_agent.start();
+        if (!self) co_return;
     }
-    if (!self) co_return;
+    m_settlingHold = false;
     m_state.setServing(m_agent.isServing());
 }
 

@@ -145,6 +145,8 @@ private:
     bool m_pausedByOwner = false;
     // A hold stopped the agent and starts it again when the hold ends.
     bool m_stoppedForHold = false;
+    // A hold's stop or start is under way.
+    bool m_settlingHold = false;
     int m_crashLoopCount = 0;
     // What the agent last complained about when the crash loop was reported.
     std::optional<QString> m_crashLine;
