@@ -104,6 +104,13 @@ void AppWindows::showMain() {
     m_main->show();
 }
 
+void AppWindows::showSubject(DesktopNotice::Subject subject) {
+    constexpr int statusTab = 0;
+    constexpr int aboutTab = 3;
+    m_main->show();
+    m_main->selectTab(subject == DesktopNotice::Subject::status ? statusTab : aboutTab);
+}
+
 void AppWindows::showSettings() {
     m_settings->show();
 }

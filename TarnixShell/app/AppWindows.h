@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NoticeSink.h"
+
 #include <memory>
 #include <QObject>
 #include <QPointer>
@@ -35,6 +37,8 @@ public:
     void showMenuInMain(MenuPanelPresenter& panel);
 
     void showMain();
+    // The main window at the tab a notice is about.
+    void showSubject(DesktopNotice::Subject subject);
     void showSettings();
     void showWelcome();
 

@@ -19,6 +19,7 @@
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrayAvailability.h"
+#include "ui/AppIcon.h"
 #include "ui/AppIdentity.h"
 #include "ui/LateTray.h"
 #include "ui/MenuPanelPresenter.h"
@@ -182,6 +183,11 @@ int main(int argc, char** argv) {
     // Without a display there is no icon to pulse, so nothing needs a beat every second.
     delegate.applicationDidFinishLaunching(shown, activation, {.menuBar = {.beatOnChange = !gui}});
     DesktopNotifier notifier;
+    if (windows) {
+        notifier.setIcon(AppIcon::themeName(), AppIcon::noticeImage());
+        QObject::connect(&notifier, &DesktopNotifier::opened, windows.get(),
+                         &AppWindows::showSubject);
+    }
     DesktopNotices notices(notifier, [] { return AgentLogTail::lastErrorLine(); });
     // Queued after the start task, which loads the session first: a session found at launch is
     // not a sign-in.

@@ -5,9 +5,14 @@
 // A message for the owner outside the menu: the desktop's notification bubble.
 struct DesktopNotice {
     enum class Urgency { low, normal, critical };
+    // What the notice is about, and so what a click on it opens: the serving status, or the
+    // application itself (updates, uninstalling).
+    enum class Subject { status, application };
     QString summary;
+    // Plain text, often from outside (agent output, server answers): never markup.
     QString body;
     Urgency urgency = Urgency::normal;
+    Subject subject = Subject::status;
 
     friend bool operator==(const DesktopNotice&, const DesktopNotice&) = default;
 };

@@ -1,5 +1,6 @@
 #include "ui/AppIcon.h"
 
+#include "ui/AppIdentity.h"
 #include "ui/Brand.h"
 #include "ui/BrandMark.h"
 
@@ -8,6 +9,8 @@
 namespace {
 
 const int iconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// Notification servers show their images at up to 48 px, twice that on a dense screen.
+constexpr int noticeImageSize = 96;
 
 } // namespace
 
@@ -32,4 +35,16 @@ QIcon AppIcon::icon() {
     for (const int size : iconSizes)
         icon.addPixmap(QPixmap::fromImage(image(size)));
     return icon;
+}
+
+QString AppIcon::themeName() {
+    return QIcon::hasThemeIcon(AppIdentity::desktopFileName) ? AppIdentity::desktopFileName
+                                                             : QString();
+}
+
+NoticeImage AppIcon::noticeImage() {
+    const QImage rgba = image(noticeImageSize).convertToFormat(QImage::Format_RGBA8888);
+    return {rgba.width(), rgba.height(), static_cast<int>(rgba.bytesPerLine()),
+            QByteArray(reinterpret_cast<const char*>(rgba.constBits()),
+                       static_cast<qsizetype>(rgba.sizeInBytes()))};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopNotifier.h"
+
 #include <QIcon>
 #include <QImage>
 
@@ -11,5 +13,10 @@ QImage image(int size);
 
 // Drawn at the sizes desktops ask for, so none is scaled from another.
 QIcon icon();
+
+// For notices: the icon's name where the desktop's icon theme has it (an installation outside
+// the theme's folders, as tools/run makes, has none), and the picture itself.
+QString themeName();
+NoticeImage noticeImage();
 
 } // namespace AppIcon

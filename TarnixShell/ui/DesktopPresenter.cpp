@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -33,8 +34,11 @@ void DesktopPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
 QCoro::Task<int> DesktopPresenter::alert(Alert alert) {
     QMessageBox box(iconFor(alert.style), QString(), alert.message);
     box.setInformativeText(alert.informative);
-    // Alerts carry agent output and server answers: shown as written, never as markup.
+    // Alerts carry agent output and server answers: shown as written, never as markup. The
+    // box's text format leaves its informative label guessing, so that one is set by name.
     box.setTextFormat(Qt::PlainText);
+    if (auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QList<QPushButton*> buttons;
     for (const QString& text : alert.buttons)

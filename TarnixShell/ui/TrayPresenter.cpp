@@ -2,23 +2,55 @@
 
 #include "core/menubar/StatusIcon.h"
 #include "ui/BrandMark.h"
-#include "ui/FormStyle.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QMenu>
 #include <QTimer>
+#include <utility>
 
-TrayPresenter::TrayPresenter(QObject* parent)
-    : DesktopPresenter(parent) {
+namespace {
+
+// Rows of the same kinds and actions in the same order: only their texts can differ.
+bool sameRows(const MenuModel& a, const MenuModel& b) {
+    if (a.entries.size() != b.entries.size()) return false;
+    for (qsizetype i = 0; i < a.entries.size(); ++i) {
+        if (a.entries[i].kind != b.entries[i].kind || a.entries[i].action != b.entries[i].action)
+            return false;
+    }
+    return true;
+}
+
+// Invisible, and never a letter: Qt's first-"&" conversion lands on it.
+constexpr QChar wordJoiner(0x2060);
+
+} // namespace
+
+TrayPresenter::TrayPresenter(QObject* parent, TrayMenuPolicy policy)
+    : DesktopPresenter(parent)
+    , m_holdLimit(new QTimer(this)) {
     m_tray.setToolTip(MenuModel().tooltip());
     // Panels follow the desktop's theme: a light theme turned dark needs a light mark.
     qApp->installEventFilter(this);
-    // Panels without a menu button of their own open the menu on a plain click too.
+    // A plain click means the same on every host, whatever menu it would draw itself.
     connect(&m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason r) {
-                if (r == QSystemTrayIcon::Trigger && m_menu) m_menu->popup(QCursor::pos());
+                if (r == QSystemTrayIcon::Trigger) handle(MenuModel::Action::openMainWindow);
             });
+    m_holdLimit->setSingleShot(true);
+    m_holdLimit->setInterval(policy.longestHold);
+    connect(m_holdLimit, &QTimer::timeout, this, &TrayPresenter::menuClosed);
+}
+
+QString TrayPresenter::menuLabel(const QString& text, bool overDBus) {
+    QString label = text;
+    label.replace(u'&', QStringLiteral("&&"));
+    if (!overDBus) return label;
+    label = text;
+    label.replace(u'_', QStringLiteral("__"));
+    // Every "&" but the first reaches the host as it is; the first becomes an access-key
+    // marker, so it is spent on an invisible character ahead of the text.
+    if (label.contains(u'&')) label.prepend(QString(u'&') + wordJoiner);
+    return label;
 }
 
 TrayPresenter::~TrayPresenter() {
@@ -57,30 +89,76 @@ void TrayPresenter::renderIcon() {
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {
-    // An identical menu is kept, so one the owner has open is not pulled from under them.
-    if (m_model == model) return;
-    m_model = model;
-    m_tray.setToolTip(model.tooltip());
+    // Each new tooltip is a signal to the host, which reads the item again.
+    if (m_tray.toolTip() != model.tooltip()) m_tray.setToolTip(model.tooltip());
     // One menu for the icon's life, refilled in place: a panel reads it over D-Bus, and Qt frees
     // a replaced menu's D-Bus adaptor while calls already queued for it still use it.
     if (!m_menu) {
         m_menu = new QMenu;
         m_tray.setContextMenu(m_menu);
+        connect(m_menu, &QMenu::aboutToShow, this, [this] {
+            m_menuOpen = true;
+            m_holdLimit->start();
+        });
+        connect(m_menu, &QMenu::aboutToHide, this, &TrayPresenter::menuClosed);
+        // A chosen entry closes the menu on every host, said or not.
+        connect(m_menu, &QMenu::triggered, this, &TrayPresenter::menuClosed, Qt::QueuedConnection);
     }
+    if (m_model && sameRows(*m_model, model)) {
+        m_held.reset();
+        relabelMenu(model);
+        return;
+    }
+    // Rows that come or go while the owner has the menu open would move the one under the
+    // pointer: they wait until it closes.
+    if (m_menuOpen && m_model) {
+        m_held = model;
+        return;
+    }
+    rebuildMenu(model);
+}
+
+void TrayPresenter::menuClosed() {
+    m_menuOpen = false;
+    m_holdLimit->stop();
+    if (!m_held) return;
+    const MenuModel held = *std::exchange(m_held, std::nullopt);
+    rebuildMenu(held);
+}
+
+bool TrayPresenter::overDBus() const {
+    return m_menu && m_menu->platformMenu();
+}
+
+// Only a text that changed is set: each change is a LayoutUpdated to the host.
+void TrayPresenter::relabelMenu(const MenuModel& model) {
+    m_model = model;
+    const QList<QAction*> actions = m_menu->actions();
+    for (qsizetype i = 0; i < model.entries.size() && i < actions.size(); ++i) {
+        const QString label = menuLabel(model.entries[i].text, overDBus());
+        if (model.entries[i].kind != MenuModel::Entry::Kind::separator &&
+            actions[i]->text() != label)
+            actions[i]->setText(label);
+    }
+}
+
+void TrayPresenter::rebuildMenu(const MenuModel& model) {
+    m_model = model;
     // The entry being chosen may be what brought this change: the old entries go later.
     for (QAction* old : m_menu->actions()) {
         m_menu->removeAction(old);
         old->deleteLater();
     }
+    const bool dbus = overDBus();
     for (const MenuModel::Entry& entry : model.entries) {
         switch (entry.kind) {
         case MenuModel::Entry::Kind::info:
-            m_menu->addAction(FormStyle::buttonTitle(entry.text))->setEnabled(false);
+            m_menu->addAction(menuLabel(entry.text, dbus))->setEnabled(false);
             break;
         case MenuModel::Entry::Kind::action: {
             const MenuModel::Action action = *entry.action;
-            connect(m_menu->addAction(FormStyle::buttonTitle(entry.text)), &QAction::triggered,
-                    this, [this, action] { handle(action); });
+            connect(m_menu->addAction(menuLabel(entry.text, dbus)), &QAction::triggered, this,
+                    [this, action] { handle(action); });
             break;
         }
         case MenuModel::Entry::Kind::separator:

@@ -3,18 +3,31 @@
 #include "ui/DesktopPresenter.h"
 #include "ui/TrayIconFrames.h"
 
+#include <chrono>
 #include <optional>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 
+class QTimer;
+
+struct TrayMenuPolicy {
+    // A host that never says its menu closed still gets the changes held for it after this.
+    std::chrono::milliseconds longestHold{30000};
+};
+
 // The status menu as a system-tray icon with its context menu, beside the desktop side's
-// alerts and windows.
+// alerts and windows. A plain click opens the main window on every host; the menu is the
+// host's own on a right click.
 class TrayPresenter : public DesktopPresenter {
     Q_OBJECT
 public:
-    explicit TrayPresenter(QObject* parent = nullptr);
+    explicit TrayPresenter(QObject* parent = nullptr, TrayMenuPolicy policy = {});
     ~TrayPresenter() override;
+
+    // A menu text as the menu shows it: drawn by Qt, "&&" is one "&"; over D-Bus (dbusmenu)
+    // "_" marks an access key ("__" is one "_"), and Qt turns the first "&" into that marker.
+    static QString menuLabel(const QString& text, bool overDBus);
 
     void showIcon(IconState state, bool phase) override;
     void showMenu(const MenuModel& menu) override;
@@ -27,6 +40,10 @@ protected:
 
 private:
     void renderIcon();
+    void rebuildMenu(const MenuModel& model);
+    void relabelMenu(const MenuModel& model);
+    void menuClosed();
+    bool overDBus() const;
 
     QSystemTrayIcon m_tray;
     // The icon last asked for, redrawn in a new ink when the theme changes.
@@ -34,5 +51,9 @@ private:
     bool m_redrawQueued = false;
     TrayIconFrames m_frames;
     QPointer<QMenu> m_menu;
+    // The menu as shown, and a change of its rows held while the owner has it open.
     std::optional<MenuModel> m_model;
+    std::optional<MenuModel> m_held;
+    bool m_menuOpen = false;
+    QTimer* m_holdLimit;
 };

@@ -1,5 +1,6 @@
 #include "core/menubar/DesktopNotices.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <QList>
 
@@ -81,9 +82,49 @@ TEST(DesktopNotices, UninstallFailureCarriesTheReason) {
     Notices n;
     n.notices.uninstallFailed("The console could not be reached");
     ASSERT_EQ(n.sink.notices.size(), 1);
-    EXPECT_EQ(n.sink.notices[0],
-              (DesktopNotice{"Couldn’t uninstall Tarnix", "The console could not be reached",
-                             DesktopNotice::Urgency::critical}));
+    EXPECT_EQ(
+        n.sink.notices[0],
+        (DesktopNotice{"Couldn’t uninstall Tarnix", "The console could not be reached",
+                       DesktopNotice::Urgency::critical, DesktopNotice::Subject::application}));
+}
+
+// A click on a notice opens what it is about: the serving status, or the application's own
+// page where updates and uninstalling live.
+TEST(DesktopNotices, EachNoticeOpensWhatItIsAbout) {
+    using S = DesktopNotice::Subject;
+    const struct {
+        const char* name;
+        std::function<void(DesktopNotices&)> raise;
+        S expected;
+    } cases[] = {
+        {"crash loop", [](DesktopNotices& n) { n.crashLoop(3); }, S::status},
+        {"bad standing", [](DesktopNotices& n) { n.badStanding(true); }, S::status},
+        {"signed in", [](DesktopNotices& n) { n.session(false), n.session(true); }, S::status},
+        {"update available",
+         [](DesktopNotices& n) {
+             n.updateStatus({UpdateStatus::Kind::available, "1.2.0"});
+         },
+         S::application},
+        {"update required",
+         [](DesktopNotices& n) {
+             n.updateStatus({UpdateStatus::Kind::required, "1.2.0"});
+         },
+         S::application},
+        {"update failed",
+         [](DesktopNotices& n) {
+             n.updateStatus({UpdateStatus::Kind::failed, "not signed"});
+         },
+         S::application},
+        {"uninstall failed", [](DesktopNotices& n) { n.uninstallFailed("offline"); },
+         S::application},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Notices n;
+        c.raise(n.notices);
+        ASSERT_EQ(n.sink.notices.size(), 1);
+        EXPECT_EQ(n.sink.notices[0].subject, c.expected);
+    }
 }
 
 TEST(DesktopNotices, SignInIsASessionArrivingAfterNone) {

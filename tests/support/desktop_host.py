@@ -3,6 +3,7 @@
 
   --watcher        owns org.kde.StatusNotifierWatcher and acts as the tray host
   --notifications  owns org.freedesktop.Notifications and records every Notify
+  --body-markup    with --notifications: lists body-markup among its capabilities
   --fetch-icons    with --watcher: on each NewIcon reads the item's properties back, as a
                    panel redrawing it does (GetAll, like Plasma), and counts what came
 
@@ -12,6 +13,7 @@ input, one a line:
   menu             its com.canonical.dbusmenu layout
   click <id>       sends Event(id, "clicked") to that menu entry
   activate         calls the item's Activate(0, 0)
+  invoke <id> <action>  emits ActionInvoked(id, action), as a click on a notification does
   icons            what --fetch-icons counted: fetches, pixmap bytes, the last sizes
   quit
 """
@@ -117,20 +119,26 @@ class Watcher(dbus.service.Object):
 
 
 class Notifications(dbus.service.Object):
-    def __init__(self, bus):
+    def __init__(self, bus, capabilities):
         super().__init__(bus, "/org/freedesktop/Notifications")
         self.next_id = 1
+        self.capabilities = capabilities
 
     @dbus.service.method(NOTIFICATIONS, in_signature="susssasa{sv}i", out_signature="u")
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
-        emit(event="notify", app=str(app), icon=str(icon), summary=str(summary),
-             body=str(body), hints=plain(hints), timeout=int(timeout))
+        emit(event="notify", id=self.next_id, app=str(app), icon=str(icon),
+             summary=str(summary), body=str(body), actions=[str(a) for a in actions],
+             hints=plain(hints), timeout=int(timeout))
         self.next_id += 1
         return self.next_id - 1
 
     @dbus.service.method(NOTIFICATIONS, out_signature="as")
     def GetCapabilities(self):
-        return ["body"]
+        return self.capabilities
+
+    @dbus.service.signal(NOTIFICATIONS, signature="us")
+    def ActionInvoked(self, ident, action):
+        pass
 
     @dbus.service.method(NOTIFICATIONS, out_signature="ssss")
     def GetServerInformation(self):
@@ -155,6 +163,7 @@ def main():
     parser.add_argument("--watcher", action="store_true")
     parser.add_argument("--notifications", action="store_true")
     parser.add_argument("--fetch-icons", action="store_true")
+    parser.add_argument("--body-markup", action="store_true")
     args = parser.parse_args()
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
@@ -171,8 +180,11 @@ def main():
     fetched = {"fetches": 0, "pixmap_bytes": 0, "sizes": []}
     if args.watcher and args.fetch_icons:
         bus.add_signal_receiver(lambda: fetch_icon(), signal_name="NewIcon", dbus_interface=ITEM)
+    notifications = None
     if args.notifications:
-        keep.append(Notifications(bus))
+        notifications = Notifications(
+            bus, ["body", "actions"] + (["body-markup"] if args.body_markup else []))
+        keep.append(notifications)
         keep.append(dbus.service.BusName(NOTIFICATIONS, bus))
 
     def item_proxy():
@@ -202,6 +214,10 @@ def main():
             return
         if words[0] == "icons":
             emit(event="icons", **fetched)
+            return
+        if words[0] == "invoke" and notifications:
+            notifications.ActionInvoked(dbus.UInt32(int(words[1])), words[2])
+            emit(event="invoked", id=int(words[1]))
             return
         service, item = item_proxy()
         if item is None:

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -106,6 +107,126 @@ TEST(TrayPresenter, RendersTheMenuModelAndRoutesActions) {
     model.status = QStringLiteral("Serving");
     tray.presenter.showMenu(model);
     EXPECT_EQ(tray.presenter.trayIcon().toolTip(), "Tarnix \u2014 Serving");
+}
+
+// Handles and model ids come from outside: over D-Bus "_" is doubled and no "&" can become an
+// access key on a visible character; drawn by Qt, "&" is doubled.
+TEST(TrayPresenter, MenuLabelsEscapeAccessKeyMarkers) {
+    const QString joiner(QChar(0x2060));
+    const struct {
+        const char* text;
+        QString drawn, dbus;
+    } cases[] = {
+        {"Quit Tarnix", "Quit Tarnix", "Quit Tarnix"},
+        {"Signed in as a_b.test", "Signed in as a_b.test", "Signed in as a__b.test"},
+        {"Model my__model", "Model my__model", "Model my____model"},
+        {"R&D rig & more", "R&&D rig && more", "&" + joiner + "R&D rig & more"},
+        {"tom_&_jerry", "tom_&&_jerry", "&" + joiner + "tom__&__jerry"},
+        {"trailing&", "trailing&&", "&" + joiner + "trailing&"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TrayPresenter::menuLabel(c.text, false), c.drawn);
+        const QString wire = TrayPresenter::menuLabel(c.text, true);
+        EXPECT_EQ(wire, c.dbus);
+        // What Qt then sends: its first "&" becomes dbusmenu's marker, here on the joiner.
+        QString sent = wire;
+        if (const auto at = sent.indexOf(u'&'); at >= 0 && at < sent.size() - 1) sent[at] = u'_';
+        QString shown;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (sent[i] != u'_') {
+                shown += sent[i];
+            } else if (i + 1 < sent.size() && sent[i + 1] == u'_') {
+                shown += u'_';
+                ++i;
+            } else {
+                EXPECT_EQ(i + 1 < sent.size() ? sent[i + 1] : QChar(), QChar(0x2060))
+                    << "an access key on a visible letter";
+            }
+        }
+        shown.remove(QChar(0x2060));
+        EXPECT_EQ(shown, QString::fromUtf8(c.text)) << "as a dbusmenu host shows it";
+    }
+}
+
+// A plain click opens the main window, the same on every host, never a second menu.
+TEST(TrayPresenter, APlainClickOpensTheMainWindow) {
+    Tray tray;
+    QList<MenuModel::Action> chosen;
+    tray.presenter.setActionHandler([&](MenuModel::Action a) { chosen.append(a); });
+    MenuModel model;
+    model.item("Quit Tarnix", MenuModel::Action::quit);
+    tray.presenter.showMenu(model);
+    emit tray.presenter.trayIcon().activated(QSystemTrayIcon::Trigger);
+    emit tray.presenter.trayIcon().activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(chosen, QList<MenuModel::Action>{MenuModel::Action::openMainWindow});
+    EXPECT_FALSE(tray.presenter.menu()->isVisible());
+}
+
+namespace {
+
+MenuModel statusMenu(const QString& earnings, bool updateOffered) {
+    MenuModel menu;
+    menu.info("Serving");
+    menu.info(earnings);
+    menu.separator();
+    if (updateOffered) menu.item("Update to 0.1.1…", MenuModel::Action::installUpdate);
+    menu.item("Stop serving", MenuModel::Action::stopServing);
+    menu.item("Quit Tarnix", MenuModel::Action::quit);
+    return menu;
+}
+
+} // namespace
+
+// While the owner has the menu open its rows stay where they are: texts change in place, a row
+// that comes or goes waits until the menu closes, so a click lands on what was seen.
+TEST(TrayPresenter, AnOpenMenuKeepsItsRowsUntilItCloses) {
+    TempHome home;
+    TrayPresenter presenter(nullptr, {.longestHold = std::chrono::hours(1)});
+    QList<MenuModel::Action> chosen;
+    presenter.setActionHandler([&](MenuModel::Action a) { chosen.append(a); });
+    presenter.showMenu(statusMenu("Earned 1.00 today", true));
+    QMenu* menu = presenter.menu();
+    ASSERT_TRUE(menu);
+    const QList<QAction*> rows = menu->actions();
+    int changes = 0;
+    for (QAction* row : rows)
+        QObject::connect(row, &QAction::changed, [&] { ++changes; });
+
+    presenter.showMenu(statusMenu("Earned 1.00 today", true));
+    EXPECT_EQ(changes, 0) << "the same texts change nothing, so the host hears nothing";
+
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(menu->isVisible());
+    presenter.showMenu(statusMenu("Earned 1.25 today", true));
+    EXPECT_EQ(menu->actions(), rows) << "a text changes in place";
+    EXPECT_EQ(rows.at(1)->text(), "Earned 1.25 today");
+    EXPECT_EQ(changes, 1);
+
+    presenter.showMenu(statusMenu("Earned 1.50 today", false));
+    EXPECT_EQ(menu->actions(), rows) << "the update row waits while the menu is open";
+    EXPECT_EQ(rows.at(3)->text(), "Update to 0.1.1…");
+    rows.at(3)->trigger();
+    EXPECT_EQ(chosen, QList<MenuModel::Action>{MenuModel::Action::installUpdate})
+        << "the click lands on what the owner saw";
+
+    menu->hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(*menu), statusMenu("Earned 1.50 today", false).lines())
+        << "the held rows come once it closes";
+}
+
+// A host that never says its menu closed still gets the change, after the longest hold.
+TEST(TrayPresenter, AHeldChangeComesAfterTheLongestHold) {
+    TempHome home;
+    TrayPresenter presenter(nullptr, {.longestHold = std::chrono::milliseconds(20)});
+    presenter.showMenu(statusMenu("Earned 1.00 today", true));
+    QMenu* menu = presenter.menu();
+    emit menu->aboutToShow();
+    presenter.showMenu(statusMenu("Earned 1.00 today", false));
+    EXPECT_EQ(texts(*menu), statusMenu("Earned 1.00 today", true).lines());
+    EXPECT_TRUE(
+        waitUntil([&] { return texts(*menu) == statusMenu("Earned 1.00 today", false).lines(); }));
 }
 
 TEST(TrayPresenter, PlainAndPausedMarksReadOnDarkAndLightPanels) {
@@ -295,6 +416,27 @@ TEST(TrayPresenter, AlertsAreModalMessageBoxesWithTheirButtons) {
         expected.sort();
         EXPECT_EQ(seenButtons, expected);
     }
+}
+
+// An error from outside may hold "<": both texts of an alert read as written.
+TEST(TrayPresenter, AlertTextsAreNeverMarkup) {
+    Tray tray;
+    const Alert alert{Alert::Style::warning, "<b>Couldn’t</b> pause",
+                      "agent said: <a href=\"https://evil.example\">retry</a> & <i>x</i>"};
+    QStringList plain;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = tray.presenter.currentAlert();
+        ASSERT_TRUE(box);
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == alert.message || label->text() == alert.informative) {
+                EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+                plain.append(label->text());
+            }
+        }
+        box->buttons().first()->click();
+    });
+    ASSERT_TRUE(runTask(tray.presenter.alert(alert)));
+    EXPECT_EQ(plain.size(), 2) << "both texts shown";
 }
 
 TEST(TrayPresenter, ReturnTakesTheDefaultAndEscapeTheLastButton) {

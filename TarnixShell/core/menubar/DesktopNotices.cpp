@@ -77,11 +77,13 @@ void DesktopNotices::updateStatus(const UpdateStatus& status) {
         m_versionsOffered.insert(status.text);
         const bool required = status.kind == UpdateStatus::Kind::required;
         m_sink.notify({(required ? Texts::requiredSummary : Texts::updateSummary).arg(status.text),
-                       required ? Texts::requiredBody : Texts::updateBody.arg(status.text)});
+                       required ? Texts::requiredBody : Texts::updateBody.arg(status.text),
+                       DesktopNotice::Urgency::normal, DesktopNotice::Subject::application});
         return;
     }
     case UpdateStatus::Kind::failed:
-        m_sink.notify({Texts::updateFailedSummary, status.text});
+        m_sink.notify({Texts::updateFailedSummary, status.text, DesktopNotice::Urgency::normal,
+                       DesktopNotice::Subject::application});
         return;
     case UpdateStatus::Kind::updating:
     case UpdateStatus::Kind::upToDate:
@@ -90,7 +92,8 @@ void DesktopNotices::updateStatus(const UpdateStatus& status) {
 }
 
 void DesktopNotices::uninstallFailed(const QString& reason) {
-    m_sink.notify({Texts::uninstallFailedSummary, reason, DesktopNotice::Urgency::critical});
+    m_sink.notify({Texts::uninstallFailedSummary, reason, DesktopNotice::Urgency::critical,
+                   DesktopNotice::Subject::application});
 }
 
 void DesktopNotices::session(bool signedIn) {
