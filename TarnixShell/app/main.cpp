@@ -96,10 +96,16 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app;
     // Qt Gui aborts without a display, and also when the named one does not answer (a stale
     // DISPLAY over SSH); the shell then runs headless and reports its menu on standard output.
-    const DisplayProbe::Outcome display = DisplayProbe::probe();
+    const DisplayProbe::Result probed = DisplayProbe::probe();
+    const DisplayProbe::Outcome display = probed.outcome;
     const bool gui = display == DisplayProbe::Outcome::reachable;
+    // Where only one of the displays named works, Qt is told which: its own guess could be the
+    // other, and a failed platform aborts.
+    if (!probed.platform.isEmpty()) qputenv("QT_QPA_PLATFORM", probed.platform);
     if (gui) {
         auto application = std::make_unique<QApplication>(argc, argv);
+        // Programs started from here (the browser, the agent) make their own choice.
+        if (!probed.platform.isEmpty()) qunsetenv("QT_QPA_PLATFORM");
         application->setQuitOnLastWindowClosed(
             AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
         app = std::move(application);

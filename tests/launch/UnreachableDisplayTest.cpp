@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
 
 using namespace std::chrono_literals;
@@ -61,6 +62,43 @@ TEST(UnreachableDisplay, TheAppFallsBackToTheTerminalAndQuitsOnSigterm) {
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0) << errors.toStdString();
     EXPECT_EQ(errors.count("display unreachable (DISPLAY=" + display + "); using the terminal"), 1)
+        << errors.toStdString();
+}
+
+// A Wayland socket that answers without a compositor behind it, and no X display: one log
+// line and the terminal, never Qt's abort.
+TEST(UnreachableDisplay, AWaylandSocketWithoutACompositorFallsBackToTheTerminal) {
+    TempHome home;
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+    QLocalServer silent;
+    const QString socket = home.path() + QStringLiteral("/wayland-9");
+    ASSERT_TRUE(silent.listen(socket));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "XDG_SESSION_TYPE"})
+        env.remove(name);
+    env.insert("WAYLAND_DISPLAY", socket);
+    env.insert("XDG_SESSION_TYPE", "wayland");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray out;
+    ASSERT_TRUE(waitUntil([&] {
+        out += app.readAllStandardOutput();
+        return out.contains("Welcome to Tarnix") || app.state() == QProcess::NotRunning;
+    }));
+    ASSERT_EQ(app.state(), QProcess::Running)
+        << "exit status " << app.exitStatus() << " code " << app.exitCode() << ": "
+        << app.readAllStandardError().toStdString();
+
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QString errors = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(
+        errors.count("display unreachable (WAYLAND_DISPLAY=" + socket + "); using the terminal"), 1)
         << errors.toStdString();
 }
 
