@@ -126,6 +126,25 @@ TEST_F(LateTray, AStatusNotifierHostStartingAfterTheAppGetsTheIconAndMenu) {
         << "once in the tray, the menu is no longer printed";
 }
 
+// Texts from outside reach a dbusmenu host as written: "_" doubled, and Qt's first-"&"
+// conversion spent on an invisible character, so no letter becomes an access key.
+TEST_F(LateTray, OutsideTextsInTheMenuReachTheHostAsWritten) {
+    home.write(".tarnix/session.json",
+               R"({"did":"did:plc:a","handle":"tom_&_jerry.test","apiKey":"sk-test"})");
+    ASSERT_NO_FATAL_FAILURE(startWithoutTray());
+    DesktopHost host(bus, {"--watcher"});
+    ASSERT_TRUE(host.ready());
+    ASSERT_TRUE(host.next("registered")) << app.readAllStandardError().toStdString();
+    const auto menu = host.ask("menu", "menu");
+    ASSERT_TRUE(menu);
+    const QJsonObject layout = menu->value("layout").toObject();
+    const QString sent = QStringLiteral("_\u2060Signed in as tom__&__jerry.test");
+    EXPECT_FALSE(entryLabelled(layout, sent).isEmpty())
+        << QJsonDocument(layout).toJson().toStdString();
+    ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(15000));
+}
+
 // The same at login with an XEmbed panel (trayer, stalonetray): the icon docks once the
 // panel owns the tray selection, and the menu stops going to standard output.
 TEST_F(LateTray, AnXEmbedPanelStartingAfterTheAppDocksTheIcon) {
