@@ -7,12 +7,15 @@
 #include "ui/StatusTabWidget.h"
 #include "ui/TabIcon.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -55,14 +58,42 @@ void MainWindowController::addTabShortcuts(QWidget* window) {
     connect(previous, &QShortcut::activated, this, [step] { step(-1); });
 }
 
-// The tabs keep their size where the screen has room and scroll where it has not.
+// The tabs keep their size where the screen has room and scroll where it has not; the status
+// menu above them, where there is no tray, counts too.
 void MainWindowController::fitToScreen() {
-    const int toolbarHeight = m_window->findChild<QToolBar*>()->sizeHint().height();
-    const QSize page =
-        ScreenFit::capped(QSize(contentWidth, contentHeight + toolbarHeight), m_window) -
-        QSize(0, toolbarHeight);
-    for (int index = 0; index < m_stack->count(); ++index)
-        m_stack->widget(index)->setFixedSize(page);
+    fitPanel();
+    const int toolbar = m_window->findChild<QToolBar*>()->sizeHint().height();
+    const int panel = m_panelArea ? m_panelArea->minimumHeight() : 0;
+    ScreenFit::fit(m_window, QSize(contentWidth, contentHeight + toolbar + panel),
+                   QSize(minimumWidth, minimumPageHeight + toolbar + panel));
+}
+
+// The status menu takes the height of its lines, up to a share of the screen; past that it
+// scrolls, so the tabs below keep room on a small screen.
+void MainWindowController::fitPanel() {
+    if (!m_panelArea) return;
+    QWidget* panel = m_panelArea->widget();
+    const int lines = panel->hasHeightForWidth() ? panel->heightForWidth(contentWidth)
+                                                 : panel->sizeHint().height();
+    const int share = ScreenFit::room(m_window).height() * panelShareOfScreen / 100;
+    m_panelArea->setFixedHeight(std::min(lines, share));
+}
+
+QWidget* MainWindowController::panelArea(QWidget* panel) {
+    m_panelArea = new QScrollArea;
+    m_panelArea->setWidget(panel);
+    m_panelArea->setWidgetResizable(true);
+    m_panelArea->setFrameShape(QFrame::NoFrame);
+    m_panelArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The menu changes with the state: its area follows once the new lines are laid out.
+    panel->installEventFilter(this);
+    return m_panelArea;
+}
+
+bool MainWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && m_panelArea && watched == m_panelArea->widget())
+        QTimer::singleShot(0, this, [this] { fitPanel(); });
+    return QObject::eventFilter(watched, event);
 }
 
 int MainWindowController::currentTab() const {
@@ -82,7 +113,7 @@ QWidget* MainWindowController::tab(QWidget* content) {
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedSize(contentWidth, contentHeight);
+    scroll->setMinimumSize(minimumWidth, minimumPageHeight);
     QPalette palette = scroll->palette();
     palette.setColor(QPalette::Highlight, Brand::accent());
     palette.setColor(QPalette::Link, Brand::accent());
@@ -142,9 +173,8 @@ void MainWindowController::build() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (m_controlPanel) layout->addWidget(m_controlPanel());
+    if (m_controlPanel) layout->addWidget(panelArea(m_controlPanel()));
     layout->addWidget(toolbar, 0, Qt::AlignHCenter);
-    layout->addWidget(m_stack);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(m_stack, 1);
     m_window = window;
 }

@@ -11,6 +11,7 @@ class AppState;
 class PreferencesView;
 class UpdateSource;
 class QActionGroup;
+class QScrollArea;
 class QStackedWidget;
 class QWidget;
 
@@ -35,6 +36,11 @@ public:
     static inline const QString title = QStringLiteral("Tarnix");
     static constexpr int contentWidth = 540;
     static constexpr int contentHeight = 600;
+    // The smallest tab page the owner can make; a page scrolls below its preferred size.
+    static constexpr int minimumWidth = 400;
+    static constexpr int minimumPageHeight = 120;
+    // The most of the screen's height the status menu above the tabs takes, in percent.
+    static constexpr int panelShareOfScreen = 40;
 
     MainWindowController(AppState& state, UpdateSource& updater, PreferencesView& preferences,
                          ModelsTabFactory modelsTab, Callbacks callbacks, QString appVersion,
@@ -50,10 +56,15 @@ public:
     int currentTab() const;
     void selectTab(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     QWidget* tab(QWidget* content);
     void fitToScreen();
+    void fitPanel();
+    QWidget* panelArea(QWidget* panel);
     void addTabShortcuts(QWidget* window);
 
     AppState& m_state;
@@ -65,6 +76,7 @@ private:
     Presenter m_presenter;
     std::function<QWidget*()> m_controlPanel;
     QPointer<QWidget> m_window;
+    QScrollArea* m_panelArea = nullptr;
     QStackedWidget* m_stack = nullptr;
     QActionGroup* m_tabs = nullptr;
 };

@@ -30,6 +30,24 @@ QSize capped(QSize preferred, const QWidget* window) {
     return preferred.boundedTo(room(window));
 }
 
+void fit(QWidget* window, QSize preferred, QSize minimum) {
+    const QSize space = room(window);
+    window->setMinimumSize(minimum.boundedTo(space));
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window->resize(preferred.boundedTo(space).expandedTo(window->minimumSize()));
+}
+
+void centre(QWidget* window) {
+    const QScreen* screen = screenOf(window);
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    // Before the window is mapped its frame is not known: the allowance stands in for it.
+    const QSize frame =
+        window->isVisible() ? window->frameGeometry().size() : window->size() + frameAllowance;
+    window->move(available.left() + std::max(0, (available.width() - frame.width()) / 2),
+                 available.top() + std::max(0, (available.height() - frame.height()) / 2));
+}
+
 void keepOnScreen(QWidget* window) {
     const QScreen* screen = screenOf(window);
     if (!screen) return;

@@ -41,7 +41,8 @@ void SettingsWindowController::build() {
     window->setPalette(palette);
 
     m_form = new PreferencesWidget(m_preferences);
-    m_form->setFixedWidth(contentWidth);
+    // As wide as its column where the screen has room, narrower where it has not.
+    m_form->setMaximumWidth(contentWidth);
     m_scroll = new QScrollArea(window);
     m_scroll->setWidget(m_form);
     m_scroll->setWidgetResizable(true);
@@ -50,7 +51,6 @@ void SettingsWindowController::build() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->addWidget(m_scroll);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_window = window;
     // The form grows when the schedule opens: after it has re-rendered, the window follows.
     connect(&m_preferences, &PreferencesView::changed, window,
@@ -62,5 +62,5 @@ void SettingsWindowController::fitToScreen() {
     const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
     const QSize wanted(contentWidth + scrollBar + 2 * margin,
                        m_form->sizeHint().height() + 2 * margin);
-    m_scroll->setFixedSize(ScreenFit::capped(wanted, m_window) - QSize(2 * margin, 2 * margin));
+    ScreenFit::fit(m_window, wanted, QSize(minimumWidth, minimumHeight));
 }

@@ -21,6 +21,9 @@ public:
 
     static inline const QString title = QStringLiteral("Tarnix Settings");
     static constexpr int contentWidth = 540;
+    // Smaller than this the owner cannot make it; the form scrolls below its own size.
+    static constexpr int minimumWidth = 320;
+    static constexpr int minimumHeight = 240;
 
     explicit SettingsWindowController(PreferencesView& preferences, Presenter presenter = {},
                                       QObject* parent = nullptr);

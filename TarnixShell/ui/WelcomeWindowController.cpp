@@ -292,7 +292,8 @@ QWidget* WelcomeWindowController::window() const {
 void WelcomeWindowController::show() {
     if (!m_window) build();
     // The steps scroll; the header and the footer stay on screen.
-    m_window->setFixedSize(ScreenFit::capped(QSize(contentWidth, contentHeight), m_window));
+    ScreenFit::fit(m_window, QSize(contentWidth, contentHeight),
+                   QSize(minimumWidth, minimumHeight));
     WindowPresenter::present(m_window, m_presenter);
 }
 

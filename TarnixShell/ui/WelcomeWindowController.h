@@ -30,6 +30,9 @@ public:
 
     static constexpr int contentWidth = 520;
     static constexpr int contentHeight = 620;
+    // Smaller than this the owner cannot make it; the steps scroll below the preferred size.
+    static constexpr int minimumWidth = 400;
+    static constexpr int minimumHeight = 320;
 
     WelcomeWindowController(AppState& state, SourcesFactory sources, Presenter presenter = {},
                             WelcomePolicy policy = {},

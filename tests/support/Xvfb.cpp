@@ -8,11 +8,11 @@ constexpr int stopTimeoutMs = 5000;
 
 } // namespace
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const QString& screen) {
     m_process.start(QStringLiteral("/usr/bin/Xvfb"),
                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                     QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                     QStringLiteral("tcp")});
+                     QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp"), QStringLiteral("-noreset")});
     waitUntil([&] { return m_process.canReadLine() || m_process.state() == QProcess::NotRunning; });
     const QByteArray number = m_process.readLine().trimmed();
     if (!number.isEmpty()) m_display = QStringLiteral(":") + QString::fromLatin1(number);

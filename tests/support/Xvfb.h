@@ -4,9 +4,11 @@
 #include <QString>
 
 // An X server of the test's own on a display number it picks itself, stopped with the fixture.
+// It keeps what clients set on the root window (a work area, say) after they leave.
 class Xvfb {
 public:
-    Xvfb();
+    // `screen` as Xvfb takes it: "1280x800x24".
+    explicit Xvfb(const QString& screen = QStringLiteral("800x600x24"));
     ~Xvfb();
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;

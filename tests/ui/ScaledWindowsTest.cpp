@@ -6,6 +6,7 @@
 #include "RunTask.h"
 #include "TempHome.h"
 #include "ui/MainWindowController.h"
+#include "ui/MenuPanelPresenter.h"
 #include "ui/ModelsViewWidget.h"
 #include "ui/SettingsWindowController.h"
 #include "ui/TrayPresenter.h"
@@ -170,6 +171,50 @@ TEST(ScaledWindows, MainWindowEveryTab) {
         screenshot(controller.window(), QStringLiteral("main-window-tab%1").arg(tab + 1));
     }
     ModelManager::setMemoryQuery({});
+}
+
+// Without a tray the main window carries the status menu above its tabs: the window still fits
+// the screen, as the menu grows and shrinks, and the owner can resize it.
+TEST(ScaledWindows, MainWindowWithTheMenuPanel) {
+    TempHome home;
+    AppState state;
+    FakeUpdater updater;
+    PreferencesView preferences({});
+    MenuPanelPresenter panel;
+    MainWindowController controller(
+        state, updater, preferences, [] { return new QLabel(QStringLiteral("Models")); }, {},
+        "0.1.0");
+    controller.setControlPanel([&] { return panel.createPanel(); });
+    MenuModel signedOut;
+    signedOut.info("Welcome to Tarnix");
+    signedOut.info("Not signed in");
+    signedOut.separator();
+    signedOut.item("Sign in with ATProto…", MenuModel::Action::signIn);
+    signedOut.item("Quit Tarnix", MenuModel::Action::quit);
+    MenuModel serving;
+    serving.info("Signed in as owner.test");
+    serving.separator();
+    serving.info("● Serving");
+    serving.info("Earned 1,234 credits in the last 24 hours");
+    serving.info("Warning: the console did not answer in time; the figures may be old");
+    serving.item("Pause serving", MenuModel::Action::stopServing);
+    serving.item("Update to 0.1.1…", MenuModel::Action::installUpdate);
+    serving.separator();
+    serving.item("Send a bug report…", MenuModel::Action::sendBugReport);
+    serving.item("Quit Tarnix", MenuModel::Action::quit);
+    panel.showMenu(signedOut);
+    controller.show();
+    settle();
+    for (const auto& [name, menu] : {std::pair{"signed-out", signedOut}, {"serving", serving}}) {
+        SCOPED_TRACE(name);
+        panel.showMenu(menu);
+        settle();
+        QWidget* window = controller.window();
+        EXPECT_LT(window->minimumWidth(), window->maximumWidth()) << "resizable";
+        EXPECT_LT(window->minimumHeight(), window->maximumHeight()) << "resizable";
+        expectUsable(window);
+        screenshot(window, QStringLiteral("main-window-menu-panel-%1").arg(name));
+    }
 }
 
 TEST(ScaledWindows, SettingsWindowWithTheScheduleOpen) {

@@ -38,7 +38,9 @@ TEST(SettingsWindow, IsOneReusedWindowSharingTheFormsModel) {
     EXPECT_EQ(Settings().machineLabel(), "studio");
     EXPECT_EQ(tab.findChildren<QLineEdit*>().at(0)->text(), "studio");
 
-    window->adjustSize();
+    // Shown, the window gives the form its column where the screen has room.
+    window->show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(window->findChild<PreferencesWidget*>()->width(),
               SettingsWindowController::contentWidth);
     QDir().mkpath(QStringLiteral("screenshots"));
