@@ -11,8 +11,8 @@ gnome               stock GNOME Shell (--x11): no tray at all, its own notificat
 gnome-appindicator  GNOME Shell with Debian's AppIndicator extension
 
 Each: the wizard signs in (its code approved in headless Chromium), the mark in
-the panel is legible (its contrast against the panel measured on a screenshot), a left and a
-right click open one and the same menu, a notification reaches the host's own server with the
+the panel is legible (its contrast against the panel measured on a screenshot), a right
+click opens the menu and a left click the main window (never a second menu), a notification reaches the host's own server with the
 application's icon, desktop entry and default action, the main window fits the work area, and
 the menu's last item quits. It skips (77) when a host's programs are missing."""
 
@@ -336,7 +336,7 @@ class DesktopJourney(WindowsJourney):
             steps += [("a live switch of colour scheme keeps the mark legible",
                        self.scheme_switched)]
         if self.host.tray:
-            steps += [("one menu for a left and a right click", self.one_menu),
+            steps += [("a right click opens the menu, a left click the window", self.one_menu),
                       ("quit from the panel's menu", self.quit_from_menu)]
         else:
             steps += [("quit from the window's panel", self.quit)]
@@ -488,21 +488,23 @@ class DesktopJourney(WindowsJourney):
         return box
 
     def one_menu(self):
+        """One menu per icon: the panel's own on a right click. A left click opens the main
+        window on every host; a menu the application drew itself would be a second one."""
         self.raise_window("Tarnix")
         self.close_window("Tarnix")
         self.host.settle()
-        menus = {}
-        for button in (3, 1):
-            box = wait_for(f"a menu from button {button}", lambda: self.open_menu(button), 15)
-            require(box[2] > 80 and box[3] > 60, f"button {button} opened no menu ({box})")
-            menus[button] = box
-            if button == 3:
-                self.shot("menu")
-            self.display.keys("Escape")
-            time.sleep(1)
-        (_, _, w3, h3), (_, _, w1, h1) = menus[3], menus[1]
-        require(abs(w3 - w1) <= 8 and abs(h3 - h1) <= 8,
-                f"a left and a right click opened different menus ({menus[1]} and {menus[3]})")
+        box = wait_for("a menu from a right click", lambda: self.open_menu(3), 15)
+        require(box[2] > 80 and box[3] > 60, f"a right click opened no menu ({box})")
+        self.shot("menu")
+        self.display.keys("Escape")
+        time.sleep(1)
+        x, y, w, h = self.mark
+        self.display.click(x + w // 2, y + h // 2, button=1)
+        self.wait_window("Tarnix", 15)
+        second = self.display.popup("Tarnix", not_named=("Tarnix", WIZARD))
+        require(second is None, f"a left click also opened a menu of the application's ({second})")
+        self.close_window("Tarnix")
+        self.host.settle()
 
     def quit_from_menu(self):
         self.open_menu(3)
