@@ -96,10 +96,7 @@ void TrayPresenter::showMenu(const MenuModel& model) {
     if (!m_menu) {
         m_menu = new QMenu;
         m_tray.setContextMenu(m_menu);
-        connect(m_menu, &QMenu::aboutToShow, this, [this] {
-            m_menuOpen = true;
-            m_holdLimit->start();
-        });
+        connect(m_menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
         connect(m_menu, &QMenu::aboutToHide, this, &TrayPresenter::menuClosed);
         // A chosen entry closes the menu on every host, said or not.
         connect(m_menu, &QMenu::triggered, this, &TrayPresenter::menuClosed, Qt::QueuedConnection);
@@ -113,6 +110,7 @@ void TrayPresenter::showMenu(const MenuModel& model) {
     // pointer: they wait until it closes.
     if (m_menuOpen && m_model) {
         m_held = model;
+        if (!m_holdLimit->isActive()) m_holdLimit->start();
         return;
     }
     rebuildMenu(model);

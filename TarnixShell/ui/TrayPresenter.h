@@ -12,7 +12,7 @@
 class QTimer;
 
 struct TrayMenuPolicy {
-    // A host that never says its menu closed still gets the changes held for it after this.
+    // A host that never says its menu closed still gets a change held for it after this.
     std::chrono::milliseconds longestHold{30000};
 };
 
