@@ -7,6 +7,7 @@
 #include "core/account/EarningsHistory.h"
 #include "core/account/SessionStore.h"
 #include "core/base/AutostartSwitch.h"
+#include "core/base/HttpClient.h"
 #include "core/base/Settings.h"
 #include "core/maintenance/Uninstaller.h"
 #include "core/maintenance/UpdateSource.h"
@@ -61,6 +62,8 @@ AppDelegate::AppDelegate(std::unique_ptr<UpdateSource> updater, QObject* parent)
 AppDelegate::~AppDelegate() {
     delete m_menu;
     m_menu = nullptr;
+    // The loop has stopped: a request still awaited would hold its task for ever.
+    HttpClient::abortAll();
 }
 
 void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,

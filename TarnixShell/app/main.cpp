@@ -82,6 +82,8 @@ void openWelcomeInTerminal(TextPresenter& text, AppDelegate& delegate) {
     auto* welcome = new TerminalWelcome(text, delegate.state(),
                                         WelcomeSources::of(*models, delegate.supervisor()), {},
                                         VenvBootstrapper::standardScriptPath(), &delegate);
+    // Goes after the wizard, which uses it to the end.
+    models->setParent(welcome);
     text.setWindowOpener(AppWindow::welcome, [welcome](std::optional<MenuModel::Action> chosenBy) {
         welcome->open(chosenBy);
     });

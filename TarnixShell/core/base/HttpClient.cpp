@@ -113,6 +113,11 @@ QNetworkAccessManager& HttpClient::shared() {
     return *manager;
 }
 
+void HttpClient::abortAll() {
+    for (QNetworkReply* reply : shared().findChildren<QNetworkReply*>())
+        reply->abort();
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     for (const auto& header : request.headers) {
         if (!safeHeaderValue(header.second)) {

@@ -57,4 +57,7 @@ public:
 
     // One manager for the whole process, owned by the application object.
     static QNetworkAccessManager& shared();
+    // Ends every request in flight as aborted, so that the tasks awaiting them finish; for
+    // quit, after which no reply would ever finish.
+    static void abortAll();
 };

@@ -36,7 +36,7 @@ WelcomeView::WelcomeView(AppState& state, Sources sources, std::function<void()>
     , m_sources(std::move(sources))
     , m_openModels(std::move(openModels))
     , m_close(std::move(close))
-    , m_venv(std::move(setupScript))
+    , m_venv(*new VenvBootstrapper(std::move(setupScript), this))
     , m_timer(new QTimer(this))
     , m_venvInstalled(VenvBootstrapper::runtimeInstalled()) {
     m_timer->setInterval(policy.refreshInterval);

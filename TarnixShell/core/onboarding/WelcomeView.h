@@ -207,7 +207,9 @@ private:
     std::function<void()> m_close;
     Settings m_settings;
     const Clock* m_clock = &Clock::system();
-    VenvBootstrapper m_venv;
+    // A child, not a member: the install it runs ends with it, and a task resumed by that end
+    // must already find this view gone.
+    VenvBootstrapper& m_venv;
     QTimer* m_timer;
 
     bool m_signingIn = false;

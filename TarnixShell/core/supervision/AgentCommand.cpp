@@ -4,14 +4,17 @@
 #include "platform/ProcessEnded.h"
 #include "platform/SystemLog.h"
 
-#include <memory>
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
 namespace {
+
+const QString quitText = QStringLiteral("the application quit");
 
 struct Registry {
     QList<QPointer<QProcess>> processes;
@@ -65,20 +68,24 @@ QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
         SystemLog::warning("tarnix: %@ is still running; skipped another", request.kind);
         co_return Outcome{Kind::skipped, -1, {}, {}};
     }
-    auto process = std::make_unique<QProcess>();
+    // Owned by the application rather than by this frame: after quit the loop never turns
+    // again, and the frame then ends only when the process goes with the application object.
+    const QPointer<QProcess> process = new QProcess(QCoreApplication::instance());
+    const auto release = qScopeGuard([&process] { delete process.data(); });
     configure(*process, request);
-    const Enrolment enrolment(request.kind, process.get());
+    const Enrolment enrolment(request.kind, process);
 
     bool timedOut = false;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, process.get(), [&timedOut, &process] {
+    QObject::connect(&deadline, &QTimer::timeout, process, [&timedOut, process] {
         timedOut = true;
-        ProcessGroup::kill(process.get());
+        ProcessGroup::kill(process);
     });
     deadline.start(request.timeout);
     process->start();
-    co_await ProcessEnded{process.get()};
+    co_await ProcessEnded{process};
+    if (!process) co_return Outcome{Kind::failedToStart, -1, {}, quitText};
     deadline.stop();
 
     if (process->error() == QProcess::FailedToStart)

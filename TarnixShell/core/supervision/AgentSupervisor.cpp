@@ -1,5 +1,6 @@
 #include "core/supervision/AgentSupervisor.h"
 
+#include "core/base/OwnedDelay.h"
 #include "core/base/Text.h"
 #include "core/base/Utf8ChunkDecoder.h"
 #include "core/maintenance/BugReport.h"
@@ -15,7 +16,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <QCoreApplication>
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -107,7 +107,7 @@ QCoro::Task<> AgentSupervisor::stop() {
         ::kill(static_cast<pid_t>(process->processId()), number);
         const QDeadlineTimer deadline(grace);
         while (running(process) && !deadline.hasExpired()) {
-            co_await QCoro::sleepFor(policy.stopPoll);
+            co_await OwnedDelay{this, policy.stopPoll};
             if (!self) co_return;
         }
     }

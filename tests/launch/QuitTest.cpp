@@ -1,0 +1,159 @@
+#include "ProcessGone.h"
+#include "RunTask.h"
+#include "TempHome.h"
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The agent: the command named in $HOME/hang, and serving, run until they are signalled, the
+// hung one with its id in $HOME/hung.pid; a SIGINT leaves $HOME/interrupted and ends them
+// unless $HOME/deaf exists. Every other command leaves $HOME/ran-<verb> and succeeds.
+const QByteArray standInAgent = R"(hang=$(cat "$HOME/hang")
+case "$*" in
+"$hang"*) echo $$ >"$HOME/hung.pid" ;;
+"agent serve"*) ;;
+*) touch "$HOME/ran-$2"; exit 0 ;;
+esac
+trap 'touch "$HOME/interrupted"; [ -e "$HOME/deaf" ] || exit 0' INT
+while :; do sleep 0.2; done
+)";
+
+// A Python that never ends, with the environment's own python already made, as while the
+// packages install.
+const QByteArray hangingPython = R"(mkdir -p "$TARNIX_PYTHON_VENV/bin"
+printf '#!/bin/sh\n' >"$TARNIX_PYTHON_VENV/bin/python"
+chmod +x "$TARNIX_PYTHON_VENV/bin/python"
+echo $$ >"$HOME/hung.pid"
+exec sleep 1000
+)";
+
+const QByteArray model = "mlx-community/Qwen2.5-0.5B-Instruct-4bit";
+
+struct App {
+    QProcess process;
+    QByteArray out;
+
+    QByteArray read() {
+        out += process.readAllStandardOutput();
+        return out;
+    }
+    void type(const QByteArray& line) { process.write(line + '\n'); }
+    // The number a printed list gives the item with this text, from its latest printing.
+    std::optional<QByteArray> number(const QString& item) {
+        const QRegularExpression pattern(QStringLiteral("\\[(\\d+)\\] ") +
+                                         QRegularExpression::escape(item) + u'\n');
+        QRegularExpressionMatch last;
+        for (const auto& match : pattern.globalMatch(QString::fromUtf8(read())))
+            last = match;
+        if (!last.hasMatch()) return std::nullopt;
+        return last.captured(1).toUtf8();
+    }
+    bool choose(const QString& item) {
+        if (!waitUntil([&] { return number(item).has_value(); }, 20s)) return false;
+        type(*number(item));
+        return true;
+    }
+};
+
+struct Stage {
+    const char* name;
+    bool signedIn;
+    bool onboardingSeen;
+    const char* hang;
+    bool updateRequired;
+    // What the owner does to get there, once the application is up; the stage is under way
+    // once `underWay` exists in the home.
+    std::function<bool(App&)> reach;
+    const char* underWay;
+};
+
+QProcessEnvironment headless(const TempHome& home, const QString& python) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    // Leaks count here: whatever a stage left suspended at quit shows as one.
+    env.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0");
+    env.insert("TARNIX_PROVIDER_BIN", home.script("bin/tarnix", standInAgent));
+    env.insert("TARNIX_PYTHON", python);
+    return env;
+}
+
+std::string sanitizerReports(const QByteArray& err) {
+    QByteArrayList found;
+    for (const QByteArray& line : err.split('\n'))
+        if (line.contains("Sanitizer") || line.contains("runtime error:")) found.append(line);
+    return found.join('\n').toStdString();
+}
+
+} // namespace
+
+// Quitting while each long step is under way ends the application cleanly, without a
+// sanitizer report, a leak or a process left behind.
+TEST(Quit, AtEveryStage) {
+    const auto nothing = [](App&) { return true; };
+    const Stage stages[] = {
+        {"runtime install", true, false, "python", false, nothing, "hung.pid"},
+        {"pairing", false, false, "agent pair", false,
+         [](App& app) { return app.choose(QStringLiteral("Sign in with ATProto…")); }, "hung.pid"},
+        {"agent command", true, true, "agent active", false, nothing, "hung.pid"},
+        {"update download", true, true, "none", true, nothing, "requested-app"},
+        {"stop grace", true, true, "agent serve", false,
+         [](App& app) { return app.choose(QStringLiteral("Pause serving")); }, "interrupted"},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        TempHome home;
+        QProcess console;
+        console.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(TARNIX_SLOW_CONSOLE), home.path(),
+                       stage.updateRequired ? QStringLiteral("update") : QString()});
+        QByteArray listening;
+        ASSERT_TRUE(waitUntil([&] {
+            listening += console.readAllStandardOutput();
+            return listening.contains('\n');
+        }));
+        const QByteArray url = listening.trimmed().split(' ').last();
+        home.write(".config/tarnix/TarnixShell.json",
+                   "{\"consoleBaseUrl\": \"" + url +
+                       "\", \"advisorUrl\": \"ws://127.0.0.1:9/v1/agent\", "
+                       "\"inferenceModels\": \"" +
+                       model + "\", \"onboardingSeen\": " +
+                       (stage.onboardingSeen ? "true" : "false") + "}");
+        if (stage.signedIn)
+            home.write(".tarnix/session.json",
+                       "{\"did\":\"did:plc:q\",\"handle\":\"q.test\",\"apiBase\":\"" + url + "\"}");
+        home.write("hang", stage.hang);
+        // The stop grace: an agent that outlasts its SIGINT, paused by its owner.
+        const bool stopGrace = QByteArray(stage.hang) == "agent serve";
+        if (stopGrace) home.write("deaf", "");
+
+        App app;
+        app.process.setProcessEnvironment(
+            headless(home, home.script("bin/python3", hangingPython)));
+        app.process.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+        ASSERT_TRUE(app.process.waitForStarted());
+        ASSERT_TRUE(stage.reach(app)) << app.read().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file(stage.underWay)); }, 20s))
+            << app.read().toStdString();
+        const qint64 hung = home.read("hung.pid").trimmed().toLongLong();
+
+        ::kill(static_cast<pid_t>(app.process.processId()), SIGTERM);
+        ASSERT_TRUE(app.process.waitForFinished(30000));
+        const QByteArray err = app.process.readAllStandardError();
+        EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << err.toStdString();
+        EXPECT_EQ(app.process.exitCode(), 0) << err.toStdString();
+        EXPECT_EQ(sanitizerReports(err), "") << err.toStdString();
+        if (hung > 0) EXPECT_TRUE(processGone(hung)) << "the step's process outlived the quit";
+        console.kill();
+        console.waitForFinished();
+    }
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""A console whose downloads never finish.
+
+Usage: slow_console.py FOLDER [update]. With "update" the policy requires a newer version, so
+the application starts downloading it at once. The update archive and the uninstall script get
+their headers and a first few bytes, then the connection stays open; each leaves a file named
+after its last path segment in FOLDER, so a test knows the transfer is under way. Anything else
+is not found.
+"""
+import http.server
+import json
+import os
+import socketserver
+import sys
+import time
+
+folder = sys.argv[1]
+required = "999.0.0" if sys.argv[2:] == ["update"] else ""
+POLICY = json.dumps({"latest": required, "minSupported": required}).encode()
+DRIPPED = ("/agent/app", "/agent/uninstall")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        path = self.path.split("?")[0]
+        if path == "/agent/policy":
+            self.answer(200, POLICY, "application/json")
+            return
+        if path not in DRIPPED:
+            self.answer(404, b"", "text/plain")
+            return
+        open(os.path.join(folder, "requested-" + path.rsplit("/", 1)[-1]), "w").close()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(1 << 30))
+        self.end_headers()
+        self.wfile.write(b"#!")
+        self.wfile.flush()
+        while True:
+            time.sleep(1)
+
+    def do_POST(self):
+        self.answer(404, b"", "text/plain")
+
+    def answer(self, status, body, kind):
+        self.send_response(status)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+print("listening on http://127.0.0.1:%d" % server.server_address[1], flush=True)
+server.serve_forever()
