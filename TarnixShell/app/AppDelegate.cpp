@@ -62,8 +62,10 @@ AppDelegate::AppDelegate(std::unique_ptr<UpdateSource> updater, QObject* parent)
 AppDelegate::~AppDelegate() {
     delete m_menu;
     m_menu = nullptr;
-    // The loop has stopped: a request still awaited would hold its task for ever.
+    // The loop has stopped: a request still awaited would hold its task for ever. Its reply is
+    // deleted now, so that Qt's network thread still turns to release what it held.
     HttpClient::abortAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
@@ -109,6 +111,7 @@ QCoro::Task<> AppDelegate::startTask() {
 void AppDelegate::applicationWillTerminate() {
     // Their coroutines never resume after quit: nothing else would end them.
     AgentCommand::killAll();
+    Uninstaller::killRunning();
     m_supervisor->stopSynchronously();
 }
 

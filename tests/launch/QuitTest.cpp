@@ -1,4 +1,10 @@
+#include "app/AppDelegate.h"
+#include "core/menubar/MenuBarController.h"
+#include "core/supervision/AgentCommand.h"
+#include "FakeUpdater.h"
+#include "platform/ActivationPolicy.h"
 #include "ProcessGone.h"
+#include "RecordingPresenter.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
@@ -76,6 +82,38 @@ struct Stage {
     const char* underWay;
 };
 
+// The console of slow_console.py, with its files in the home.
+struct SlowConsole {
+    QProcess process;
+    QByteArray url;
+
+    SlowConsole(const TempHome& home, const QString& mode) {
+        process.start(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral(TARNIX_SLOW_CONSOLE), home.path(), mode});
+        QByteArray listening;
+        waitUntil([&] {
+            listening += process.readAllStandardOutput();
+            return listening.contains('\n');
+        });
+        url = listening.trimmed().split(' ').last();
+    }
+    ~SlowConsole() {
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+void writeSettings(const TempHome& home, const QByteArray& console, bool signedIn,
+                   bool onboardingSeen) {
+    home.write(".config/tarnix/TarnixShell.json",
+               "{\"consoleBaseUrl\": \"" + console +
+                   "\", \"advisorUrl\": \"ws://127.0.0.1:9/v1/agent\", \"inferenceModels\": \"" +
+                   model + "\", \"onboardingSeen\": " + (onboardingSeen ? "true" : "false") + "}");
+    if (signedIn)
+        home.write(".tarnix/session.json",
+                   "{\"did\":\"did:plc:q\",\"handle\":\"q.test\",\"apiBase\":\"" + console + "\"}");
+}
+
 QProcessEnvironment headless(const TempHome& home, const QString& python) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -112,25 +150,10 @@ TEST(Quit, AtEveryStage) {
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.name);
         TempHome home;
-        QProcess console;
-        console.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(TARNIX_SLOW_CONSOLE), home.path(),
-                       stage.updateRequired ? QStringLiteral("update") : QString()});
-        QByteArray listening;
-        ASSERT_TRUE(waitUntil([&] {
-            listening += console.readAllStandardOutput();
-            return listening.contains('\n');
-        }));
-        const QByteArray url = listening.trimmed().split(' ').last();
-        home.write(".config/tarnix/TarnixShell.json",
-                   "{\"consoleBaseUrl\": \"" + url +
-                       "\", \"advisorUrl\": \"ws://127.0.0.1:9/v1/agent\", "
-                       "\"inferenceModels\": \"" +
-                       model + "\", \"onboardingSeen\": " +
-                       (stage.onboardingSeen ? "true" : "false") + "}");
-        if (stage.signedIn)
-            home.write(".tarnix/session.json",
-                       "{\"did\":\"did:plc:q\",\"handle\":\"q.test\",\"apiBase\":\"" + url + "\"}");
+        const SlowConsole console(home,
+                                  stage.updateRequired ? QStringLiteral("update") : QString());
+        ASSERT_FALSE(console.url.isEmpty());
+        writeSettings(home, console.url, stage.signedIn, stage.onboardingSeen);
         home.write("hang", stage.hang);
         // The stop grace: an agent that outlasts its SIGINT, paused by its owner.
         const bool stopGrace = QByteArray(stage.hang) == "agent serve";
@@ -153,7 +176,39 @@ TEST(Quit, AtEveryStage) {
         EXPECT_EQ(app.process.exitCode(), 0) << err.toStdString();
         EXPECT_EQ(sanitizerReports(err), "") << err.toStdString();
         if (hung > 0) EXPECT_TRUE(processGone(hung)) << "the step's process outlived the quit";
-        console.kill();
-        console.waitForFinished();
+    }
+}
+
+// The uninstall is reached from a window only, so its quit is the delegate's own sequence:
+// terminate, then destruction, while the script downloads or runs.
+TEST(Quit, DuringUninstall) {
+    const struct {
+        const char* name;
+        const char* mode;
+        const char* underWay;
+    } stages[] = {{"script download", "", "requested-uninstall"},
+                  {"script run", "script", "hung.pid"}};
+    for (const auto& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        TempHome home;
+        const SlowConsole console(home, QString::fromLatin1(stage.mode));
+        ASSERT_FALSE(console.url.isEmpty());
+        writeSettings(home, console.url, true, true);
+        home.write("hang", "none");
+        qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.script("bin/tarnix", standInAgent)));
+        RecordingPresenter presenter;
+        presenter.alertAnswers = {0};
+        LinuxActivationPolicy activation;
+        auto delegate = std::make_unique<AppDelegate>(std::make_unique<FakeUpdater>());
+        delegate->applicationDidFinishLaunching(presenter, activation);
+        delegate->menu()->confirmUninstall();
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file(stage.underWay)); }));
+
+        delegate->applicationWillTerminate();
+        const qint64 script = home.read("hung.pid").trimmed().toLongLong();
+        if (script > 0) EXPECT_TRUE(processGone(script)) << "the script outlived the quit";
+        delegate.reset();
+        EXPECT_TRUE(waitUntil([] { return !AgentCommand::running("agent active"); }));
+        EXPECT_EQ(presenter.alerts.size(), 1) << "quitting is no failure to report";
     }
 }

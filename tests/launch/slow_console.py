@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """A console whose downloads never finish.
 
-Usage: slow_console.py FOLDER [update]. With "update" the policy requires a newer version, so
-the application starts downloading it at once. The update archive and the uninstall script get
-their headers and a first few bytes, then the connection stays open; each leaves a file named
-after its last path segment in FOLDER, so a test knows the transfer is under way. Anything else
-is not found.
+Usage: slow_console.py FOLDER [update|script]. With "update" the policy requires a newer
+version, so the application starts downloading it at once. The update archive and the uninstall
+script get their headers and a first few bytes, then the connection stays open; each leaves a
+file named after its last path segment in FOLDER, so a test knows the transfer is under way.
+With "script" the uninstall script arrives whole, and runs until it is killed. Anything else is
+not found.
 """
 import http.server
 import json
@@ -15,7 +16,9 @@ import sys
 import time
 
 folder = sys.argv[1]
-required = "999.0.0" if sys.argv[2:] == ["update"] else ""
+mode = sys.argv[2] if len(sys.argv) > 2 else ""
+required = "999.0.0" if mode == "update" else ""
+SCRIPT = b'echo $$ >"$HOME/hung.pid"\nexec sleep 1000\n'
 POLICY = json.dumps({"latest": required, "minSupported": required}).encode()
 DRIPPED = ("/agent/app", "/agent/uninstall")
 
@@ -27,6 +30,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         path = self.path.split("?")[0]
         if path == "/agent/policy":
             self.answer(200, POLICY, "application/json")
+            return
+        if path == "/agent/uninstall" and mode == "script":
+            self.answer(200, SCRIPT, "text/x-shellscript")
             return
         if path not in DRIPPED:
             self.answer(404, b"", "text/plain")

@@ -1,6 +1,7 @@
 #include "core/maintenance/Uninstaller.h"
 
 #include "core/base/HttpClient.h"
+#include "core/base/ProcessGroup.h"
 #include "core/base/Text.h"
 #include "core/maintenance/Installation.h"
 #include "platform/AtomicFile.h"
@@ -49,6 +50,12 @@ public:
 private:
     QString m_last;
 };
+
+// The script in flight; there is one uninstall at a time.
+QPointer<QProcess>& running() {
+    static QPointer<QProcess> process;
+    return process;
+}
 
 QString fetchFailure(const HttpResponse& response, const UninstallerConfig& config) {
     if (response.tooLarge)
@@ -110,7 +117,7 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     process.setProgram(config.shell);
     process.setArguments({path});
     // A group of its own, so that a script that hangs is stopped with whatever it started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    ProcessGroup::lead(process);
     OutputLog output;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &process,
                      [&process, &output] { output.add(process.readAllStandardOutput()); });
@@ -118,6 +125,7 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     if (!process.waitForStarted(static_cast<int>(config.startTimeout.count())))
         co_return QStringLiteral("couldn't start the uninstall script (%1)")
             .arg(process.errorString());
+    running() = owned;
     bool overdue = false;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -128,6 +136,7 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     });
     deadline.start(config.scriptDeadline);
     co_await ProcessEnded{&process};
+    running() = nullptr;
     if (!owned)
         co_return QStringLiteral("the uninstall script was stopped as the application quit");
     deadline.stop();
@@ -151,6 +160,10 @@ QCoro::Task<std::optional<QString>> Uninstaller::removeLocalSetup(UninstallerCon
     if (const auto error = LoginItem::remove())
         co_return QStringLiteral("couldn't remove the login item (%1)").arg(*error);
     co_return co_await SystemdServiceRemoval::remove(config.systemctlTimeout);
+}
+
+void Uninstaller::killRunning() {
+    ProcessGroup::kill(running());
 }
 
 void Uninstaller::trashSelf() {

@@ -39,6 +39,9 @@ public:
 
     // Moves the running installation to the trash when it is the installed application.
     static void trashSelf();
+    // Kills the script in flight, with whatever it started; for quit, where nothing can be
+    // awaited and nothing may be left behind.
+    static void killRunning();
     // The rule behind trashSelf: `prefix` moves only when it is the folder at `installLocation`
     // (never a build directory or a system prefix); returns whether it moved.
     static bool trashInstallation(const QString& prefix, const QString& installLocation);
