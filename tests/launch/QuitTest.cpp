@@ -3,6 +3,7 @@
 #include "core/supervision/AgentCommand.h"
 #include "FakeUpdater.h"
 #include "platform/ActivationPolicy.h"
+#include "PrivateSessionBus.h"
 #include "ProcessGone.h"
 #include "RecordingPresenter.h"
 #include "RunTask.h"
@@ -11,12 +12,33 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
 using namespace std::chrono_literals;
+
+// UPower as the application reads it, served from this process on a private bus.
+class FakeUPower : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool OnBattery MEMBER onBattery)
+public:
+    bool onBattery = false;
+};
+
+class FakeDisplayDevice : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower.Device")
+    Q_PROPERTY(double Percentage MEMBER percentage)
+    Q_PROPERTY(bool IsPresent MEMBER present)
+public:
+    double percentage = 80;
+    bool present = true;
+};
 
 namespace {
 
@@ -104,11 +126,12 @@ struct SlowConsole {
 };
 
 void writeSettings(const TempHome& home, const QByteArray& console, bool signedIn,
-                   bool onboardingSeen) {
+                   bool onboardingSeen, const QByteArray& more = {}) {
     home.write(".config/tarnix/TarnixShell.json",
                "{\"consoleBaseUrl\": \"" + console +
                    "\", \"advisorUrl\": \"ws://127.0.0.1:9/v1/agent\", \"inferenceModels\": \"" +
-                   model + "\", \"onboardingSeen\": " + (onboardingSeen ? "true" : "false") + "}");
+                   model + "\", \"onboardingSeen\": " + (onboardingSeen ? "true" : "false") + more +
+                   "}");
     if (signedIn)
         home.write(".tarnix/session.json",
                    "{\"did\":\"did:plc:q\",\"handle\":\"q.test\",\"apiBase\":\"" + console + "\"}");
@@ -212,3 +235,55 @@ TEST(Quit, DuringUninstall) {
         EXPECT_EQ(presenter.alerts.size(), 1) << "quitting is no failure to report";
     }
 }
+
+// A battery pause stops the agent; quitting afterwards leaves nothing suspended or leaked.
+TEST(Quit, AfterABatteryPause) {
+    PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
+    QDBusConnection services = bus.connect(QStringLiteral("services"));
+    FakeUPower upower;
+    FakeDisplayDevice device;
+    constexpr auto exported =
+        QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots;
+    ASSERT_TRUE(
+        services.registerObject(QStringLiteral("/org/freedesktop/UPower"), &upower, exported));
+    ASSERT_TRUE(services.registerObject(
+        QStringLiteral("/org/freedesktop/UPower/devices/DisplayDevice"), &device, exported));
+    ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.UPower")));
+
+    TempHome home;
+    const SlowConsole console(home, QString());
+    ASSERT_FALSE(console.url.isEmpty());
+    writeSettings(home, console.url, true, true, ", \"pauseOnBattery\": true");
+    home.write("hang", "agent serve");
+    App app;
+    QProcessEnvironment env = headless(home, QString());
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    app.process.setProcessEnvironment(env);
+    app.process.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+    ASSERT_TRUE(app.process.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file("hung.pid")); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return app.read().contains("● Serving"); }, 20s))
+        << app.read().toStdString();
+
+    upower.onBattery = true;
+    device.percentage = 10;
+    QDBusMessage changed = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/UPower"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.freedesktop.UPower")
+            << QVariantMap{{QStringLiteral("OnBattery"), true}} << QStringList();
+    services.send(changed);
+    ASSERT_TRUE(waitUntil([&] { return app.read().contains("○ Paused — on battery"); }, 20s))
+        << app.read().toStdString();
+    EXPECT_TRUE(processGone(home.read("hung.pid").trimmed().toLongLong()));
+
+    ::kill(static_cast<pid_t>(app.process.processId()), SIGTERM);
+    ASSERT_TRUE(app.process.waitForFinished(30000));
+    const QByteArray err = app.process.readAllStandardError();
+    EXPECT_EQ(app.process.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(sanitizerReports(err), "") << err.toStdString();
+}
+
+#include "QuitTest.moc"
