@@ -62,10 +62,8 @@ AppDelegate::AppDelegate(std::unique_ptr<UpdateSource> updater, QObject* parent)
 AppDelegate::~AppDelegate() {
     delete m_menu;
     m_menu = nullptr;
-    // The loop has stopped: a request still awaited would hold its task for ever. Its reply is
-    // deleted now, so that Qt's network thread still turns to release what it held.
-    HttpClient::abortAll();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The loop has stopped: a request still awaited would hold its task for ever.
+    HttpClient::shutDown();
 }
 
 void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,

@@ -97,7 +97,8 @@ struct Stage {
     bool signedIn;
     bool onboardingSeen;
     const char* hang;
-    bool updateRequired;
+    // How the console answers (see slow_console.py).
+    const char* console;
     // What the owner does to get there, once the application is up; the stage is under way
     // once `underWay` exists in the home.
     std::function<bool(App&)> reach;
@@ -134,7 +135,9 @@ void writeSettings(const TempHome& home, const QByteArray& console, bool signedI
                    "}");
     if (signedIn)
         home.write(".tarnix/session.json",
-                   "{\"did\":\"did:plc:q\",\"handle\":\"q.test\",\"apiBase\":\"" + console + "\"}");
+                   "{\"did\":\"did:plc:q\",\"handle\":\"q.test\",\"apiKey\":\"k-quit\","
+                   "\"apiBase\":\"" +
+                       console + "\"}");
 }
 
 QProcessEnvironment headless(const TempHome& home, const QString& python) {
@@ -162,19 +165,20 @@ std::string sanitizerReports(const QByteArray& err) {
 TEST(Quit, AtEveryStage) {
     const auto nothing = [](App&) { return true; };
     const Stage stages[] = {
-        {"runtime install", true, false, "python", false, nothing, "hung.pid"},
-        {"pairing", false, false, "agent pair", false,
+        {"runtime install", true, false, "python", "", nothing, "hung.pid"},
+        {"pairing", false, false, "agent pair", "",
          [](App& app) { return app.choose(QStringLiteral("Sign in with ATProto…")); }, "hung.pid"},
-        {"agent command", true, true, "agent active", false, nothing, "hung.pid"},
-        {"update download", true, true, "none", true, nothing, "requested-app"},
-        {"stop grace", true, true, "agent serve", false,
+        {"agent command", true, true, "agent active", "", nothing, "hung.pid"},
+        {"update download", true, true, "none", "update", nothing, "requested-app"},
+        {"status request", true, true, "none", "status", nothing, "requested-status"},
+        {"cut status request", true, true, "none", "cut-status", nothing, "cut-status"},
+        {"stop grace", true, true, "agent serve", "",
          [](App& app) { return app.choose(QStringLiteral("Pause serving")); }, "interrupted"},
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.name);
         TempHome home;
-        const SlowConsole console(home,
-                                  stage.updateRequired ? QStringLiteral("update") : QString());
+        const SlowConsole console(home, QString::fromLatin1(stage.console));
         ASSERT_FALSE(console.url.isEmpty());
         writeSettings(home, console.url, stage.signedIn, stage.onboardingSeen);
         home.write("hang", stage.hang);
@@ -227,10 +231,11 @@ TEST(Quit, DuringUninstall) {
         delegate->menu()->confirmUninstall();
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file(stage.underWay)); }));
 
+        // No loop turns between the two, as after the application's own loop has ended.
         delegate->applicationWillTerminate();
+        delegate.reset();
         const qint64 script = home.read("hung.pid").trimmed().toLongLong();
         if (script > 0) EXPECT_TRUE(processGone(script)) << "the script outlived the quit";
-        delegate.reset();
         EXPECT_TRUE(waitUntil([] { return !AgentCommand::running("agent active"); }));
         EXPECT_EQ(presenter.alerts.size(), 1) << "quitting is no failure to report";
     }

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """A console whose downloads never finish.
 
-Usage: slow_console.py FOLDER [update|script]. With "update" the policy requires a newer
-version, so the application starts downloading it at once. The update archive and the uninstall
-script get their headers and a first few bytes, then the connection stays open; each leaves a
-file named after its last path segment in FOLDER, so a test knows the transfer is under way.
-With "script" the uninstall script arrives whole, and runs until it is killed. Anything else is
-not found.
+Usage: slow_console.py FOLDER [update|script|status|cut-status]. With "update" the policy
+requires a newer version, so the application starts downloading it at once. The update archive
+and the uninstall script (and with "status" the account status) get their headers and a first
+few bytes, then the connection stays open; each leaves a file named after its last path segment
+in FOLDER, so a test knows the transfer is under way. With "script" the uninstall script arrives
+whole, and runs until it is killed. With "cut-status" the account status is cut off mid-body and
+leaves "cut-status". Anything else is not found.
 """
 import http.server
 import json
 import os
+import socket
 import socketserver
 import sys
 import time
@@ -20,7 +22,8 @@ mode = sys.argv[2] if len(sys.argv) > 2 else ""
 required = "999.0.0" if mode == "update" else ""
 SCRIPT = b'echo $$ >"$HOME/hung.pid"\nexec sleep 1000\n'
 POLICY = json.dumps({"latest": required, "minSupported": required}).encode()
-DRIPPED = ("/agent/app", "/agent/uninstall")
+STATUS = "/api/agent/status"
+DRIPPED = ("/agent/app", "/agent/uninstall") + ((STATUS,) if mode == "status" else ())
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -33,6 +36,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if path == "/agent/uninstall" and mode == "script":
             self.answer(200, SCRIPT, "text/x-shellscript")
+            return
+        if path == STATUS and mode == "cut-status":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b'{"earned24h": ')
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            open(os.path.join(folder, "cut-status"), "w").close()
             return
         if path not in DRIPPED:
             self.answer(404, b"", "text/plain")

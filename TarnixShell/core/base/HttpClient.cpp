@@ -113,9 +113,13 @@ QNetworkAccessManager& HttpClient::shared() {
     return *manager;
 }
 
-void HttpClient::abortAll() {
-    for (QNetworkReply* reply : shared().findChildren<QNetworkReply*>())
+void HttpClient::shutDown() {
+    const QPointer<QNetworkAccessManager> manager = &shared();
+    for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>())
         reply->abort();
+    // Now, not with the application object: by then Qt's network thread may already have
+    // stopped without releasing what the aborted transfers held.
+    delete manager.data();
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {

@@ -57,7 +57,8 @@ public:
 
     // One manager for the whole process, owned by the application object.
     static QNetworkAccessManager& shared();
-    // Ends every request in flight as aborted, so that the tasks awaiting them finish; for
-    // quit, after which no reply would ever finish.
-    static void abortAll();
+    // Ends every request in flight as aborted, so that the tasks awaiting them finish, and
+    // lets the manager go; for quit, after which no reply would ever finish. A later request
+    // gets a new manager.
+    static void shutDown();
 };
