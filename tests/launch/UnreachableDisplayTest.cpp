@@ -39,8 +39,8 @@ TEST(UnreachableDisplay, TheAppFallsBackToTheTerminalAndQuitsOnSigterm) {
     env.remove("QT_QPA_PLATFORM");
     env.remove("WAYLAND_DISPLAY");
     env.insert("DISPLAY", display);
-    // An update check still in flight at quit leaves its coroutine frame behind; that is the
-    // quit path's business, not what this case is about.
+    // Quitting this early, libdbus leaves one buffer behind; leaks at quit are the quit
+    // tests' business, not what this case is about.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     QProcess app;
     app.setProcessEnvironment(env);
