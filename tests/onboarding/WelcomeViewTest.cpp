@@ -325,6 +325,23 @@ TEST_F(WelcomeViewTest, RuntimeIsNotInstalledWhileItsInstallRuns) {
     ASSERT_TRUE(waitUntil([&] { return view->venvInstalled(); }));
 }
 
+// Destroying the view (at quit) ends its install; the view's task that awaited the install
+// must not go on to its sources, which the owner may have destroyed first.
+TEST_F(WelcomeViewTest, AViewDestroyedDuringTheInstallAsksItsSourcesNothingMore) {
+    const QString script =
+        home.script(QStringLiteral("share/setup.sh"),
+                    "mkdir -p \"$TARNIX_PYTHON_VENV/bin\"\nprintf '#!/bin/sh\\n' > "
+                    "\"$TARNIX_PYTHON_VENV/bin/python\"\n"
+                    "chmod +x \"$TARNIX_PYTHON_VENV/bin/python\"\nexec sleep 1000\n");
+    signInLocally();
+    auto view = makeView(script);
+    view->runBootstrap();
+    ASSERT_TRUE(waitUntil([&] { return VenvBootstrapper::runtimeInstalled(); }));
+    const int refreshes = fake.refreshes;
+    view.reset();
+    EXPECT_EQ(fake.refreshes, refreshes);
+}
+
 TEST_F(WelcomeViewTest, StartServingShowsStartingUntilTheSupervisorAnswers) {
     signInLocally();
     auto view = makeView();
