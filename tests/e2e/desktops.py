@@ -119,6 +119,7 @@ class Host:
     tray = True  # whether the panel shows tray icons
     panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
     session = {}  # what the desktop's session tells every program, the application too
+    services = ()  # the desktop's own parts its bus may start: no other daemon
 
     def __init__(self, processes, work, display):
         self.processes, self.work, self.display = processes, work, display
@@ -252,10 +253,12 @@ class Xfce(Host):
 
 
 class Gnome(Host):
-    programs = ("gnome-shell",)
+    programs = ("gnome-shell", "gjs")
     tray = False
     extensions = ()
     session = {"XDG_CURRENT_DESKTOP": "GNOME"}
+    # The shell's notification server: a program of its own that a session starts beside it.
+    NOTIFICATIONS = "/usr/share/gnome-shell/org.gnome.Shell.Notifications"
 
     def up(self):
         # A system bus of the journey's own for the shell's services (none answer on it).
@@ -274,14 +277,17 @@ class Gnome(Host):
                    f"[org/gnome/shell]\nenabled-extensions=[{enabled}]\n"
                    "welcome-dialog-last-shown-version='999'\n")
         self.start("gnome-shell", ["gnome-shell", "--x11", "--replace"])
-        wait_for("GNOME Shell's top bar", self.shell_up, 60)
+        wait_for("GNOME Shell's top bar", lambda: self.owned("org.gnome.Shell"), 60)
+        self.start("gnome-notifications", ["gjs", self.NOTIFICATIONS])
+        wait_for("GNOME Shell's notification server",
+                 lambda: self.owned("org.freedesktop.Notifications"), 30)
         # The shell starts in the overview; the owner's first key press leaves it.
         time.sleep(2)
         self.display.run("xdotool", "key", "super")
         time.sleep(1)
 
-    def shell_up(self):
-        return "org.gnome.Shell" in subprocess.run(
+    def owned(self, name):
+        return f'"{name}"' in subprocess.run(
             ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
              "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
             env=self.env, capture_output=True, text=True, timeout=10).stdout
@@ -289,7 +295,7 @@ class Gnome(Host):
 
 class GnomeAppIndicator(Gnome):
     EXTENSION = "/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com"
-    programs = ("gnome-shell", EXTENSION)
+    programs = ("gnome-shell", "gjs", EXTENSION)
     tray = True
     extensions = ("ubuntu-appindicators@ubuntu.com",)
     panel = (SCREEN[0] // 2 + 100, 0, SCREEN[0] // 2 - 100, 32)
@@ -323,7 +329,7 @@ class DesktopJourney(WindowsJourney):
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
         self.display = BareDisplay(self.processes, self.logs, *SCREEN)
-        self.give_private_bus()
+        self.give_private_bus(self.host_class.services)
         self.x = XClient(self.display.name)
         self.host = self.host_class(self.processes, self.work, self.display)
         self.monitor = BusMonitor(self.processes, self.display.env, self.logs)
