@@ -4,6 +4,7 @@
 #include "RunTask.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -119,17 +120,23 @@ TEST(HttpClient, AControlCharacterInAHeaderValueSendsNothing) {
 
 namespace {
 
-// Answers every request with a status line and headers, then one body byte per tick: never
-// stalled, never done.
+// Answers every request with a status line and headers, then `chunk` body bytes per tick until
+// `length`: by default one byte, never stalled, never done.
 class DrippingServer : public QObject {
 public:
-    DrippingServer() {
+    explicit DrippingServer(int chunk = 1, qint64 length = 100000) {
         m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, chunk, length] {
             QTcpSocket* socket = m_server.nextPendingConnection();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length) +
+                          "\r\n\r\n");
             auto* drip = new QTimer(socket);
-            connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            auto sent = std::make_shared<qint64>(0);
+            connect(drip, &QTimer::timeout, socket, [socket, chunk, length, sent] {
+                const qint64 size = std::min<qint64>(chunk, length - *sent);
+                socket->write(QByteArray(size, 'x'));
+                *sent += size;
+            });
             drip->start(50);
         });
     }
@@ -155,6 +162,46 @@ TEST(HttpClient, ADrippingServerHitsTheDeadline) {
     EXPECT_EQ(response->error, "no complete answer within 0 s");
     // Qt tears an aborted transfer down through deferred deletions: give them a loop to run in
     // before the process ends, or they are reported as leaks.
+    waitUntil([] { return false; }, 200ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Once the answer has begun, each window must bring the minimum rate: a drip fails long before
+// the deadline, while a steady stream and a server slow to begin are left alone.
+TEST(HttpClient, ATransferBelowTheMinimumRateFails) {
+    const auto withRate = [](const QString& url) {
+        HttpRequest request;
+        request.url = QUrl(url + "/app.zip");
+        request.timeout = 10s;
+        request.deadline = 10s;
+        request.minBytesPerSecond = 1000;
+        request.rateWindow = 200ms;
+        return request;
+    };
+    {
+        SCOPED_TRACE("one byte a tick");
+        DrippingServer server;
+        const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->received);
+        EXPECT_EQ(response->error, "slower than 1000 bytes a second over 0.2 s");
+    }
+    {
+        SCOPED_TRACE("eight times the rate");
+        DrippingServer server(400, 4000);
+        const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_TRUE(response->ok()) << response->error.toStdString();
+        EXPECT_EQ(response->body.size(), 4000);
+    }
+    {
+        SCOPED_TRACE("headers after several windows");
+        LoopbackHttpServer server;
+        server.setResponse({200, "whole", "text/plain", 700ms});
+        const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_TRUE(response->ok()) << response->error.toStdString();
+    }
     waitUntil([] { return false; }, 200ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <utility>
 
@@ -16,11 +17,15 @@ namespace {
 
 const QString redirectRefused = QStringLiteral("redirect to %1 refused");
 const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
+const QString tooSlow = QStringLiteral("slower than %1 bytes a second over %2 s");
 const QString unframedBody = QStringLiteral(
     "the answer gave no length, so a cut-off body could not be told from a whole one");
 
+// HTTP/2 frames every body by the end of its stream, with or without a length: Qt reports a
+// reset stream or a lost connection as an error, so a reply that finished cleanly is whole.
 bool framed(const QNetworkReply& reply) {
-    return reply.hasRawHeader("Content-Length") ||
+    return reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
+           reply.hasRawHeader("Content-Length") ||
            reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
 }
 
@@ -105,6 +110,35 @@ void pump(QNetworkReply* reply, QIODevice* sink, qint64 limit, Stream& stream) {
     stream.written += chunk.size();
 }
 
+// Fails the transfer when a window passes with fewer bytes than the rate asks for. Counted from
+// the answer's headers, so a server slow to begin is left to the stall timeout.
+void watchRate(QNetworkReply* reply, const HttpRequest& request,
+               std::shared_ptr<bool> tooSlowSeen) {
+    if (request.minBytesPerSecond <= 0 || request.rateWindow.count() <= 0) return;
+    const qint64 needed = request.minBytesPerSecond * request.rateWindow.count() / 1000;
+    auto* window = new QTimer(reply);
+    window->setInterval(request.rateWindow);
+    auto received = std::make_shared<qint64>(0);
+    auto atWindowStart = std::make_shared<qint64>(0);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, window,
+                     [received](qint64 bytes, qint64) { *received = bytes; });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, window,
+                     [window, received, atWindowStart] {
+                         *atWindowStart = *received;
+                         window->start();
+                     });
+    QObject::connect(window, &QTimer::timeout, reply,
+                     [reply, needed, received, atWindowStart, tooSlowSeen] {
+                         if (reply->isFinished()) return;
+                         if (*received - *atWindowStart < needed) {
+                             *tooSlowSeen = true;
+                             reply->abort();
+                             return;
+                         }
+                         *atWindowStart = *received;
+                     });
+}
+
 } // namespace
 
 QNetworkAccessManager& HttpClient::shared() {
@@ -136,6 +170,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         networkRequest.setRawHeader(name, value);
     // Compressed answers reach us without their length; a body that must be framed comes as is.
     if (request.requireFramedBody) networkRequest.setRawHeader("Accept-Encoding", "identity");
+    if (!request.extraCaCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(request.extraCaCertificates);
+        networkRequest.setSslConfiguration(tls);
+    }
     // Qt would carry every header, the credential included, to wherever a redirect points.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -171,6 +210,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
                              reply->abort();
                          });
     }
+    const auto tooSlowSeen = std::make_shared<bool>(false);
+    watchRate(reply, request, tooSlowSeen);
     auto deadlineHit = std::make_shared<bool>(false);
     QTimer::singleShot(request.deadline, reply, [reply, deadlineHit] {
         *deadlineHit = true;
@@ -195,6 +236,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (*deadlineHit)
         response.error = deadlinePassed.arg(
             std::chrono::duration_cast<std::chrono::seconds>(request.deadline).count());
+    if (*tooSlowSeen)
+        response.error = tooSlow.arg(request.minBytesPerSecond)
+                             .arg(std::chrono::duration<double>(request.rateWindow).count());
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
     // A transfer cut short (connection closed before the announced length) carries a status
     // line but not the whole body.
