@@ -3,10 +3,18 @@
 #include "LoopbackHttpServer.h"
 #include "RunTask.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/socket.h>
 
@@ -249,4 +257,157 @@ TEST(HttpClient, ABodyWithoutLengthCutByAResetIsNotReceived) {
     framed.setResponse({200, "echo whole\n", "text/plain"});
     request.url = QUrl(framed.baseUrl() + "/agent/uninstall");
     EXPECT_TRUE(runTask(HttpClient::send(request)).value().ok());
+}
+
+namespace {
+
+// Debian's HTTP/2 server (nghttpd) on a free loopback port, over TLS with a certificate made for
+// this test, answering from a folder of files with neither Content-Length nor chunks.
+class Http2Server {
+public:
+    Http2Server() {
+        const QString key = m_folder.filePath("key.pem");
+        const QString certificate = m_folder.filePath("cert.pem");
+        QProcess openssl;
+        openssl.start("/usr/bin/openssl",
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                       "-nodes", "-keyout", key, "-out", certificate, "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        openssl.waitForFinished(30000);
+        QFile pem(certificate);
+        if (pem.open(QIODevice::ReadOnly)) m_certificates = QSslCertificate::fromDevice(&pem);
+        QDir(m_folder.path()).mkpath("docs");
+
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
+        probe.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start("/usr/sbin/nghttpd",
+                        {"--no-content-length", "--address=127.0.0.1", "--htdocs=" + docs(),
+                         QString::number(m_port), key, certificate});
+        waitUntil([this] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            return socket.waitForConnected(200);
+        });
+    }
+    ~Http2Server() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString docs() const { return m_folder.filePath("docs"); }
+    QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    const QList<QSslCertificate>& certificates() const { return m_certificates; }
+    void kill() { m_process.kill(); }
+
+    HttpRequest request(const QString& path) const {
+        HttpRequest request;
+        request.url = QUrl(baseUrl() + path);
+        request.requireFramedBody = true;
+        return request;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QList<QSslCertificate> m_certificates;
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+// Trusts the test's certificate in this process until it goes. Qt pools connections by host and
+// port whatever a request's TLS settings, so the trust is the process's, and the pool is emptied
+// on both sides.
+class TrustedForThisTest {
+public:
+    explicit TrustedForThisTest(const QList<QSslCertificate>& certificates)
+        : m_previous(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_previous;
+        trusting.addCaCertificates(certificates);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        HttpClient::shared().clearConnectionCache();
+    }
+    ~TrustedForThisTest() {
+        QSslConfiguration::setDefaultConfiguration(m_previous);
+        HttpClient::shared().clearConnectionCache();
+    }
+    TrustedForThisTest(const TrustedForThisTest&) = delete;
+    TrustedForThisTest& operator=(const TrustedForThisTest&) = delete;
+
+private:
+    QSslConfiguration m_previous;
+};
+
+// Takes every byte; the first one runs `onFirst`.
+class WatchingSink : public QIODevice {
+public:
+    explicit WatchingSink(std::function<void()> onFirst = {})
+        : m_onFirst(std::move(onFirst)) {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (written == 0 && size > 0 && m_onFirst) m_onFirst();
+        written += size;
+        return size;
+    }
+
+private:
+    std::function<void()> m_onFirst;
+};
+
+void writeDoc(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+} // namespace
+
+// An HTTP/2 answer needs no length: the stream's end frames it, in memory and streamed.
+TEST(HttpClient, AnHttp2StreamThatEndsCleanlyIsAWholeBody) {
+    Http2Server server;
+    ASSERT_FALSE(server.certificates().isEmpty());
+    const QByteArray script = "echo removing\n";
+    writeDoc(server.docs() + "/uninstall", script);
+    const TrustedForThisTest trust(server.certificates());
+    const auto inMemory = runTask(HttpClient::send(server.request("/uninstall")), 10s);
+    ASSERT_TRUE(inMemory.has_value());
+    EXPECT_TRUE(inMemory->ok()) << inMemory->error.toStdString();
+    EXPECT_EQ(inMemory->body, script);
+
+    const QByteArray archive(3 * 1024 * 1024 + 17, 'z');
+    writeDoc(server.docs() + "/app.zip", archive);
+    WatchingSink sink;
+    HttpRequest streamed = server.request("/app.zip");
+    streamed.sink = &sink;
+    streamed.maxBodyBytes = archive.size();
+    const auto toSink = runTask(HttpClient::send(streamed), 10s);
+    ASSERT_TRUE(toSink.has_value());
+    EXPECT_TRUE(toSink->ok()) << toSink->error.toStdString();
+    EXPECT_EQ(sink.written, archive.size());
+}
+
+// A stream the server never ended (here its process dies mid-body) is not a whole body.
+TEST(HttpClient, AnHttp2StreamCutOffIsNotReceived) {
+    Http2Server server;
+    const QString big = server.docs() + "/app.zip";
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(256) * 1024 * 1024));
+    }
+    const TrustedForThisTest trust(server.certificates());
+    WatchingSink sink([&server] { server.kill(); });
+    HttpRequest request = server.request("/app.zip");
+    request.sink = &sink;
+    request.maxBodyBytes = qint64(1) << 30;
+    const auto response = runTask(HttpClient::send(request), 10s);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_FALSE(response->received) << sink.written << " bytes";
+    EXPECT_GT(sink.written, 0);
 }

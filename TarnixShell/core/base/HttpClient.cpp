@@ -9,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <utility>
 
@@ -170,11 +169,6 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         networkRequest.setRawHeader(name, value);
     // Compressed answers reach us without their length; a body that must be framed comes as is.
     if (request.requireFramedBody) networkRequest.setRawHeader("Accept-Encoding", "identity");
-    if (!request.extraCaCertificates.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.addCaCertificates(request.extraCaCertificates);
-        networkRequest.setSslConfiguration(tls);
-    }
     // Qt would carry every header, the credential included, to wherever a redirect points.
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                 QNetworkRequest::UserVerifiedRedirectPolicy);

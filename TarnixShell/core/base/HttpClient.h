@@ -5,7 +5,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPair>
-#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -31,8 +30,6 @@ struct HttpRequest {
     // (HTTP/1 without Content-Length or chunks) is refused, since a reset cannot be told from
     // that end. An HTTP/2 stream is framed by its own end; a reset stream fails.
     bool requireFramedBody = false;
-    // Trusted for this request beside the system's certificate authorities.
-    QList<QSslCertificate> extraCaCertificates;
     // When set, the body is written here as it arrives instead of being kept in the response,
     // and the limit above counts the bytes written. A failed write aborts the transfer.
     QIODevice* sink = nullptr;
