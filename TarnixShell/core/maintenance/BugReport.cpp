@@ -28,8 +28,9 @@ std::optional<QString> ticketId(const HttpResponse& response) {
     return id.isString() ? std::optional(id.toString()) : std::nullopt;
 }
 
-// Why a finished diagnostic gave no bundle path, if it did not.
-std::optional<QString> outputFailure(const AgentCommand::Outcome& outcome) {
+// Why the diagnostic command gave no output to read, if it did not.
+std::optional<QString> commandFailure(const AgentCommand::Outcome& outcome,
+                                      std::chrono::milliseconds timeout) {
     using Kind = AgentCommand::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::failedToStart:
@@ -37,6 +38,8 @@ std::optional<QString> outputFailure(const AgentCommand::Outcome& outcome) {
     case Kind::skipped:
         return BugReport::Texts::alreadyRunning;
     case Kind::timedOut:
+        return BugReport::Texts::timedOut.arg(
+            std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
     case Kind::finished:
         break;
     }
@@ -62,12 +65,8 @@ QCoro::Task<BugReport::Outcome> BugReport::generateBugReportBundle(BugReportConf
     const AgentCommand::Outcome outcome = co_await AgentCommand::run(std::move(request));
     if (outcome.kind == AgentCommand::Outcome::Kind::failedToStart)
         SystemLog::error("tarnix: diag bundle generation failed: %@", outcome.error);
-    if (outcome.kind == AgentCommand::Outcome::Kind::timedOut)
-        co_return Outcome{
-            std::nullopt,
-            Texts::timedOut.arg(
-                std::chrono::duration_cast<std::chrono::seconds>(config.diagTimeout).count())};
-    if (const auto failure = outputFailure(outcome)) co_return Outcome{std::nullopt, *failure};
+    if (const auto failure = commandFailure(outcome, config.diagTimeout))
+        co_return Outcome{std::nullopt, *failure};
     const auto output = Text::decodeUtf8(outcome.output);
     if (!output) co_return Outcome{std::nullopt, Texts::notText};
     const QString path = Text::trimWhitespace(*output);
