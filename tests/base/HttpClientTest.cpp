@@ -261,23 +261,34 @@ TEST(HttpClient, ABodyWithoutLengthCutByAResetIsNotReceived) {
 
 namespace {
 
-// Debian's HTTP/2 server (nghttpd) on a free loopback port, over TLS with a certificate made for
-// this test, answering from a folder of files with neither Content-Length nor chunks.
-class Http2Server {
+// A key and a self-signed certificate for 127.0.0.1, made with openssl for one test.
+class SelfSignedCertificate {
 public:
-    Http2Server() {
-        const QString key = m_folder.filePath("key.pem");
-        const QString certificate = m_folder.filePath("cert.pem");
+    SelfSignedCertificate() {
         QProcess openssl;
         openssl.start("/usr/bin/openssl",
                       {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                       "-nodes", "-keyout", key, "-out", certificate, "-days", "1", "-subj",
+                       "-nodes", "-keyout", key(), "-out", certificate(), "-days", "1", "-subj",
                        "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         openssl.waitForFinished(30000);
-        QFile pem(certificate);
+        QFile pem(certificate());
         if (pem.open(QIODevice::ReadOnly)) m_certificates = QSslCertificate::fromDevice(&pem);
-        QDir(m_folder.path()).mkpath("docs");
+    }
+    QString key() const { return m_folder.filePath("key.pem"); }
+    QString certificate() const { return m_folder.filePath("cert.pem"); }
+    const QList<QSslCertificate>& certificates() const { return m_certificates; }
 
+private:
+    QTemporaryDir m_folder;
+    QList<QSslCertificate> m_certificates;
+};
+
+// Debian's HTTP/2 server (nghttpd) on a free loopback port, over TLS, answering from a folder
+// of files with neither Content-Length nor chunks.
+class Http2Server {
+public:
+    Http2Server() {
+        QDir(m_folder.path()).mkpath("docs");
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost);
         m_port = probe.serverPort();
@@ -285,7 +296,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start("/usr/sbin/nghttpd",
                         {"--no-content-length", "--address=127.0.0.1", "--htdocs=" + docs(),
-                         QString::number(m_port), key, certificate});
+                         QString::number(m_port), m_tls.key(), m_tls.certificate()});
         waitUntil([this] {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, m_port);
@@ -299,7 +310,7 @@ public:
 
     QString docs() const { return m_folder.filePath("docs"); }
     QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
-    const QList<QSslCertificate>& certificates() const { return m_certificates; }
+    const QList<QSslCertificate>& certificates() const { return m_tls.certificates(); }
     void kill() { m_process.kill(); }
 
     HttpRequest request(const QString& path) const {
@@ -310,8 +321,8 @@ public:
     }
 
 private:
+    SelfSignedCertificate m_tls;
     QTemporaryDir m_folder;
-    QList<QSslCertificate> m_certificates;
     quint16 m_port = 0;
     QProcess m_process;
 };
@@ -410,4 +421,30 @@ TEST(HttpClient, AnHttp2StreamCutOffIsNotReceived) {
     ASSERT_TRUE(response.has_value());
     EXPECT_FALSE(response->received) << sink.written << " bytes";
     EXPECT_GT(sink.written, 0);
+}
+
+// Qt reports a stream reset mid-body with NO_ERROR as no error at all, and one with a server
+// error beside the 200 it already had: either way the body is cut off, never whole. nghttpd
+// cannot be made to reset a stream, so a small server on Python's h2 library does.
+TEST(HttpClient, AnHttp2StreamResetMidBodyIsNotReceived) {
+    const SelfSignedCertificate tls;
+    const TrustedForThisTest trust(tls.certificates());
+    for (const char* code : {"NO_ERROR", "INTERNAL_ERROR", "CANCEL", "PROTOCOL_ERROR"}) {
+        SCOPED_TRACE(code);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start("/usr/bin/python3", {TARNIX_SOURCE_DIR "/tests/base/h2_reset_server.py",
+                                          tls.key(), tls.certificate(), code});
+        ASSERT_TRUE(server.waitForReadyRead(10000));
+        const int port = server.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("https://127.0.0.1:%1/agent/uninstall").arg(port));
+        request.requireFramedBody = true;
+        const auto response = runTask(HttpClient::send(request), 10s);
+        server.kill();
+        server.waitForFinished();
+        ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->received) << response->body.constData();
+    }
 }

@@ -16,6 +16,7 @@ namespace {
 
 const QString redirectRefused = QStringLiteral("redirect to %1 refused");
 const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
+const QString brokenOff = QStringLiteral("the answer broke off before its end (%1)");
 const QString tooSlow = QStringLiteral("slower than %1 bytes a second over %2 s");
 const QString unframedBody = QStringLiteral(
     "the answer gave no length, so a cut-off body could not be told from a whole one");
@@ -188,6 +189,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
             *refusedTarget = to;
             reply->abort();
         });
+    // A reset HTTP/2 stream may end a 200 answer with a server-side error code, or with none at
+    // all (a reset with NO_ERROR): only the signal tells.
+    const auto errorSignalled = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply,
+                     [errorSignalled](QNetworkReply::NetworkError) { *errorSignalled = true; });
     const auto stream = std::make_shared<Stream>();
     if (request.sink) {
         reply->setReadBufferSize(streamBufferBytes);
@@ -239,6 +245,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (reply->error() > QNetworkReply::NoError &&
         reply->error() < QNetworkReply::ContentAccessDenied)
         response.received = false;
+    // An error beside a success status is a transfer that broke, not the server's answer.
+    if (response.received && response.status >= 200 && response.status <= 299 &&
+        (*errorSignalled || reply->error() != QNetworkReply::NoError)) {
+        response.received = false;
+        response.error = brokenOff.arg(reply->errorString());
+    }
     if (request.requireFramedBody && response.received && !framed(*reply)) {
         response.received = false;
         response.error = unframedBody;
