@@ -21,8 +21,8 @@ const QString tooSlow = QStringLiteral("slower than %1 bytes a second over %2 s"
 const QString unframedBody = QStringLiteral(
     "the answer gave no length, so a cut-off body could not be told from a whole one");
 
-// HTTP/2 frames every body by the end of its stream, with or without a length: Qt reports a
-// reset stream or a lost connection as an error, so a reply that finished cleanly is whole.
+// HTTP/2 frames every body by the end of its stream, with or without a length; a reset stream or
+// a lost connection fails the transfer below, so a reply that finished cleanly is whole.
 bool framed(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
            reply.hasRawHeader("Content-Length") ||
