@@ -423,18 +423,19 @@ TEST(HttpClient, AnHttp2StreamCutOffIsNotReceived) {
     EXPECT_GT(sink.written, 0);
 }
 
-// Qt reports a stream reset mid-body with NO_ERROR as no error at all, and one with a server
-// error beside the 200 it already had: either way the body is cut off, never whole. nghttpd
-// cannot be made to reset a stream, so a small server on Python's h2 library does.
-TEST(HttpClient, AnHttp2StreamResetMidBodyIsNotReceived) {
+// Qt reports a stream reset mid-body with NO_ERROR as no error at all, one with a server error
+// beside the 200 it already had, and a stream that ends short of its Content-Length as whole:
+// each is a body cut off, never a whole one. nghttpd cannot be made to cut a stream, so a small
+// server on Python's h2 library does.
+TEST(HttpClient, AnHttp2StreamCutMidBodyIsNotReceived) {
     const SelfSignedCertificate tls;
     const TrustedForThisTest trust(tls.certificates());
-    for (const char* code : {"NO_ERROR", "INTERNAL_ERROR", "CANCEL", "PROTOCOL_ERROR"}) {
-        SCOPED_TRACE(code);
+    for (const char* cut : {"NO_ERROR", "INTERNAL_ERROR", "CANCEL", "PROTOCOL_ERROR", "SHORT"}) {
+        SCOPED_TRACE(cut);
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("/usr/bin/python3", {TARNIX_SOURCE_DIR "/tests/base/h2_reset_server.py",
-                                          tls.key(), tls.certificate(), code});
+        server.start("/usr/bin/python3", {TARNIX_SOURCE_DIR "/tests/base/h2_cutting_server.py",
+                                          tls.key(), tls.certificate(), cut});
         ASSERT_TRUE(server.waitForReadyRead(10000));
         const int port = server.readLine().trimmed().toInt();
         ASSERT_GT(port, 0);

@@ -18,6 +18,7 @@ const QString redirectRefused = QStringLiteral("redirect to %1 refused");
 const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
 const QString brokenOff = QStringLiteral("the answer broke off before its end (%1)");
 const QString tooSlow = QStringLiteral("slower than %1 bytes a second over %2 s");
+const QString shortBody = QStringLiteral("the answer ended after %1 of its %2 bytes");
 const QString unframedBody = QStringLiteral(
     "the answer gave no length, so a cut-off body could not be told from a whole one");
 
@@ -27,6 +28,16 @@ bool framed(const QNetworkReply& reply) {
     return reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
            reply.hasRawHeader("Content-Length") ||
            reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+// The announced length of an unencoded body, when it announced one. Over HTTP/1 Qt holds a body
+// to it; over HTTP/2 it does not, and a stream may end cleanly short of it.
+std::optional<qint64> announcedLength(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return std::nullopt;
+    bool valid = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&valid);
+    return valid && length >= 0 ? std::optional(length) : std::nullopt;
 }
 
 bool carriesCredential(const HttpRequest& request) {
@@ -250,6 +261,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         (*errorSignalled || reply->error() != QNetworkReply::NoError)) {
         response.received = false;
         response.error = brokenOff.arg(reply->errorString());
+    }
+    const qint64 bodyBytes = request.sink ? stream->written : response.body.size();
+    if (const auto length = announcedLength(*reply);
+        request.requireFramedBody && response.received && length && *length != bodyBytes) {
+        response.received = false;
+        response.error = shortBody.arg(bodyBytes).arg(*length);
     }
     if (request.requireFramedBody && response.received && !framed(*reply)) {
         response.received = false;
