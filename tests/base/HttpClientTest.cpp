@@ -183,7 +183,7 @@ TEST(HttpClient, ATransferBelowTheMinimumRateFails) {
         request.timeout = 10s;
         request.deadline = 10s;
         request.minBytesPerSecond = 1000;
-        request.rateWindow = 200ms;
+        request.rateWindow = 300ms;
         return request;
     };
     {
@@ -192,20 +192,20 @@ TEST(HttpClient, ATransferBelowTheMinimumRateFails) {
         const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
         ASSERT_TRUE(response.has_value());
         EXPECT_FALSE(response->received);
-        EXPECT_EQ(response->error, "slower than 1000 bytes a second over 0.2 s");
+        EXPECT_EQ(response->error, "slower than 1000 bytes a second over 0.3 s");
     }
     {
         SCOPED_TRACE("eight times the rate");
-        DrippingServer server(400, 4000);
+        DrippingServer server(400, 8000);
         const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
         ASSERT_TRUE(response.has_value());
         EXPECT_TRUE(response->ok()) << response->error.toStdString();
-        EXPECT_EQ(response->body.size(), 4000);
+        EXPECT_EQ(response->body.size(), 8000);
     }
     {
         SCOPED_TRACE("headers after several windows");
         LoopbackHttpServer server;
-        server.setResponse({200, "whole", "text/plain", 700ms});
+        server.setResponse({200, "whole", "text/plain", 1s});
         const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
         ASSERT_TRUE(response.has_value());
         EXPECT_TRUE(response->ok()) << response->error.toStdString();
