@@ -96,17 +96,26 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const std::string& program) 
         close(sockets[0]);
         return nullptr;
     }
-    return std::unique_ptr<HelperProcess>(new HelperProcess(sockets[0], pid));
+    return std::unique_ptr<HelperProcess>(new HelperProcess(sockets[0], pid, getpid()));
+}
+
+bool HelperProcess::inherited() const {
+    return getpid() != m_owner;
 }
 
 HelperProcess::~HelperProcess() {
+    // Closing the child's copy leaves the parent's conversation alone; the helper is not the
+    // child's to reap.
     close(m_socket);
+    if (inherited()) return;
     // ECHILD (the caller reaps all children, or ignores SIGCHLD) also means it is gone.
     while (waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
 
 std::optional<std::vector<uint8_t>> HelperProcess::exchange(std::span<const uint8_t> request) {
+    // Two processes on one socket would read each other's replies.
+    if (inherited()) return std::nullopt;
     if (!HelperChannel::send(m_socket, request)) return std::nullopt;
     return HelperChannel::receive(m_socket);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -16,8 +17,12 @@ constexpr const char* malformed = "the TPM helper sent a malformed reply";
 
 // One TPM conversation at a time from this process, as a TPM without a resource manager has
 // room for very few loaded objects; this also orders the requests on each helper's socket.
+// Held across fork(), so that a child never starts with it locked by a thread it lacks.
 std::mutex& helperMutex() {
     static std::mutex mutex;
+    static const int forkHandlers =
+        pthread_atfork([] { mutex.lock(); }, [] { mutex.unlock(); }, [] { mutex.unlock(); });
+    (void)forkHandlers;
     return mutex;
 }
 
@@ -59,6 +64,8 @@ IdentityClient::Signed IdentityClient::sign(std::span<const uint8_t> message) co
     request.insert(request.end(), m_blob.begin(), m_blob.end());
 
     const std::lock_guard lock(helperMutex());
+    // A forked child gets its own helper: the inherited one answers the parent.
+    if (m_helper && m_helper->inherited()) m_helper.reset();
     if (!m_helper) m_helper = HelperProcess::start(m_program);
     if (!m_helper) return {std::nullopt, notStarted};
     const auto reply = m_helper->exchange(request);

@@ -26,8 +26,8 @@ public:
     static Created createOrLoad(const std::string& helperProgram);
 
     const std::array<uint8_t, 64>& publicKey() const { return m_publicKey; }
-    // Safe from several threads; a helper that has gone fails this call and is replaced on the
-    // next.
+    // Safe from several threads and in a forked child, which starts a helper of its own; a
+    // helper that has gone fails this call and is replaced on the next.
     Signed sign(std::span<const uint8_t> message) const;
 
 private:

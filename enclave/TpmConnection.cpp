@@ -1,6 +1,7 @@
 #include "TpmConnection.h"
 
 #include "EnclaveError.h"
+#include "KeyStore.h"
 #include "TpmError.h"
 
 #include <cstdlib>
@@ -91,7 +92,8 @@ private:
 };
 
 TpmConnection::TpmConnection()
-    : m_lock(tpmMutex()) {
+    : m_lock(tpmMutex())
+    , m_userLock(KeyStore::defaultPath().parent_path()) {
     if (Tss2_TctiLdr_Initialize(tctiConfiguration().c_str(), &m_tcti) != TSS2_RC_SUCCESS)
         throw EnclaveError::unavailable();
     if (Esys_Initialize(&m_esys, m_tcti, nullptr) != TSS2_RC_SUCCESS) {

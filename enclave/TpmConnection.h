@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversationLock.h"
 #include "KeyBlob.h"
 
 #include <array>
@@ -10,7 +11,8 @@
 
 // One short conversation with the TPM. Opening one takes the process-wide TPM lock (the TPM
 // context is not thread-safe, and a TPM without a resource manager has room for very few
-// loaded objects), and every object it loads is flushed before it returns.
+// loaded objects), then the user's lock across processes, and every object it loads is flushed
+// before it returns.
 //
 // The TCTI is named by TARNIX_ENCLAVE_TCTI, else "device:/dev/tpmrm0"; the loader's own search
 // is never used, as it would talk to whatever listens on 127.0.0.1:2321.
@@ -40,6 +42,7 @@ private:
     ESYS_TR load(ESYS_TR parent, const KeyBlob& blob);
 
     std::unique_lock<std::mutex> m_lock;
+    ConversationLock m_userLock;
     TSS2_TCTI_CONTEXT* m_tcti = nullptr;
     ESYS_CONTEXT* m_esys = nullptr;
 };

@@ -14,7 +14,7 @@ bool SupervisorControl::isServing() const {
     return m_supervisor.isServing();
 }
 
-QCoro::Task<std::optional<QString>> SupervisorControl::sendBugReport(std::optional<QString> note) {
+QCoro::Task<BugReport::Outcome> SupervisorControl::sendBugReport(std::optional<QString> note) {
     return m_supervisor.sendBugReport(std::move(note));
 }
 

@@ -13,7 +13,7 @@ public:
     QCoro::Task<> start() override;
     QCoro::Task<> stop() override;
     bool isServing() const override;
-    QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note) override;
+    QCoro::Task<BugReport::Outcome> sendBugReport(std::optional<QString> note) override;
     void setCrashLoopHandler(std::function<void(int count)> handler) override;
 
 private:

@@ -3,9 +3,18 @@
 #include "LoopbackHttpServer.h"
 #include "RunTask.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <sys/socket.h>
 
@@ -119,17 +128,23 @@ TEST(HttpClient, AControlCharacterInAHeaderValueSendsNothing) {
 
 namespace {
 
-// Answers every request with a status line and headers, then one body byte per tick: never
-// stalled, never done.
+// Answers every request with a status line and headers, then `chunk` body bytes per tick until
+// `length`: by default one byte, never stalled, never done.
 class DrippingServer : public QObject {
 public:
-    DrippingServer() {
+    explicit DrippingServer(int chunk = 1, qint64 length = 100000) {
         m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, chunk, length] {
             QTcpSocket* socket = m_server.nextPendingConnection();
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(length) +
+                          "\r\n\r\n");
             auto* drip = new QTimer(socket);
-            connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+            auto sent = std::make_shared<qint64>(0);
+            connect(drip, &QTimer::timeout, socket, [socket, chunk, length, sent] {
+                const qint64 size = std::min<qint64>(chunk, length - *sent);
+                socket->write(QByteArray(size, 'x'));
+                *sent += size;
+            });
             drip->start(50);
         });
     }
@@ -155,6 +170,46 @@ TEST(HttpClient, ADrippingServerHitsTheDeadline) {
     EXPECT_EQ(response->error, "no complete answer within 0 s");
     // Qt tears an aborted transfer down through deferred deletions: give them a loop to run in
     // before the process ends, or they are reported as leaks.
+    waitUntil([] { return false; }, 200ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Once the answer has begun, each window must bring the minimum rate: a drip fails long before
+// the deadline, while a steady stream and a server slow to begin are left alone.
+TEST(HttpClient, ATransferBelowTheMinimumRateFails) {
+    const auto withRate = [](const QString& url) {
+        HttpRequest request;
+        request.url = QUrl(url + "/app.zip");
+        request.timeout = 10s;
+        request.deadline = 10s;
+        request.minBytesPerSecond = 1000;
+        request.rateWindow = 300ms;
+        return request;
+    };
+    {
+        SCOPED_TRACE("one byte a tick");
+        DrippingServer server;
+        const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->received);
+        EXPECT_EQ(response->error, "slower than 1000 bytes a second over 0.3 s");
+    }
+    {
+        SCOPED_TRACE("eight times the rate");
+        DrippingServer server(400, 8000);
+        const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_TRUE(response->ok()) << response->error.toStdString();
+        EXPECT_EQ(response->body.size(), 8000);
+    }
+    {
+        SCOPED_TRACE("headers after several windows");
+        LoopbackHttpServer server;
+        server.setResponse({200, "whole", "text/plain", 1s});
+        const auto response = runTask(HttpClient::send(withRate(server.baseUrl())), 5s);
+        ASSERT_TRUE(response.has_value());
+        EXPECT_TRUE(response->ok()) << response->error.toStdString();
+    }
     waitUntil([] { return false; }, 200ms);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -202,4 +257,195 @@ TEST(HttpClient, ABodyWithoutLengthCutByAResetIsNotReceived) {
     framed.setResponse({200, "echo whole\n", "text/plain"});
     request.url = QUrl(framed.baseUrl() + "/agent/uninstall");
     EXPECT_TRUE(runTask(HttpClient::send(request)).value().ok());
+}
+
+namespace {
+
+// A key and a self-signed certificate for 127.0.0.1, made with openssl for one test.
+class SelfSignedCertificate {
+public:
+    SelfSignedCertificate() {
+        QProcess openssl;
+        openssl.start("/usr/bin/openssl",
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                       "-nodes", "-keyout", key(), "-out", certificate(), "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        openssl.waitForFinished(30000);
+        QFile pem(certificate());
+        if (pem.open(QIODevice::ReadOnly)) m_certificates = QSslCertificate::fromDevice(&pem);
+    }
+    QString key() const { return m_folder.filePath("key.pem"); }
+    QString certificate() const { return m_folder.filePath("cert.pem"); }
+    const QList<QSslCertificate>& certificates() const { return m_certificates; }
+
+private:
+    QTemporaryDir m_folder;
+    QList<QSslCertificate> m_certificates;
+};
+
+// Debian's HTTP/2 server (nghttpd) on a free loopback port, over TLS, answering from a folder
+// of files with neither Content-Length nor chunks.
+class Http2Server {
+public:
+    Http2Server() {
+        QDir(m_folder.path()).mkpath("docs");
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        m_port = probe.serverPort();
+        probe.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start("/usr/sbin/nghttpd",
+                        {"--no-content-length", "--address=127.0.0.1", "--htdocs=" + docs(),
+                         QString::number(m_port), m_tls.key(), m_tls.certificate()});
+        waitUntil([this] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, m_port);
+            return socket.waitForConnected(200);
+        });
+    }
+    ~Http2Server() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString docs() const { return m_folder.filePath("docs"); }
+    QString baseUrl() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    const QList<QSslCertificate>& certificates() const { return m_tls.certificates(); }
+    void kill() { m_process.kill(); }
+
+    HttpRequest request(const QString& path) const {
+        HttpRequest request;
+        request.url = QUrl(baseUrl() + path);
+        request.requireFramedBody = true;
+        return request;
+    }
+
+private:
+    SelfSignedCertificate m_tls;
+    QTemporaryDir m_folder;
+    quint16 m_port = 0;
+    QProcess m_process;
+};
+
+// Trusts the test's certificate in this process until it goes. Qt pools connections by host and
+// port whatever a request's TLS settings, so the trust is the process's, and the pool is emptied
+// on both sides.
+class TrustedForThisTest {
+public:
+    explicit TrustedForThisTest(const QList<QSslCertificate>& certificates)
+        : m_previous(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = m_previous;
+        trusting.addCaCertificates(certificates);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        HttpClient::shared().clearConnectionCache();
+    }
+    ~TrustedForThisTest() {
+        QSslConfiguration::setDefaultConfiguration(m_previous);
+        HttpClient::shared().clearConnectionCache();
+    }
+    TrustedForThisTest(const TrustedForThisTest&) = delete;
+    TrustedForThisTest& operator=(const TrustedForThisTest&) = delete;
+
+private:
+    QSslConfiguration m_previous;
+};
+
+// Takes every byte; the first one runs `onFirst`.
+class WatchingSink : public QIODevice {
+public:
+    explicit WatchingSink(std::function<void()> onFirst = {})
+        : m_onFirst(std::move(onFirst)) {
+        open(QIODevice::WriteOnly);
+    }
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (written == 0 && size > 0 && m_onFirst) m_onFirst();
+        written += size;
+        return size;
+    }
+
+private:
+    std::function<void()> m_onFirst;
+};
+
+void writeDoc(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+} // namespace
+
+// An HTTP/2 answer needs no length: the stream's end frames it, in memory and streamed.
+TEST(HttpClient, AnHttp2StreamThatEndsCleanlyIsAWholeBody) {
+    Http2Server server;
+    ASSERT_FALSE(server.certificates().isEmpty());
+    const QByteArray script = "echo removing\n";
+    writeDoc(server.docs() + "/uninstall", script);
+    const TrustedForThisTest trust(server.certificates());
+    const auto inMemory = runTask(HttpClient::send(server.request("/uninstall")), 10s);
+    ASSERT_TRUE(inMemory.has_value());
+    EXPECT_TRUE(inMemory->ok()) << inMemory->error.toStdString();
+    EXPECT_EQ(inMemory->body, script);
+
+    const QByteArray archive(3 * 1024 * 1024 + 17, 'z');
+    writeDoc(server.docs() + "/app.zip", archive);
+    WatchingSink sink;
+    HttpRequest streamed = server.request("/app.zip");
+    streamed.sink = &sink;
+    streamed.maxBodyBytes = archive.size();
+    const auto toSink = runTask(HttpClient::send(streamed), 10s);
+    ASSERT_TRUE(toSink.has_value());
+    EXPECT_TRUE(toSink->ok()) << toSink->error.toStdString();
+    EXPECT_EQ(sink.written, archive.size());
+}
+
+// A stream the server never ended (here its process dies mid-body) is not a whole body.
+TEST(HttpClient, AnHttp2StreamCutOffIsNotReceived) {
+    Http2Server server;
+    const QString big = server.docs() + "/app.zip";
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(256) * 1024 * 1024));
+    }
+    const TrustedForThisTest trust(server.certificates());
+    WatchingSink sink([&server] { server.kill(); });
+    HttpRequest request = server.request("/app.zip");
+    request.sink = &sink;
+    request.maxBodyBytes = qint64(1) << 30;
+    const auto response = runTask(HttpClient::send(request), 10s);
+    ASSERT_TRUE(response.has_value());
+    EXPECT_FALSE(response->received) << sink.written << " bytes";
+    EXPECT_GT(sink.written, 0);
+}
+
+// Qt reports a stream reset mid-body with NO_ERROR as no error at all, one with a server error
+// beside the 200 it already had, and a stream that ends short of its Content-Length as whole:
+// each is a body cut off, never a whole one. nghttpd cannot be made to cut a stream, so a small
+// server on Python's h2 library does.
+TEST(HttpClient, AnHttp2StreamCutMidBodyIsNotReceived) {
+    const SelfSignedCertificate tls;
+    const TrustedForThisTest trust(tls.certificates());
+    for (const char* cut : {"NO_ERROR", "INTERNAL_ERROR", "CANCEL", "PROTOCOL_ERROR", "SHORT"}) {
+        SCOPED_TRACE(cut);
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start("/usr/bin/python3", {TARNIX_SOURCE_DIR "/tests/base/h2_cutting_server.py",
+                                          tls.key(), tls.certificate(), cut});
+        ASSERT_TRUE(server.waitForReadyRead(10000));
+        const int port = server.readLine().trimmed().toInt();
+        ASSERT_GT(port, 0);
+        HttpRequest request;
+        request.url = QUrl(QStringLiteral("https://127.0.0.1:%1/agent/uninstall").arg(port));
+        request.requireFramedBody = true;
+        const auto response = runTask(HttpClient::send(request), 10s);
+        server.kill();
+        server.waitForFinished();
+        ASSERT_TRUE(response.has_value());
+        EXPECT_FALSE(response->received) << response->body.constData();
+    }
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <sys/stat.h>
 #include <tarnix_enclave.h>
 #include <thread>
@@ -358,6 +359,41 @@ TEST_F(CInterfaceTest, PlainCCallerSignsAndKeepsItsKeyAcrossRestarts) {
     EXPECT_EQ(run("second run").key, first.key);
     tpm.restart();
     EXPECT_EQ(run("after a TPM restart").key, first.key);
+}
+
+// A handle made before fork() serves the parent and every child at once: each process talks to
+// the TPM on its own, so every call succeeds and every signature is over that caller's message.
+TEST_F(CInterfaceTest, ForkedCallersSignOnlyTheirOwnMessages) {
+    constexpr int children = 8;
+    constexpr int messages = 50;
+    QProcess caller;
+    caller.start(ENCLAVE_FORK_CALLER, {QString::number(children), QString::number(messages)});
+    ASSERT_TRUE(caller.waitForFinished(120000));
+    EXPECT_EQ(caller.exitCode(), 0) << caller.readAllStandardError().toStdString();
+    QList<QByteArray> lines = caller.readAllStandardOutput().split('\n');
+    lines.removeAll({});
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_TRUE(lines.takeFirst().startsWith("public "));
+    const PublicKey key = publicKey(create().get());
+    int verified = 0;
+    QSet<QByteArray> signedMessages;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() != 2) {
+            ADD_FAILURE() << line.toStdString();
+            continue;
+        }
+        const QByteArray message = QByteArray::fromHex(fields[0]);
+        const QByteArray der = QByteArray::fromHex(fields[1]);
+        signedMessages.insert(message);
+        const bool valid = SignatureCheck::verifies(
+            key, {reinterpret_cast<const uint8_t*>(message.data()), size_t(message.size())},
+            {reinterpret_cast<const uint8_t*>(der.data()), size_t(der.size())});
+        EXPECT_TRUE(valid) << "not over its caller's message: " << message.toStdString();
+        verified += valid;
+    }
+    EXPECT_EQ(verified, (children + 1) * messages);
+    EXPECT_EQ(signedMessages.size(), (children + 1) * messages);
 }
 
 // The quiet caller's exit status for a scenario, with TSS2_LOG unset so that the TPM libraries

@@ -15,8 +15,16 @@
 #include <QUrl>
 #include <sys/stat.h>
 
+// Outside the test's namespace, where GoogleTest looks for it.
+void PrintTo(const BugReport::Outcome& outcome, std::ostream* out) {
+    *out << (outcome.value ? "value \"" + outcome.value->toStdString() + "\"" : "none")
+         << ", failure \"" << outcome.failure.toStdString() << "\"";
+}
+
 using namespace std::chrono_literals;
 using BundleFixture::writeFile;
+using Outcome = BugReport::Outcome;
+using Texts = BugReport::Texts;
 
 namespace {
 
@@ -61,25 +69,31 @@ protected:
 };
 
 TEST_F(BugReportTest, BundleComesFromTheAgentsDiagnosticCommand) {
-    EXPECT_EQ(runTask(BugReport::generateBugReportBundle(config)), std::optional(bundle));
+    EXPECT_EQ(runTask(BugReport::generateBugReportBundle(config)), Outcome{bundle});
     EXPECT_EQ(home.read("agent-args"), "agent diag\n");
     // The command's environment holds HOME and nothing of the application's own.
     EXPECT_EQ(home.read("agent-leak"), "none\n");
 }
 
-TEST_F(BugReportTest, NoBundleMeansNoReport) {
+// Each way the diagnostic can fail is named to the owner as it happened.
+TEST_F(BugReportTest, NoBundleMeansNoReportAndSaysWhy) {
     struct Case {
         const char* name;
         BinaryLocator locate;
         QByteArray agentBody;
+        QString failure;
     };
     const Case cases[] = {
-        {"no agent", [] { return std::optional<QString>(); }, {}},
-        {"only white space", {}, "printf ' \\n\\t\\n'\n"},
-        {"prints nothing", {}, "exit 0\n"},
-        {"fails", {}, "echo /tmp/x; exit 1\n"},
-        {"not UTF-8", {}, "printf '\\377\\376'\n"},
+        {"only white space", {}, "printf ' \\n\\t\\n'\n", Texts::noOutput},
+        {"prints nothing", {}, "exit 0\n", Texts::noOutput},
+        {"fails", {}, "echo /tmp/x; exit 3\n", Texts::exitStatus.arg(3)},
+        {"killed", {}, "echo /tmp/x; kill -9 $$\n", Texts::crashed},
+        {"not UTF-8", {}, "printf '\\377\\376'\n", Texts::notText},
+        {"hangs", {}, "exec sleep 30\n", Texts::timedOut.arg(1)},
+        // Last: it leaves no agent for the rows after it.
+        {"no agent", [] { return std::optional<QString>(); }, {}, Texts::agentNotFound},
     };
+    config.diagTimeout = 1s;
     signIn();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,17 +101,22 @@ TEST_F(BugReportTest, NoBundleMeansNoReport) {
         if (c.locate) config.locateBinary = c.locate;
         const auto result = runTask(BugReport::sendBugReport(QStringLiteral("note"), config), 10s);
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(*result, std::nullopt);
+        EXPECT_EQ(*result, (Outcome{std::nullopt, c.failure}));
     }
     EXPECT_TRUE(console.requests().empty());
-    EXPECT_TRUE(log.isEmpty()) << log.join('\n').toStdString();
+    // Only the hung diagnostic is logged, by the command runner.
+    ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].contains("agent diag gave no answer within 1000 ms"))
+        << log[0].toStdString();
 }
 
 TEST_F(BugReportTest, AgentThatCannotStartIsLogged) {
     config.locateBinary = [this] { return std::optional(home.file("bin/missing")); };
     const auto result = runTask(BugReport::generateBugReportBundle(config));
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_EQ(result->value, std::nullopt);
+    EXPECT_TRUE(result->failure.startsWith("The Tarnix agent couldn't be started ("))
+        << result->failure.toStdString();
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith("tarnix: diag bundle generation failed: "));
 }
@@ -121,7 +140,7 @@ TEST_F(BugReportTest, HungDiagnosticIsKilledAndDoesNotBlockTheNext) {
 
     const auto meanwhile = runTask(BugReport::generateBugReportBundle(config), 0ms);
     ASSERT_TRUE(meanwhile.has_value()) << "a second diagnostic is not queued behind the first";
-    EXPECT_EQ(*meanwhile, std::nullopt);
+    EXPECT_EQ(*meanwhile, (Outcome{std::nullopt, Texts::alreadyRunning}));
 
     ASSERT_TRUE(waitUntil([&] { return !AgentCommand::running("agent diag"); }));
     for (const char* file : {"pid", "child"}) {
@@ -132,7 +151,7 @@ TEST_F(BugReportTest, HungDiagnosticIsKilledAndDoesNotBlockTheNext) {
         << log.join('\n').toStdString();
 
     QFile::remove(home.file("hang"));
-    EXPECT_EQ(runTask(BugReport::generateBugReportBundle(config)), std::optional(bundle));
+    EXPECT_EQ(runTask(BugReport::generateBugReportBundle(config)), Outcome{bundle});
 }
 
 TEST_F(BugReportTest, UploadAnswersDecideTheResult) {
@@ -154,7 +173,7 @@ TEST_F(BugReportTest, UploadAnswersDecideTheResult) {
         console.reply("/api/agent/bug-report", c.reply);
         const auto result = runTask(BugReport::sendBugReport(std::nullopt, config), 10s);
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(*result, c.ticket ? QStringLiteral("T-42") : fileUrl());
+        EXPECT_EQ(result->value, c.ticket ? QStringLiteral("T-42") : fileUrl());
         EXPECT_TRUE(QFile::exists(bundle));
     }
     const auto requests = console.requests();
@@ -172,7 +191,7 @@ TEST_F(BugReportTest, NoteIsSentOnlyWhenItHasText) {
     console.reply("/api/agent/bug-report", {201, R"({"ticketId":"T-1"})"});
     for (const auto& note : {std::optional<QString>(""), std::optional<QString>("fans spin up"),
                              std::optional<QString>("two\r\nX-Injected: 1\tand a tab")}) {
-        EXPECT_EQ(runTask(BugReport::sendBugReport(note, config), 10s), std::optional("T-1"));
+        EXPECT_EQ(runTask(BugReport::sendBugReport(note, config), 10s), Outcome{"T-1"});
     }
     const auto requests = console.requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -194,8 +213,7 @@ TEST_F(BugReportTest, ABundlePathNamingAnythingButAFileStaysLocal) {
     for (const auto& replace : replacements) {
         QFile::remove(bundle);
         replace();
-        EXPECT_EQ(runTask(BugReport::sendBugReport(std::nullopt, config), 10s),
-                  std::optional(fileUrl()));
+        EXPECT_EQ(runTask(BugReport::sendBugReport(std::nullopt, config), 10s), Outcome{fileUrl()});
     }
     EXPECT_TRUE(console.requests().empty());
 }
@@ -211,10 +229,10 @@ TEST_F(BugReportTest, WithoutACompleteSessionTheBundleStaysLocal) {
         writeSession(extra);
         const auto result = runTask(BugReport::sendBugReport(std::nullopt, config), 10s);
         ASSERT_TRUE(result.has_value());
-        EXPECT_EQ(*result, fileUrl());
+        EXPECT_EQ(*result, Outcome{fileUrl()});
     }
     QFile::remove(home.file(".tarnix/session.json"));
-    EXPECT_EQ(runTask(BugReport::sendBugReport(std::nullopt, config), 10s), fileUrl());
+    EXPECT_EQ(runTask(BugReport::sendBugReport(std::nullopt, config), 10s), Outcome{fileUrl()});
     EXPECT_TRUE(console.requests().empty());
 }
 

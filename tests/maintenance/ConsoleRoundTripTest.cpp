@@ -109,7 +109,7 @@ TEST(ConsoleRoundTrip, BugReportFromTheAgentReachesTheConsoleOrStaysLocal) {
     signIn(home, console);
     const auto ticket = runTask(supervisor.sendBugReport(QStringLiteral("it froze")), 20s);
     ASSERT_TRUE(ticket.has_value());
-    EXPECT_EQ(*ticket, std::optional<QString>("T-1"));
+    EXPECT_EQ(ticket->value, std::optional<QString>("T-1"));
     const QJsonArray reports =
         QJsonDocument::fromJson(console.get("/control/bug-reports").body)["reports"].toArray();
     ASSERT_EQ(reports.size(), 1);
@@ -127,9 +127,9 @@ TEST(ConsoleRoundTrip, BugReportFromTheAgentReachesTheConsoleOrStaysLocal) {
     home.write(".tarnix/session.json",
                readFile(home.file(".tarnix/session.json")).replace(apiKey, "k-unknown"));
     const auto local = runTask(supervisor.sendBugReport(std::nullopt), 20s);
-    ASSERT_TRUE(local.has_value() && local->has_value());
-    EXPECT_TRUE((*local)->startsWith("file://" + home.file(".tarnix/diag/tarnix-diag-")))
-        << (*local)->toStdString();
+    ASSERT_TRUE(local.has_value() && local->value.has_value());
+    EXPECT_TRUE(local->value->startsWith("file://" + home.file(".tarnix/diag/tarnix-diag-")))
+        << local->value->toStdString();
     EXPECT_EQ(QDir(home.file(".tarnix/diag")).entryList({"*.tar.gz"}, QDir::Files).size(), 2);
 }
 

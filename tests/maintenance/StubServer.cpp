@@ -34,6 +34,14 @@ StubServer::StubServer()
                     (void)offset;
                     return sink.write(chunk.data(), std::min(length, chunk.size()));
                 });
+        } else if (reply.drip.count() > 0) {
+            const std::string body = reply.body.toStdString();
+            response.set_content_provider(
+                body.size(), "application/octet-stream",
+                [body, drip = reply.drip](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(drip);
+                    return sink.write(body.data() + offset, 1);
+                });
         } else if (reply.cutShort) {
             const std::string body = reply.body.toStdString();
             response.set_content_provider(body.size() * 2, "text/plain",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ public:
         bool cutShort = false;
         // Streams this many bytes instead of `body`.
         qint64 streamBytes = 0;
+        // Sends `body` one byte per interval, its whole length announced.
+        std::chrono::milliseconds drip{0};
     };
     struct Request {
         std::string method;

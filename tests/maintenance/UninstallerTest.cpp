@@ -61,6 +61,8 @@ TEST_F(UninstallerTest, EveryFailureIsNamedAndLoggedAndRemovesNothingOfOurs) {
     noShell.shell = home.file("no-such-shell");
     UninstallerConfig impatient;
     impatient.scriptDeadline = 300ms;
+    UninstallerConfig rated;
+    rated.scriptDownload = {10s, 10s, 1000, 200ms};
     struct Case {
         const char* name;
         StubServer::Reply reply;
@@ -73,6 +75,11 @@ TEST_F(UninstallerTest, EveryFailureIsNamedAndLoggedAndRemovesNothingOfOurs) {
         {"500", {500, script}, {}, "the console answered HTTP 500", false},
         {"cut short", {200, script, true}, {}, "couldn't download the uninstall script", false},
         {"oversized", {200, script}, small, "the uninstall script is larger than 100 bytes", false},
+        {"dripping",
+         {200, script, false, 0, 20ms},
+         rated,
+         "couldn't download the uninstall script (slower than 1000 bytes a second over 0.2 s)",
+         false},
         {"no shell", {200, "exit 0\n"}, noShell, "couldn't start the uninstall script", false},
         {"exits non-zero",
          {200, "touch \"$HOME/ran\"\necho no network >&2\nexit 3\n"},

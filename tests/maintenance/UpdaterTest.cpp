@@ -527,6 +527,19 @@ TEST_F(UpdaterTest, ArchiveOverTheCapIsRefusedAsItArrives) {
     }
 }
 
+// A server dripping the archive a byte at a time is cut off by the rate rule, well before the
+// download's deadline.
+TEST_F(UpdaterTest, ADrippingArchiveFailsAtTheMinimumRate) {
+    console.reply("/agent/app", {200, QByteArray(4096, 'x'), false, 0, 20ms});
+    config.archiveDownload = {10s, 10s, 1000, 200ms};
+    auto updater = makeUpdater();
+    ASSERT_TRUE(runTask(updater->apply(), 5s));
+    EXPECT_EQ(updater->status(),
+              Status::failed("Update failed: slower than 1000 bytes a second over 0.2 s"))
+        << describe(updater->status());
+    EXPECT_TRUE(workRootEmpty());
+}
+
 TEST_F(UpdaterTest, LoginItemFollowsTheInstalledCopy) {
     const QString zip = home.file("update.zip");
     BundleFixture::pack(goodBundle("release", trusted), zip);

@@ -441,13 +441,21 @@ TEST(MenuBarController, BugReportResultDialogs) {
     struct Case {
         std::optional<QString> result;
         Alert expected;
+        QString failure = {};
     };
     const Case cases[] = {
         {std::nullopt,
          {Alert::Style::warning,
           "Couldn't create a bug report",
           "The Tarnix agent binary wasn't found. Try reinstalling.",
-          {"OK"}}},
+          {"OK"}},
+         BugReport::Texts::agentNotFound},
+        {std::nullopt,
+         {Alert::Style::warning,
+          "Couldn't create a bug report",
+          "The agent's diagnostic failed with exit status 3.",
+          {"OK"}},
+         BugReport::Texts::exitStatus.arg(3)},
         {QStringLiteral("file:///home/a/.tarnix/diag/bundle.tar.gz"),
          {Alert::Style::warning,
           "Couldn't upload — bundle saved locally",
@@ -467,6 +475,7 @@ TEST(MenuBarController, BugReportResultDialogs) {
         SCOPED_TRACE(c.result.value_or("<none>").toStdString());
         MenuBarFixture f;
         f.agent.bugReportResult = c.result;
+        f.agent.bugReportFailure = c.failure;
         ASSERT_TRUE(runTask(f.controller().sendBugReport()));
         ASSERT_EQ(f.presenter.alerts.size(), 1);
         EXPECT_EQ(f.presenter.alerts.first(), c.expected);

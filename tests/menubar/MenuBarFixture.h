@@ -30,11 +30,12 @@ public:
         serving = false;
     }
     bool isServing() const override { return serving; }
-    QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note) override {
+    QCoro::Task<BugReport::Outcome> sendBugReport(std::optional<QString> note) override {
         notes.append(note);
         if (onBugReport) onBugReport();
         if (bugReportTime) co_await QCoro::sleepFor(*bugReportTime);
-        co_return bugReportResult;
+        co_return BugReport::Outcome{bugReportResult,
+                                     bugReportResult ? QString() : bugReportFailure};
     }
     void setCrashLoopHandler(std::function<void(int)> handler) override {
         crashLoop = std::move(handler);
@@ -45,6 +46,7 @@ public:
     int stops = 0;
     QList<std::optional<QString>> notes;
     std::optional<QString> bugReportResult;
+    QString bugReportFailure = BugReport::Texts::agentNotFound;
     std::function<void()> onBugReport;
     // How long the report takes; none: it completes at once.
     std::optional<std::chrono::milliseconds> bugReportTime;

@@ -26,7 +26,7 @@ TEST_F(BugReportWhileServingTest, AgentOutputKeepsFlowingDuringADiagnostic) {
 
     const auto result = runTask(supervisor.sendBugReport(std::nullopt), 20s);
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result,
+    EXPECT_EQ(result->value,
               QUrl::fromLocalFile(home.file("bundle.tar.gz")).toString(QUrl::FullyEncoded));
     supervisor.stopSynchronously();
 }

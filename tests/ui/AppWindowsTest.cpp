@@ -38,9 +38,9 @@ public:
         co_return;
     }
     bool isServing() const override { return false; }
-    QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString>) override {
+    QCoro::Task<BugReport::Outcome> sendBugReport(std::optional<QString>) override {
         ++bugReports;
-        co_return std::nullopt;
+        co_return BugReport::Outcome{};
     }
     void setCrashLoopHandler(std::function<void(int)>) override {}
 

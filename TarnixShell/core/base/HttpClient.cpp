@@ -16,12 +16,28 @@ namespace {
 
 const QString redirectRefused = QStringLiteral("redirect to %1 refused");
 const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
+const QString brokenOff = QStringLiteral("the answer broke off before its end (%1)");
+const QString tooSlow = QStringLiteral("slower than %1 bytes a second over %2 s");
+const QString shortBody = QStringLiteral("the answer ended after %1 of its %2 bytes");
 const QString unframedBody = QStringLiteral(
     "the answer gave no length, so a cut-off body could not be told from a whole one");
 
+// HTTP/2 frames every body by the end of its stream, with or without a length; a reset stream or
+// a lost connection fails the transfer below, so a reply that finished cleanly is whole.
 bool framed(const QNetworkReply& reply) {
-    return reply.hasRawHeader("Content-Length") ||
+    return reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool() ||
+           reply.hasRawHeader("Content-Length") ||
            reply.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+// The announced length of an unencoded body, when it announced one. Over HTTP/1 Qt holds a body
+// to it; over HTTP/2 it does not, and a stream may end cleanly short of it.
+std::optional<qint64> announcedLength(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity") return std::nullopt;
+    bool valid = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&valid);
+    return valid && length >= 0 ? std::optional(length) : std::nullopt;
 }
 
 bool carriesCredential(const HttpRequest& request) {
@@ -105,6 +121,35 @@ void pump(QNetworkReply* reply, QIODevice* sink, qint64 limit, Stream& stream) {
     stream.written += chunk.size();
 }
 
+// Fails the transfer when a window passes with fewer bytes than the rate asks for. Counted from
+// the answer's headers, so a server slow to begin is left to the stall timeout.
+void watchRate(QNetworkReply* reply, const HttpRequest& request,
+               std::shared_ptr<bool> tooSlowSeen) {
+    if (request.minBytesPerSecond <= 0 || request.rateWindow.count() <= 0) return;
+    const qint64 needed = request.minBytesPerSecond * request.rateWindow.count() / 1000;
+    auto* window = new QTimer(reply);
+    window->setInterval(request.rateWindow);
+    auto received = std::make_shared<qint64>(0);
+    auto atWindowStart = std::make_shared<qint64>(0);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, window,
+                     [received](qint64 bytes, qint64) { *received = bytes; });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, window,
+                     [window, received, atWindowStart] {
+                         *atWindowStart = *received;
+                         window->start();
+                     });
+    QObject::connect(window, &QTimer::timeout, reply,
+                     [reply, needed, received, atWindowStart, tooSlowSeen] {
+                         if (reply->isFinished()) return;
+                         if (*received - *atWindowStart < needed) {
+                             *tooSlowSeen = true;
+                             reply->abort();
+                             return;
+                         }
+                         *atWindowStart = *received;
+                     });
+}
+
 } // namespace
 
 QNetworkAccessManager& HttpClient::shared() {
@@ -155,6 +200,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
             *refusedTarget = to;
             reply->abort();
         });
+    // A reset HTTP/2 stream may end a 200 answer with a server-side error code, or with none at
+    // all (a reset with NO_ERROR): only the signal tells.
+    const auto errorSignalled = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::errorOccurred, reply,
+                     [errorSignalled](QNetworkReply::NetworkError) { *errorSignalled = true; });
     const auto stream = std::make_shared<Stream>();
     if (request.sink) {
         reply->setReadBufferSize(streamBufferBytes);
@@ -171,6 +221,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
                              reply->abort();
                          });
     }
+    const auto tooSlowSeen = std::make_shared<bool>(false);
+    watchRate(reply, request, tooSlowSeen);
     auto deadlineHit = std::make_shared<bool>(false);
     QTimer::singleShot(request.deadline, reply, [reply, deadlineHit] {
         *deadlineHit = true;
@@ -195,12 +247,27 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (*deadlineHit)
         response.error = deadlinePassed.arg(
             std::chrono::duration_cast<std::chrono::seconds>(request.deadline).count());
+    if (*tooSlowSeen)
+        response.error = tooSlow.arg(request.minBytesPerSecond)
+                             .arg(std::chrono::duration<double>(request.rateWindow).count());
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
     // A transfer cut short (connection closed before the announced length) carries a status
     // line but not the whole body.
     if (reply->error() > QNetworkReply::NoError &&
         reply->error() < QNetworkReply::ContentAccessDenied)
         response.received = false;
+    // An error beside a success status is a transfer that broke, not the server's answer.
+    if (response.received && response.status >= 200 && response.status <= 299 &&
+        (*errorSignalled || reply->error() != QNetworkReply::NoError)) {
+        response.received = false;
+        response.error = brokenOff.arg(reply->errorString());
+    }
+    const qint64 bodyBytes = request.sink ? stream->written : response.body.size();
+    if (const auto length = announcedLength(*reply);
+        request.requireFramedBody && response.received && length && *length != bodyBytes) {
+        response.received = false;
+        response.error = shortBody.arg(bodyBytes).arg(*length);
+    }
     if (request.requireFramedBody && response.received && !framed(*reply)) {
         response.received = false;
         response.error = unframedBody;

@@ -20,10 +20,15 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{10000};
     // The whole exchange must end within this, however steadily a server drips.
     std::chrono::milliseconds deadline{60000};
+    // Once the answer has begun, every rateWindow must bring at least this many bytes a second
+    // (averaged over the window) while the body is still coming; 0 leaves the rate free.
+    qint64 minBytesPerSecond = 0;
+    std::chrono::milliseconds rateWindow{30000};
     // A larger body aborts the transfer.
     qint64 maxBodyBytes = 1024 * 1024;
     // For a body that will be run or installed: one whose end is only the connection's end
-    // (no Content-Length, not chunked) is refused, since a reset cannot be told from that end.
+    // (HTTP/1 without Content-Length or chunks) is refused, since a reset cannot be told from
+    // that end. An HTTP/2 stream is framed by its own end; a reset stream fails.
     bool requireFramedBody = false;
     // When set, the body is written here as it arrives instead of being kept in the response,
     // and the limit above counts the bytes written. A failed write aborts the transfer.

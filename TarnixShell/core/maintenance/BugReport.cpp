@@ -28,11 +28,31 @@ std::optional<QString> ticketId(const HttpResponse& response) {
     return id.isString() ? std::optional(id.toString()) : std::nullopt;
 }
 
+// Why the diagnostic command gave no output to read, if it did not.
+std::optional<QString> commandFailure(const AgentCommand::Outcome& outcome,
+                                      std::chrono::milliseconds timeout) {
+    using Kind = AgentCommand::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::failedToStart:
+        return BugReport::Texts::couldNotStart.arg(outcome.error);
+    case Kind::skipped:
+        return BugReport::Texts::alreadyRunning;
+    case Kind::timedOut:
+        return BugReport::Texts::timedOut.arg(
+            std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+    case Kind::finished:
+        break;
+    }
+    if (outcome.status < 0) return BugReport::Texts::crashed;
+    if (outcome.status != 0) return BugReport::Texts::exitStatus.arg(outcome.status);
+    return std::nullopt;
+}
+
 } // namespace
 
-QCoro::Task<std::optional<QString>> BugReport::generateBugReportBundle(BugReportConfig config) {
+QCoro::Task<BugReport::Outcome> BugReport::generateBugReportBundle(BugReportConfig config) {
     const auto binary = config.locateBinary ? config.locateBinary() : std::nullopt;
-    if (!binary) co_return std::nullopt;
+    if (!binary) co_return Outcome{std::nullopt, Texts::agentNotFound};
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("HOME"), Paths::home());
     AgentCommand::Request request;
@@ -45,13 +65,13 @@ QCoro::Task<std::optional<QString>> BugReport::generateBugReportBundle(BugReport
     const AgentCommand::Outcome outcome = co_await AgentCommand::run(std::move(request));
     if (outcome.kind == AgentCommand::Outcome::Kind::failedToStart)
         SystemLog::error("tarnix: diag bundle generation failed: %@", outcome.error);
-    if (outcome.kind != AgentCommand::Outcome::Kind::finished || outcome.status != 0)
-        co_return std::nullopt;
+    if (const auto failure = commandFailure(outcome, config.diagTimeout))
+        co_return Outcome{std::nullopt, *failure};
     const auto output = Text::decodeUtf8(outcome.output);
-    if (!output) co_return std::nullopt;
+    if (!output) co_return Outcome{std::nullopt, Texts::notText};
     const QString path = Text::trimWhitespace(*output);
-    if (path.isEmpty()) co_return std::nullopt;
-    co_return path;
+    if (path.isEmpty()) co_return Outcome{std::nullopt, Texts::noOutput};
+    co_return Outcome{path, {}};
 }
 
 namespace {
@@ -65,18 +85,18 @@ QString oneLine(QString note) {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> BugReport::sendBugReport(std::optional<QString> note,
-                                                             BugReportConfig config) {
-    const auto bundle = co_await generateBugReportBundle(config);
-    if (!bundle) co_return std::nullopt;
-    const QString fallback = fileUrl(*bundle);
+QCoro::Task<BugReport::Outcome> BugReport::sendBugReport(std::optional<QString> note,
+                                                         BugReportConfig config) {
+    const Outcome bundle = co_await generateBugReportBundle(config);
+    if (!bundle.value) co_return bundle;
+    const Outcome fallback{fileUrl(*bundle.value), {}};
 
     const auto session = SessionStore::load();
     if (!session || !session->apiKey || !session->apiBase) co_return fallback;
     const QUrl url(*session->apiBase + uploadPath);
     if (!url.isValid() || url.host().isEmpty()) co_return fallback;
     // The path came from the agent's output: only a regular file of a sane size is sent.
-    const auto body = BoundedFile::read(*bundle, config.maxBundleBytes);
+    const auto body = BoundedFile::read(*bundle.value, config.maxBundleBytes);
     if (!body) co_return fallback;
 
     HttpRequest request;
@@ -90,5 +110,6 @@ QCoro::Task<std::optional<QString>> BugReport::sendBugReport(std::optional<QStri
     if (note && !note->isEmpty())
         request.headers.append({"X-Tarnix-Note", oneLine(*note).toUtf8()});
     const HttpResponse response = co_await HttpClient::send(request);
-    co_return ticketId(response).value_or(fallback);
+    if (const auto ticket = ticketId(response)) co_return Outcome{*ticket, {}};
+    co_return fallback;
 }

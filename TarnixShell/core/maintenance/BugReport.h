@@ -25,12 +25,38 @@ class BugReport {
 public:
     static inline const QString fileUrlScheme = QStringLiteral("file://");
 
+    // A bundle's path, a ticket id or a file URL; or none, and why, in words for the owner.
+    struct Outcome {
+        std::optional<QString> value;
+        QString failure;
+        friend bool operator==(const Outcome&, const Outcome&) = default;
+    };
+
+    // Why no bundle was made, each naming what happened to the diagnostic.
+    struct Texts {
+        static inline const QString agentNotFound =
+            QStringLiteral("The Tarnix agent binary wasn't found. Try reinstalling.");
+        static inline const QString couldNotStart =
+            QStringLiteral("The Tarnix agent couldn't be started (%1). Try reinstalling.");
+        static inline const QString alreadyRunning =
+            QStringLiteral("A diagnostic is already running. Try again when it has finished.");
+        static inline const QString timedOut =
+            QStringLiteral("The agent's diagnostic gave no answer within %1 s and was stopped.");
+        static inline const QString exitStatus =
+            QStringLiteral("The agent's diagnostic failed with exit status %1.");
+        static inline const QString crashed =
+            QStringLiteral("The agent's diagnostic stopped abnormally (crashed or was killed).");
+        static inline const QString noOutput =
+            QStringLiteral("The agent's diagnostic finished without naming a bundle.");
+        static inline const QString notText =
+            QStringLiteral("The agent's diagnostic printed something that is not a file path.");
+    };
+
     // Runs "agent diag" with only HOME in its environment, without blocking; the path it
     // prints, trimmed. None also while another diagnostic is still running.
-    static QCoro::Task<std::optional<QString>> generateBugReportBundle(BugReportConfig config);
+    static QCoro::Task<Outcome> generateBugReportBundle(BugReportConfig config);
 
-    // None when no bundle could be built; the bundle's absolute "file://" URL when it could not
-    // be uploaded; otherwise the console's ticket id. The bundle file is always kept.
-    static QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note,
-                                                             BugReportConfig config);
+    // None (with why) when no bundle could be built; the bundle's absolute "file://" URL when it
+    // could not be uploaded; otherwise the console's ticket id. The bundle file is always kept.
+    static QCoro::Task<Outcome> sendBugReport(std::optional<QString> note, BugReportConfig config);
 };

@@ -76,7 +76,7 @@ std::optional<QString> logged(std::optional<QString> failure) {
 QCoro::Task<UninstallScript> Uninstaller::fetch(QString console, UninstallerConfig config) {
     HttpRequest request;
     request.url = QUrl(console + scriptPath);
-    request.timeout = config.downloadStallTimeout;
+    config.scriptDownload.applyTo(request);
     request.maxBodyBytes = config.maxScriptBytes;
     request.requireFramedBody = true;
     if (!request.url.isValid() || request.url.host().isEmpty())

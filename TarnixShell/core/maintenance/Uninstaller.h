@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/base/DownloadPolicy.h"
+
 #include <chrono>
 #include <optional>
 #include <QByteArray>
@@ -8,7 +10,10 @@
 
 // The fixed limits of the uninstall run; tests shorten them and point at a stand-in shell.
 struct UninstallerConfig {
-    std::chrono::milliseconds downloadStallTimeout{30000};
+    // A script of a few kilobytes: 30 s without a byte, a minute in all, and at least 1 KiB a
+    // second over each 10 s.
+    DownloadPolicy scriptDownload{std::chrono::seconds(30), std::chrono::seconds(60), 1024,
+                                  std::chrono::seconds(10)};
     qint64 maxScriptBytes = 1024 * 1024;
     std::chrono::milliseconds startTimeout{10000};
     // The script deregisters the machine; past this it is stopped and the uninstall fails.

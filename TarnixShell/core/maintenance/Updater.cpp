@@ -81,8 +81,7 @@ QCoro::Task<std::optional<QString>> download(QUrl url, QString path, UpdaterConf
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) co_return file.errorString();
     HttpRequest request;
     request.url = url;
-    request.timeout = config.downloadStallTimeout;
-    request.deadline = config.downloadDeadline;
+    config.archiveDownload.applyTo(request);
     request.maxBodyBytes = config.maxArchiveBytes;
     request.requireFramedBody = true;
     request.sink = &file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/DownloadPolicy.h"
 #include "core/maintenance/ArchiveExtractor.h"
 
 #include <chrono>
@@ -14,9 +15,10 @@
 struct UpdaterConfig {
     std::chrono::milliseconds policyTimeout{10000};
     qint64 maxPolicyBytes = 64 * 1024;
-    std::chrono::milliseconds downloadStallTimeout{60000};
-    // A whole archive over a slow line, but not for ever.
-    std::chrono::milliseconds downloadDeadline{std::chrono::minutes(30)};
+    // A whole archive over a slow line, but not for ever: a minute without a byte, 30 minutes in
+    // all, and at least 16 KiB a second over each minute.
+    DownloadPolicy archiveDownload{std::chrono::seconds(60), std::chrono::minutes(30), 16 * 1024,
+                                   std::chrono::seconds(60)};
     qint64 maxArchiveBytes = qint64(1) << 30;
     ArchiveExtractor::Limits extractionLimits;
     // Empty means the value of the running process: its version, the system temporary folder,

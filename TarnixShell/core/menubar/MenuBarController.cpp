@@ -81,8 +81,6 @@ const QString switchErrorInformative =
     QStringLiteral("The change didn’t go through — check your connection and try again.");
 
 const QString noBundleMessage = QStringLiteral("Couldn't create a bug report");
-const QString noBundleInformative =
-    QStringLiteral("The Tarnix agent binary wasn't found. Try reinstalling.");
 const QString savedMessage = QStringLiteral("Couldn't upload — bundle saved locally");
 const QString savedInformative =
     QStringLiteral("We couldn't reach the console, so the diagnostic bundle was saved here "
@@ -605,19 +603,20 @@ QCoro::Task<> MenuBarController::sendBugReport() {
     m_crashLoopCount = 0;
     m_crashLine.reset();
     rebuildMenu();
-    const std::optional<QString> result = co_await m_agent.sendBugReport(std::nullopt);
+    const BugReport::Outcome result = co_await m_agent.sendBugReport(std::nullopt);
     if (!self) co_return;
     m_sendingBugReport = false;
     co_await presentBugReportResult(result);
 }
 
-QCoro::Task<> MenuBarController::presentBugReportResult(std::optional<QString> result) {
+QCoro::Task<> MenuBarController::presentBugReportResult(BugReport::Outcome outcome) {
     m_presenter.activate();
     Alert alert;
+    const std::optional<QString>& result = outcome.value;
     if (!result) {
         alert.style = Alert::Style::warning;
         alert.message = Texts::noBundleMessage;
-        alert.informative = Texts::noBundleInformative;
+        alert.informative = outcome.failure;
     } else if (result->startsWith(fileScheme)) {
         alert.style = Alert::Style::warning;
         alert.message = Texts::savedMessage;

@@ -3,6 +3,7 @@
 #include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
+#include "core/maintenance/BugReport.h"
 #include "core/maintenance/Uninstaller.h"
 #include "core/menubar/IconState.h"
 #include "core/menubar/MenuModel.h"
@@ -116,7 +117,7 @@ private:
     static QString statusLine(const ServingActivity& activity);
     void addUpdateItems(MenuModel& menu) const;
     QCoro::Task<> presentServeSwitchError(QString action, QString detail);
-    QCoro::Task<> presentBugReportResult(std::optional<QString> result);
+    QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
     QCoro::Task<> presentUninstallFailure(QString reason);
     QCoro::Task<bool> switchServing(bool resume);
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/maintenance/BugReport.h"
+
 #include <functional>
 #include <optional>
 #include <QCoroTask>
@@ -14,7 +16,8 @@ public:
     virtual QCoro::Task<> start() = 0;
     virtual QCoro::Task<> stop() = 0;
     virtual bool isServing() const = 0;
-    // None: no bundle could be built; "file://…": built but not uploaded; else the ticket.
-    virtual QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note) = 0;
+    // None, with why: no bundle could be built; "file://…": built but not uploaded; else the
+    // ticket.
+    virtual QCoro::Task<BugReport::Outcome> sendBugReport(std::optional<QString> note) = 0;
     virtual void setCrashLoopHandler(std::function<void(int count)> handler) = 0;
 };

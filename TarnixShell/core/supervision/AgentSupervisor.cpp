@@ -185,11 +185,11 @@ BugReportConfig bugReportConfig() {
 
 } // namespace
 
-QCoro::Task<std::optional<QString>> AgentSupervisor::generateBugReportBundle() {
+QCoro::Task<BugReport::Outcome> AgentSupervisor::generateBugReportBundle() {
     return BugReport::generateBugReportBundle(bugReportConfig());
 }
 
-QCoro::Task<std::optional<QString>> AgentSupervisor::sendBugReport(std::optional<QString> note) {
+QCoro::Task<BugReport::Outcome> AgentSupervisor::sendBugReport(std::optional<QString> note) {
     return BugReport::sendBugReport(std::move(note), bugReportConfig());
 }
 

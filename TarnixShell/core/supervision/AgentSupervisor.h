@@ -2,6 +2,7 @@
 
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
+#include "core/maintenance/BugReport.h"
 #include "core/supervision/AgentStderrLog.h"
 #include "core/supervision/RestartPolicy.h"
 #include "platform/ServiceManager.h"
@@ -67,8 +68,8 @@ public:
     static std::optional<QString> locateBinary(const QString& bundleDir);
 
     // Diagnostic reports (see BugReport): the bundle's path, then its ticket id or file URL.
-    static QCoro::Task<std::optional<QString>> generateBugReportBundle();
-    QCoro::Task<std::optional<QString>> sendBugReport(std::optional<QString> note);
+    static QCoro::Task<BugReport::Outcome> generateBugReportBundle();
+    QCoro::Task<BugReport::Outcome> sendBugReport(std::optional<QString> note);
 
     // What a child launch reads from the settings: the arguments after the executable and the
     // whole environment (the application's own is not inherited).
