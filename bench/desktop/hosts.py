@@ -74,7 +74,7 @@ def run_host(name, args, tmp):
     results = {}
     try:
         display = BareDisplay(processes, str(logs))
-        bus = SessionBus(processes, str(work / "bus"), HOSTS[name].services)
+        bus = SessionBus(processes, str(work / "bus"))
         display.env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
         bus_pid = processes.started[-1][1].pid
         capture = Capture(processes, bus.address, str(work / "bus.pcap"))

@@ -119,7 +119,6 @@ class Host:
     tray = True  # whether the panel shows tray icons
     panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
     session = {}  # what the desktop's session tells every program, the application too
-    services = ()  # the desktop's own parts its bus may start: no other daemon
 
     def __init__(self, processes, work, display):
         self.processes, self.work, self.display = processes, work, display
@@ -329,7 +328,7 @@ class DesktopJourney(WindowsJourney):
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
         self.display = BareDisplay(self.processes, self.logs, *SCREEN)
-        self.give_private_bus(self.host_class.services)
+        self.give_private_bus()
         self.x = XClient(self.display.name)
         self.host = self.host_class(self.processes, self.work, self.display)
         self.monitor = BusMonitor(self.processes, self.display.env, self.logs)

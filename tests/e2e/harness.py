@@ -541,7 +541,6 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
   <type>session</type>
   <listen>unix:dir={folder}</listen>
   <auth>EXTERNAL</auth>
-  <servicedir>{folder}/services</servicedir>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -549,17 +548,14 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
   </policy>
 </busconfig>
 """
-SERVICES = "/usr/share/dbus-1/services"
 
 
 class SessionBus:
-    """A session bus of the run's own: nothing on it, and only the named services of the
-    machine's can be activated on it (a desktop's own parts), so no other daemon starts."""
+    """A session bus of the run's own: nothing on it, and no service directories, so nothing
+    of the machine's desktop is activated on it."""
 
-    def __init__(self, processes, folder, services=()):
-        os.makedirs(os.path.join(folder, "services"))
-        for name in services:
-            shutil.copy(os.path.join(SERVICES, name), os.path.join(folder, "services"))
+    def __init__(self, processes, folder):
+        os.makedirs(folder)
         config = os.path.join(folder, "session.conf")
         with open(config, "w") as f:
             f.write(BUS_CONFIG.format(folder=folder))

@@ -95,11 +95,11 @@ class Scenario:
                     f"exec '{os.path.join(self.build, 'simulator', 'agent', 'tarnix')}' \"$@\"\n")
         os.chmod(agent, 0o755)
 
-    def give_private_bus(self, services=()):
+    def give_private_bus(self):
         """A session bus of the journey's own for the application and the tools: left unset,
         libdbus autolaunches one (where dbus-x11 is installed) that activates the machine's
         own daemons, a notification server among them."""
-        self.bus = SessionBus(self.processes, os.path.join(self.work, "bus"), services)
+        self.bus = SessionBus(self.processes, os.path.join(self.work, "bus"))
         self.display.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
 
     def make_home(self):
