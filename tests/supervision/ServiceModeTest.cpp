@@ -303,7 +303,23 @@ TEST_F(SystemdModeTest, RemovingClearsAlsoWhatOnlyTheUnitSets) {
     EXPECT_TRUE(dropIn().unset.isEmpty()) << "setting a key lifts its unset";
 }
 
-TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
+namespace {
+
+// The four live applies of the settings window and the wizard.
+struct Apply {
+    const char* name;
+    QCoro::Task<> (AgentSupervisor::*run)();
+};
+const Apply applies[] = {
+    {"hours", &AgentSupervisor::applyScheduleAndReconnect},
+    {"model schedules", &AgentSupervisor::applyModelSchedulesAndReconnect},
+    {"network", &AgentSupervisor::applyNetworkAndReconnect},
+    {"machine name", &AgentSupervisor::applyMachineNameAndReconnect},
+};
+
+} // namespace
+
+TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettings) {
     UserDefaults defaults;
     defaults.setBoolean(Settings::Key::scheduleLimited, true);
     defaults.setWholeNumber(Settings::Key::idleEnd, 6);
@@ -313,16 +329,10 @@ TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
     install();
     runTask(systemd.setEnvironment("TARNIX_MACHINE_LABEL", "old"));
     AgentSupervisor supervisor(fastOptions());
+    for (const Apply& apply : applies)
+        ASSERT_TRUE(runTask((supervisor.*apply.run)())) << apply.name;
     EXPECT_FALSE(supervisor.isServing());
-
-    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
-    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
-    EXPECT_FALSE(supervisor.isServing()) << "hours and models never start a stopped agent";
-    EXPECT_FALSE(calls().contains("--user restart " + unit));
-    ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
-    EXPECT_TRUE(supervisor.isServing()) << "a rename restarts the agent, as its button says";
-    ASSERT_TRUE(runTask(supervisor.applyNetworkAndReconnect()));
-    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
+    EXPECT_EQ(callsBut(isActive), QStringList()) << "a stopped service is only edited";
     EXPECT_EQ(environment(), (std::map<QString, QString>{
                                  {"TARNIX_SERVE_START", "22"},
                                  {"TARNIX_SERVE_END", "6"},
@@ -333,64 +343,66 @@ TEST_F(SystemdModeTest, ReconnectOperationsReadTheSettingsAndStartServing) {
     EXPECT_TRUE(launches().isEmpty());
 }
 
-TEST_F(SystemdModeTest, HoursAndModelsBounceOnlyARunningService) {
+// The owner paused, signed out, or the agent was never started: an apply keeps it stopped and
+// the next start reads it. A running service is bounced to read it now.
+TEST_F(SystemdModeTest, EachApplyBouncesOnlyARunningService) {
     install();
-    AgentSupervisor supervisor(fastOptions());
-    ASSERT_TRUE(runTask(supervisor.start()));
-    clearCalls();
-    UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
-    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
-    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
-    EXPECT_EQ(callsBut(isActive), bounce + bounce);
-    EXPECT_TRUE(supervisor.isServing());
+    for (const Apply& apply : applies) {
+        SCOPED_TRACE(apply.name);
+        AgentSupervisor supervisor(fastOptions());
+        ASSERT_TRUE(runTask(supervisor.stop()));
+        clearCalls();
+        ASSERT_TRUE(runTask((supervisor.*apply.run)()));
+        EXPECT_EQ(callsBut(isActive), QStringList()) << "written for the next start only";
+        EXPECT_FALSE(supervisor.isServing());
 
-    ASSERT_TRUE(runTask(supervisor.stop()));
-    clearCalls();
-    UserDefaults().setBoolean(Settings::Key::scheduleLimited, false);
-    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
-    EXPECT_EQ(callsBut(isActive), QStringList()) << "written for the next start only";
-    EXPECT_EQ(environment().count("TARNIX_SERVE_START"), 0u);
-    EXPECT_FALSE(supervisor.isServing());
+        ASSERT_TRUE(runTask(supervisor.start()));
+        clearCalls();
+        ASSERT_TRUE(runTask((supervisor.*apply.run)()));
+        EXPECT_EQ(callsBut(isActive), bounce);
+        EXPECT_TRUE(supervisor.isServing());
+    }
 }
 
-// The owner paused, signed out, or the agent was never started: an edit keeps it stopped and
-// the next start reads it.
-TEST_F(SystemdModeTest, ChildModeHoursAndModelsRestartOnlyARunningChild) {
+TEST_F(SystemdModeTest, ChildModeAppliesRestartOnlyARunningChild) {
+    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
+    for (const Apply& apply : applies) {
+        SCOPED_TRACE(apply.name);
+        AgentSupervisor supervisor(fastOptions());
+        QFile::remove(home.file("launches"));
+        ASSERT_TRUE(runTask((supervisor.*apply.run)()));
+        EXPECT_FALSE(supervisor.isServing());
+        EXPECT_TRUE(launches().isEmpty());
+
+        ASSERT_TRUE(runTask(supervisor.start()));
+        ASSERT_TRUE(waitUntil([&] { return launches().size() == 1; }));
+        const QString first = launches().first();
+        ASSERT_TRUE(runTask((supervisor.*apply.run)()));
+        EXPECT_TRUE(supervisor.isServing());
+        ASSERT_TRUE(waitUntil([&] { return launches().size() == 2; }));
+        EXPECT_TRUE(gone(first.toLongLong())) << "the first child was stopped";
+        ASSERT_TRUE(runTask(supervisor.stop()));
+    }
+    EXPECT_TRUE(calls().isEmpty());
+}
+
+TEST_F(SystemdModeTest, ChildModeRestartReadsTheNewSettings) {
     AgentSupervisor supervisor(fastOptions());
     agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
     UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
-    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
-    ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
-    EXPECT_FALSE(supervisor.isServing());
-    EXPECT_TRUE(launches().isEmpty());
-
+    UserDefaults().setText(Settings::Key::machineLabel, "   ");
     ASSERT_TRUE(runTask(supervisor.start()));
     ASSERT_TRUE(waitUntil([&] { return home.read("environ").contains("TARNIX_SERVE_START=22"); }));
-    QFile::remove(home.file("environ"));
-    UserDefaults().setWholeNumber(Settings::Key::idleStart, 20);
-    ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
-    EXPECT_TRUE(supervisor.isServing());
-    ASSERT_TRUE(waitUntil([&] { return home.read("environ").contains("TARNIX_SERVE_START=20"); }));
-    EXPECT_EQ(launches().size(), 2);
-    ASSERT_TRUE(runTask(supervisor.stop()));
-}
-
-TEST_F(SystemdModeTest, ChildModeReconnectRestartsTheChildWithTheNewSettings) {
-    AgentSupervisor supervisor(fastOptions());
-    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
-    UserDefaults().setText(Settings::Key::machineLabel, "   ");
-    ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
-    EXPECT_TRUE(supervisor.isServing()) << "a setting applied while stopped starts serving";
-    ASSERT_TRUE(waitUntil([&] { return !home.read("environ").isEmpty(); }));
     EXPECT_FALSE(home.read("environ").contains("TARNIX_MACHINE_LABEL"));
 
     QFile::remove(home.file("environ"));
+    UserDefaults().setWholeNumber(Settings::Key::idleStart, 20);
     UserDefaults().setText(Settings::Key::machineLabel, " Studio ");
     ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
     ASSERT_TRUE(waitUntil([&] { return !home.read("environ").isEmpty(); }));
     EXPECT_TRUE(home.read("environ").contains(QByteArray("TARNIX_MACHINE_LABEL=Studio\0", 28)));
+    EXPECT_TRUE(home.read("environ").contains("TARNIX_SERVE_START=20"));
     EXPECT_EQ(launches().size(), 2);
-    EXPECT_TRUE(calls().isEmpty());
     ASSERT_TRUE(runTask(supervisor.stop()));
 }
 

@@ -348,17 +348,20 @@ QCoro::Task<bool> AgentSupervisor::applyModelSchedules(std::optional<QString> js
 }
 
 QCoro::Task<bool> AgentSupervisor::applyNetworkConfig(QString console, QString advisor,
-                                                      const ServiceManager& service) {
+                                                      const ServiceManager& service, bool bounce) {
     if (!service.installed()) co_return true;
     bool ok = co_await service.setEnvironment(Env::console, console);
     ok = co_await service.setEnvironment(Env::advisor, advisor) && ok;
+    if (!bounce) co_return ok;
     co_return co_await service.bounce() && ok;
 }
 
-QCoro::Task<bool> AgentSupervisor::applyMachineLabel(QString name, const ServiceManager& service) {
+QCoro::Task<bool> AgentSupervisor::applyMachineLabel(QString name, const ServiceManager& service,
+                                                     bool bounce) {
     if (!service.installed()) co_return true;
     const bool ok = !name.isEmpty() ? co_await service.setEnvironment(Env::machineLabel, name)
                                     : co_await service.removeEnvironment(Env::machineLabel);
+    if (!bounce) co_return ok;
     co_return co_await service.bounce() && ok;
 }
 
@@ -398,23 +401,29 @@ QCoro::Task<bool> AgentSupervisor::serviceRunningNow() {
 }
 
 QCoro::Task<> AgentSupervisor::applyNetworkAndReconnect() {
-    const Settings settings;
-    if (m_service.installed()) {
-        co_await afterServiceChange(
-            applyNetworkConfig(settings.consoleBaseUrl(), settings.advisorUrl(), m_service));
+    if (!m_service.installed()) {
+        co_await restartIfRunning();
         co_return;
     }
-    co_await restartChild();
+    QPointer self(this);
+    const bool running = co_await serviceRunningNow();
+    if (!self) co_return;
+    const Settings settings;
+    co_await afterServiceChange(
+        applyNetworkConfig(settings.consoleBaseUrl(), settings.advisorUrl(), m_service, running));
 }
 
 QCoro::Task<> AgentSupervisor::applyMachineNameAndReconnect() {
-    const Settings settings;
-    if (m_service.installed()) {
-        co_await afterServiceChange(
-            applyMachineLabel(Text::trimSpacesAndTabs(settings.machineLabel()), m_service));
+    if (!m_service.installed()) {
+        co_await restartIfRunning();
         co_return;
     }
-    co_await restartChild();
+    QPointer self(this);
+    const bool running = co_await serviceRunningNow();
+    if (!self) co_return;
+    const Settings settings;
+    co_await afterServiceChange(
+        applyMachineLabel(Text::trimSpacesAndTabs(settings.machineLabel()), m_service, running));
 }
 
 QCoro::Task<> AgentSupervisor::restartChild() {

@@ -89,14 +89,15 @@ public:
                         bool bounce = true);
     static QCoro::Task<bool>
     applyNetworkConfig(QString console, QString advisor,
-                       const ServiceManager& service = ServiceManager::platform());
+                       const ServiceManager& service = ServiceManager::platform(),
+                       bool bounce = true);
     static QCoro::Task<bool>
-    applyMachineLabel(QString name, const ServiceManager& service = ServiceManager::platform());
+    applyMachineLabel(QString name, const ServiceManager& service = ServiceManager::platform(),
+                      bool bounce = true);
 
-    // Read the settings afresh and bring them to the agent in either mode. The schedule and
-    // model edits restart only an agent that runs: one the owner paused, that is signed out or
-    // that is not running for another reason gets them at its next start. The name and
-    // network applies leave the agent running, also when serving had been stopped.
+    // Read the settings afresh and bring them to the agent in either mode. Each restarts only
+    // an agent that runs: one the owner paused, that is signed out or that is not running for
+    // another reason gets them at its next start.
     QCoro::Task<> applyScheduleAndReconnect();
     QCoro::Task<> applyModelSchedulesAndReconnect();
     QCoro::Task<> applyNetworkAndReconnect();
