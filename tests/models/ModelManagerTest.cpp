@@ -1,6 +1,7 @@
 #include "core/models/ModelManager.h"
 
 #include "core/base/Settings.h"
+#include "core/menubar/MenuBarController.h"
 #include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "ModelsHome.h"
@@ -11,6 +12,14 @@
 
 #include <gtest/gtest.h>
 #include <QScopeGuard>
+#include <QTimer>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's allocator, whose header GCC does not ship.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 using namespace std::chrono_literals;
 
@@ -19,6 +28,15 @@ namespace {
 using LS = ModelManager::LoadStatus;
 const QString q7 = QStringLiteral("mlx-community/Qwen2.5-7B-Instruct-4bit");
 const QString q3 = QStringLiteral("mlx-community/Qwen2.5-3B-Instruct-4bit");
+
+std::size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 void storeModels(const QString& text) {
     UserDefaults().setText(Settings::Key::inferenceModels, text);
@@ -167,21 +185,150 @@ TEST(ModelManagerRun, EachCommandHasItsKindAndTimeout) {
         QStringList arguments;
         QString kind;
         std::chrono::milliseconds timeout;
+        bool progressExtends;
     };
     const Case cases[] = {
-        {{"agent", "active"}, "agent active", 10s},
-        {{"agent", "pause"}, "agent pause", 30s},
-        {{"agent", "resume"}, "agent resume", 30s},
-        {{"agent", "models", "list"}, "agent models list", 60s},
-        {{"agent", "models", "add", "a/b"}, "agent models add", 300s},
-        {{"agent", "models", "remove", "a/b"}, "agent models remove", 60s},
-        {{"agent", "pair", "--console", "http://x"}, "agent pair", 60s},
+        {{"agent", "active"}, "agent active", 10s, false},
+        {{"agent", "pause"}, "agent pause", 30s, false},
+        {{"agent", "resume"}, "agent resume", 30s, false},
+        {{"agent", "models", "list"}, "agent models list", 10s, false},
+        {{"agent", "models", "add", "a/b"}, "agent models add", 300s, true},
+        {{"agent", "models", "remove", "a/b"}, "agent models remove", 60s, false},
+        {{"agent", "pair", "--console", "http://x"}, "agent pair", 60s, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind.toStdString());
         EXPECT_EQ(AgentCommandPolicy::kindOf(c.arguments), c.kind);
         EXPECT_EQ(policy.timeoutFor(c.arguments), c.timeout);
+        EXPECT_EQ(AgentCommandPolicy::progressExtends(c.arguments), c.progressExtends);
     }
+    // A status request, with its SIGTERM grace, is over before half the poll has passed.
+    const auto poll = MenuBarPolicy().earningsInterval;
+    EXPECT_LE(policy.active + policy.termGrace, poll / 2);
+    EXPECT_LE(policy.modelsList + policy.termGrace, poll / 2);
+    EXPECT_EQ(policy.termGrace, 2s);
+    EXPECT_EQ(policy.outputCap, 1024 * 1024);
+}
+
+// Past its time a command gets SIGTERM and the grace to finish; one deaf to it is killed after
+// the grace, and whatever the command started never outlives it.
+TEST(ModelManagerRun, ATimedOutCommandIsAskedToEndThenKilled) {
+    struct Case {
+        const char* name;
+        QByteArray script;
+        bool cleansUp;
+    };
+    const Case cases[] = {
+        {"ends on SIGTERM",
+         "trap 'echo cleaned > \"$HOME/cleaned\"; exit 0' TERM\n"
+         "echo $$ > \"$HOME/pid\"\nwhile :; do sleep 0.05; done\n",
+         true},
+        {"deaf to SIGTERM", "trap '' TERM\necho $$ > \"$HOME/pid\"\nwhile :; do sleep 0.05; done\n",
+         false},
+        {"leaves a child deaf to SIGTERM",
+         "(trap '' TERM; while :; do sleep 0.05; done) &\necho $! > \"$HOME/child\"\n"
+         "trap 'exit 0' TERM\necho $$ > \"$HOME/pid\"\nwhile :; do sleep 0.05; done\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const auto cleanup = qScopeGuard(&AgentCommand::killAll);
+        QStringList log;
+        SystemLog::setSink([&](const QString& line) { log.append(line); });
+        qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.script("bin/tarnix", c.script)));
+        AgentCommandPolicy policy;
+        policy.active = 300ms;
+        policy.termGrace = 500ms;
+        const auto result = runTask(ModelManager::run({"agent", "active"}, policy));
+        SystemLog::setSink({});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->status, -1);
+        EXPECT_EQ(home.read("cleaned").trimmed(), c.cleansUp ? "cleaned" : "")
+            << "SIGTERM comes first, with time to handle it";
+        EXPECT_TRUE(processGone(home.read("pid").trimmed().toLongLong()));
+        if (QFile::exists(home.file("child")))
+            EXPECT_TRUE(processGone(home.read("child").trimmed().toLongLong()));
+        ASSERT_FALSE(log.isEmpty());
+        EXPECT_EQ(log.first(), "tarnix: agent active gave no answer within 300 ms; sent SIGTERM");
+        const bool killed = log.contains("tarnix: agent active still ran 500 ms after SIGTERM; "
+                                         "killed it");
+        EXPECT_EQ(killed, QString(c.name) == "deaf to SIGTERM");
+    }
+}
+
+// An add limits silence: progress keeps it going however long the download takes, and a
+// download that goes quiet ends at the limit. Other commands are not extended by output.
+TEST(ModelManagerRun, ProgressExtendsAnAddAndSilenceEndsIt) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QByteArray script;
+        int status;
+    };
+    // Twenty lines of progress over about four silence limits, then the verdict.
+    const QByteArray progress = "for i in $(seq 20); do echo \"downloading $i/20\"; sleep 0.1; "
+                                "done\necho '✓ a/b loaded'\n";
+    const Case cases[] = {
+        {"progress", {"agent", "models", "add", "a/b"}, progress, 0},
+        {"silent download",
+         {"agent", "models", "add", "a/b"},
+         "sleep 2\necho '✓ a/b loaded'\n",
+         -1},
+        {"progress, then silence",
+         {"agent", "models", "add", "a/b"},
+         "echo 'downloading 1/2'; sleep 0.1; echo 'downloading 2/2'\nsleep 30\n",
+         -1},
+        {"output does not extend another command", {"agent", "active"}, progress, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const auto cleanup = qScopeGuard(&AgentCommand::killAll);
+        SystemLog::setSink([](const QString&) {});
+        qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(home.script("bin/tarnix", c.script)));
+        AgentCommandPolicy policy;
+        policy.modelsAdd = 500ms;
+        policy.active = 500ms;
+        policy.termGrace = 200ms;
+        const auto result = runTask(ModelManager::run(c.arguments, policy));
+        SystemLog::setSink({});
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->status, c.status) << result->output.toStdString();
+        if (c.status == 0) EXPECT_TRUE(result->output.endsWith("✓ a/b loaded\n"));
+    }
+}
+
+// A chatty agent costs no more than the cap: only the end of its output is kept, in whole
+// lines, and the log says so.
+TEST(ModelManagerRun, OutputIsCappedToItsEnd) {
+    TempHome home;
+    QStringList log;
+    SystemLog::setSink([&](const QString& line) { log.append(line); });
+    qputenv("TARNIX_PROVIDER_BIN",
+            QFile::encodeName(home.script(
+                "bin/tarnix", "yes 'chatter chatter chatter' | head -c 96000000\necho serving\n")));
+    // What the heap holds, sampled while the command runs.
+    const std::size_t before = heapInUse();
+    std::size_t peak = before;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, heapInUse()); });
+    sampler.start(5);
+    const auto result = runTask(ModelManager::run({"agent", "active"}), 60s);
+    sampler.stop();
+    SystemLog::setSink({});
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->status, 0);
+    EXPECT_TRUE(result->output.endsWith("chatter\nserving\n"));
+    EXPECT_TRUE(result->output.startsWith("chatter chatter chatter\n")) << "no partial line";
+    EXPECT_LE(result->output.size(), 1024 * 1024);
+    EXPECT_GE(result->output.size(), 1024 * 1024 - 64);
+    EXPECT_LT(peak - before, std::size_t(16) << 20) << "bytes of heap growth";
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.first(),
+              QStringLiteral("tarnix: agent active printed 96000008 bytes, over the cap of "
+                             "1048576; kept the last %1")
+                  .arg(result->output.toUtf8().size()));
 }
 
 TEST(ModelManagerAgentCommands, ListingOutputParsing) {

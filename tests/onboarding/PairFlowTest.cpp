@@ -176,3 +176,24 @@ TEST_F(PairFlowTest, LinkWithoutLineBreakIsShownOnceTheOutputIsQuiet) {
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].code, QStringLiteral("QUIET-1"));
 }
+
+// A chatty pairing costs no more than the cap: what comes after it is drained unread, neither
+// logged nor parsed, and the log says so once.
+TEST_F(PairFlowTest, OutputPastTheCapIsNotRead) {
+    agent("echo 'Open http://c.test/devices/new?code=EARLY'\n"
+          "yes 'waiting for approval' | head -c 4000000\n"
+          "echo 'Open http://c.test/devices/new?code=LATE'\nexit 1\n");
+    signIn();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].code, QStringLiteral("EARLY"));
+    qint64 logged = 0;
+    for (const QString& line : log) {
+        EXPECT_FALSE(line.contains(QStringLiteral("LATE")));
+        if (line.startsWith(QStringLiteral("tarnix pair: "))) logged += line.size() - 13;
+    }
+    EXPECT_LE(logged, 1024 * 1024);
+    EXPECT_GE(logged, 1024 * 1024 - 4);
+    EXPECT_EQ(log.count(QStringLiteral(
+                  "tarnix: agent pair printed more than 1048576 bytes; the rest is not read")),
+              1);
+}

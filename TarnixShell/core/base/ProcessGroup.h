@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QProcess;
 
 // A child that runs other programs (an agent command, an install script) leads a process group
@@ -8,6 +10,10 @@ class ProcessGroup {
 public:
     // Call before start(): the child makes its own group.
     static void lead(QProcess& process);
-    // SIGKILL to the whole group, only while the leader is still our unreaped child.
+    // A signal to the whole group, only while the leader is still our unreaped child.
+    static void signal(QProcess* process, int number);
+    // SIGKILL to the whole group, likewise.
     static void kill(QProcess* process);
+    // SIGKILL to what is left of the group of a leader that has just been reaped.
+    static void killLeftovers(qint64 leader);
 };

@@ -96,6 +96,9 @@ QCoro::Task<ModelManager::CommandResult> ModelManager::run(QStringList arguments
     AgentCommand::Request request;
     request.program = *binary;
     request.timeout = policy.timeoutFor(arguments);
+    request.outputExtendsDeadline = AgentCommandPolicy::progressExtends(arguments);
+    request.termGrace = policy.termGrace;
+    request.outputCap = policy.outputCap;
     request.kind = AgentCommandPolicy::kindOf(arguments);
     request.arguments = std::move(arguments);
     const QString command = request.arguments.join(u' ');

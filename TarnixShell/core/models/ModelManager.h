@@ -102,7 +102,7 @@ public:
 
     // Runs the agent with these arguments in the application's own environment, without
     // blocking. Status -1 when the agent cannot be found or started, when it ran out of time
-    // (killed), or when the same command was still running (skipped).
+    // (stopped), or when the same command was still running (skipped).
     static QCoro::Task<CommandResult> run(QStringList arguments, AgentCommandPolicy policy = {});
 
     // --- Load verdicts ---

@@ -4,6 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/base/UriReference.h"
 #include "core/base/Utf8ChunkDecoder.h"
+#include "core/supervision/AgentCommandPolicy.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ProcessEnded.h"
 #include "platform/SystemLog.h"
@@ -238,9 +239,22 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     QObject::connect(quiet, &QTimer::timeout, child, [buffer, fire] {
         if (const auto prompt = buffer->settle()) fire(*prompt);
     });
+    // The link comes early: past the cap the output is drained unread, so a chatty command
+    // costs neither memory nor log.
+    auto unread = std::make_shared<qint64>(AgentCommandPolicy().outputCap);
     QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                     [child, buffer, decoder, fire, quiet] {
-                         const auto text = decoder->decode(child->readAllStandardOutput());
+                     [child, buffer, decoder, fire, quiet, unread] {
+                         QByteArray bytes = child->readAllStandardOutput();
+                         if (*unread <= 0) return;
+                         if (bytes.size() >= *unread) {
+                             bytes.truncate(*unread);
+                             SystemLog::warning(
+                                 "tarnix: agent pair printed more than %d bytes; "
+                                 "the rest is not read",
+                                 static_cast<qint64>(AgentCommandPolicy().outputCap));
+                         }
+                         *unread -= bytes.size();
+                         const auto text = decoder->decode(bytes);
                          if (!text || text->isEmpty()) return;
                          SystemLog::log("tarnix pair: %@", *text);
                          if (const auto prompt = buffer->appendAndParse(*text))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/supervision/AgentCommandPolicy.h"
+
 #include <chrono>
 #include <optional>
 #include <QByteArray>
@@ -9,9 +11,10 @@
 #include <QStringList>
 
 // One run of an agent command, started without blocking the event loop. The command runs in a
-// process group of its own with no standard input; at its deadline the whole group is killed.
-// At most one command of a kind runs at a time: another of the same kind is skipped, not
-// queued. Main thread only.
+// process group of its own with no standard input. At its deadline the group gets SIGTERM,
+// and SIGKILL after a grace if the command still runs; what it started is killed once it has
+// gone. Only the end of its output is kept, up to a cap. At most one command of a kind runs
+// at a time: another of the same kind is skipped, not queued. Main thread only.
 class AgentCommand {
 public:
     struct Request {
@@ -22,6 +25,10 @@ public:
         // Standard error joins standard output; otherwise it is discarded.
         bool mergeStandardError = true;
         std::chrono::milliseconds timeout{0};
+        // Output restarts the deadline: it limits silence, not the whole run.
+        bool outputExtendsDeadline = false;
+        std::chrono::milliseconds termGrace = AgentCommandPolicy().termGrace;
+        qsizetype outputCap = AgentCommandPolicy().outputCap;
         // Commands of the same non-empty kind never overlap.
         QString kind;
     };
@@ -31,6 +38,7 @@ public:
         Kind kind = Kind::finished;
         // Exit code of a normal exit, -1 for a crash.
         int status = -1;
+        // The end of the output, whole lines within the cap.
         QByteArray output;
         // The launch error, for failedToStart.
         QString error;

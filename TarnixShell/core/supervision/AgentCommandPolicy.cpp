@@ -3,6 +3,7 @@
 namespace {
 
 const QString models = QStringLiteral("models");
+const QString addKind = QStringLiteral("agent models add");
 
 } // namespace
 
@@ -11,9 +12,13 @@ std::chrono::milliseconds AgentCommandPolicy::timeoutFor(const QStringList& argu
     if (kind == u"agent active") return active;
     if (kind == u"agent pause" || kind == u"agent resume") return pauseResume;
     if (kind == u"agent models list") return modelsList;
-    if (kind == u"agent models add") return modelsAdd;
+    if (kind == addKind) return modelsAdd;
     if (kind == u"agent models remove") return modelsRemove;
     return other;
+}
+
+bool AgentCommandPolicy::progressExtends(const QStringList& arguments) {
+    return kindOf(arguments) == addKind;
 }
 
 QString AgentCommandPolicy::kindOf(const QStringList& arguments) {
