@@ -758,6 +758,9 @@ TEST(MenuBarController, FailedUninstallKeepsTheApplicationAndSaysWhy) {
         EXPECT_EQ(f.trashed, 0);
         EXPECT_EQ(f.presenter.terminations, 0);
         EXPECT_EQ(f.agent.stops, c.agentStopped ? 1 : 0);
+        EXPECT_EQ(f.agent.starts, c.agentStopped ? 1 : 0) << "stopped for the script, then back";
+        EXPECT_TRUE(f.agent.serving);
+        EXPECT_TRUE(f.state.serving());
         ASSERT_EQ(f.presenter.alerts.size(), 2) << "the confirmation, then one failure alert";
         const Alert& failure = f.presenter.alerts.last();
         EXPECT_EQ(failure.style, Alert::Style::warning);

@@ -230,9 +230,12 @@ void MenuBarController::tickHeartbeat() {
 
 QCoro::Task<> MenuBarController::reconcileServeSwitch() {
     QPointer self(this);
+    const quint64 requestsBefore = m_switchRequests;
     const QStringList arguments{QStringLiteral("agent"), QStringLiteral("active")};
     const AgentCommandResult result = co_await m_services.runAgentCommand(arguments);
     if (!self || result.status != 0) co_return;
+    // The owner switched meanwhile: the answer may predate their switch, which decides.
+    if (m_switchRequests != requestsBefore || m_switchGate.busy()) co_return;
     if (result.output.contains(QStringLiteral("paused"))) {
         if (m_agent.isServing()) {
             co_await m_agent.stop();
@@ -495,26 +498,62 @@ void MenuBarController::quit() {
     m_presenter.terminate();
 }
 
-// Runs "agent resume" or "agent pause"; on failure logs and shows the serve-switch error.
-QCoro::Task<bool> MenuBarController::switchServing(bool resume) {
-    QPointer self(this);
+// Runs "agent resume" or "agent pause"; on failure logs it and returns the error's detail.
+QCoro::Task<std::optional<QString>> MenuBarController::switchServing(bool resume) {
     const QString verb = resume ? QStringLiteral("resume") : QStringLiteral("pause");
     const QStringList arguments{QStringLiteral("agent"), verb};
     const AgentCommandResult result = co_await m_services.runAgentCommand(arguments);
-    if (!self) co_return false;
-    if (result.status == 0) co_return true;
+    if (result.status == 0) co_return std::nullopt;
     if (resume)
         SystemLog::error("tarnix: resume failed (status %d): %@", result.status, result.output);
     else
         SystemLog::error("tarnix: pause failed (status %d): %@", result.status, result.output);
-    co_await presentServeSwitchError(verb, result.output);
-    co_return false;
+    co_return result.output;
 }
 
 QCoro::Task<> MenuBarController::startServing() {
+    return requestServing(true);
+}
+
+QCoro::Task<> MenuBarController::stopServing() {
+    return requestServing(false);
+}
+
+// The owner's pauses and resumes run one at a time, in order, and the last one decides: one
+// overtaken while it waited is dropped, and a repeat of the request under way or waiting is
+// that request, not a second one. The failure alert comes after the turn, so that a request
+// made meanwhile does not wait on the owner's click.
+QCoro::Task<> MenuBarController::requestServing(bool serve) {
+    if (m_switchRequests == m_switchDone || m_switchWanted != serve) {
+        m_switchWanted = serve;
+        ++m_switchRequests;
+    }
+    const quint64 request = m_switchRequests;
+    // Awaited as a statement of its own: GCC 12 mishandles this awaitable inside a condition.
+    const bool entered = co_await m_switchGate.enter();
+    if (!entered) co_return;
     QPointer self(this);
-    const bool switched = co_await switchServing(true);
-    if (!self || !switched) co_return;
+    std::optional<QString> failure;
+    if (request == m_switchRequests && request != m_switchDone) {
+        m_switchActive = request;
+        if (serve)
+            failure = co_await resumeNow();
+        else
+            failure = co_await pauseNow();
+        if (!self) co_return;
+        m_switchDone = request;
+    }
+    m_switchGate.leave();
+    if (failure)
+        co_await presentServeSwitchError(serve ? QStringLiteral("resume") : QStringLiteral("pause"),
+                                         *failure);
+}
+
+QCoro::Task<std::optional<QString>> MenuBarController::resumeNow() {
+    QPointer self(this);
+    auto failure = co_await switchServing(true);
+    // A pause asked for meanwhile follows at once: no agent to start for it to stop.
+    if (!self || failure || m_switchRequests != m_switchActive) co_return failure;
     setOwnerPaused(false);
     m_pausedByOwner = false;
     // The owner's word wins over their own condition, until that condition changes.
@@ -524,21 +563,24 @@ QCoro::Task<> MenuBarController::startServing() {
         emit holdOverridden(held);
     }
     co_await m_agent.start();
-    if (!self) co_return;
+    if (!self) co_return std::nullopt;
     m_state.setServing(m_agent.isServing());
     rebuildMenu();
+    co_return std::nullopt;
 }
 
-QCoro::Task<> MenuBarController::stopServing() {
+QCoro::Task<std::optional<QString>> MenuBarController::pauseNow() {
     QPointer self(this);
-    const bool switched = co_await switchServing(false);
-    if (!self || !switched) co_return;
+    auto failure = co_await switchServing(false);
+    // A resume asked for meanwhile follows at once and keeps the agent running.
+    if (!self || failure || m_switchRequests != m_switchActive) co_return failure;
     co_await m_agent.stop();
-    if (!self) co_return;
+    if (!self) co_return std::nullopt;
     setOwnerPaused(true);
     m_pausedByOwner = true;
     m_state.setServing(m_agent.isServing());
     rebuildMenu();
+    co_return std::nullopt;
 }
 
 QCoro::Task<> MenuBarController::holdServing(ServingHold hold) {
@@ -675,11 +717,15 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
         co_await presentUninstallFailure(script.failure);
         co_return;
     }
+    const bool wasServing = m_agent.isServing();
     co_await m_agent.stop();
     if (!self) co_return;
     const std::optional<QString> failure = co_await m_services.runUninstall(*script.text);
     if (!self) co_return;
     if (failure) {
+        // Everything stays installed, so the agent serves again as it did before.
+        if (wasServing) co_await m_agent.start();
+        if (!self) co_return;
         m_state.setServing(m_agent.isServing());
         co_await presentUninstallFailure(*failure);
         co_return;

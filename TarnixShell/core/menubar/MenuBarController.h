@@ -2,6 +2,7 @@
 
 #include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
+#include "core/base/SerialGate.h"
 #include "core/base/Settings.h"
 #include "core/maintenance/BugReport.h"
 #include "core/maintenance/Uninstaller.h"
@@ -84,6 +85,7 @@ public:
     void signIn();
     void openMainWindow();
     void quit();
+    // The owner's resume and pause; see requestServing.
     QCoro::Task<> startServing();
     QCoro::Task<> stopServing();
     QCoro::Task<> restartServing();
@@ -119,7 +121,11 @@ private:
     QCoro::Task<> presentServeSwitchError(QString action, QString detail);
     QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
     QCoro::Task<> presentUninstallFailure(QString reason);
-    QCoro::Task<bool> switchServing(bool resume);
+    QCoro::Task<std::optional<QString>> switchServing(bool resume);
+    QCoro::Task<> requestServing(bool serve);
+    // What the owner asked for; the failure's detail when the console refused.
+    QCoro::Task<std::optional<QString>> resumeNow();
+    QCoro::Task<std::optional<QString>> pauseNow();
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
     void startHeartbeatTimer();
     void watchStateFiles();
@@ -154,5 +160,12 @@ private:
     // The session as last seen, to tell an arrival from a re-assignment of the same one.
     std::optional<PersistedSession> m_knownSession;
     bool m_sendingBugReport = false;
+    // The owner's serve switch: the requests counted, the one being carried out, the last one
+    // carried out and what the latest asked for.
+    SerialGate m_switchGate;
+    quint64 m_switchRequests = 0;
+    quint64 m_switchActive = 0;
+    quint64 m_switchDone = 0;
+    bool m_switchWanted = false;
     MenuModel m_menu;
 };

@@ -80,6 +80,36 @@ bool AgentSupervisor::launchAgentInstalled() const {
 }
 
 QCoro::Task<> AgentSupervisor::start() {
+    co_await switchTo(true);
+}
+
+QCoro::Task<> AgentSupervisor::stop() {
+    co_await switchTo(false);
+}
+
+// Starts and stops run one at a time, so that one never acts on what another left half done,
+// and the last request decides: one that a later request has overtaken while it waited is
+// dropped. A stop still holds back at once a launch that waits for strays, and a restart.
+QCoro::Task<> AgentSupervisor::switchTo(bool run) {
+    const quint64 request = ++m_switchRequests;
+    if (!run && !m_service.installed()) {
+        m_intentionalStop = true;
+        ++m_generation;
+    }
+    // Awaited as a statement of its own: GCC 12 mishandles this awaitable inside a condition.
+    const bool entered = co_await m_switchGate.enter();
+    if (!entered) co_return;
+    QPointer self(this);
+    if (request == m_switchRequests) {
+        if (run)
+            co_await startNow();
+        else
+            co_await stopNow();
+    }
+    if (self) m_switchGate.leave();
+}
+
+QCoro::Task<> AgentSupervisor::startNow() {
     if (m_service.installed()) {
         co_await afterServiceChange(m_service.start());
         co_return;
@@ -87,7 +117,7 @@ QCoro::Task<> AgentSupervisor::start() {
     co_await spawnChild();
 }
 
-QCoro::Task<> AgentSupervisor::stop() {
+QCoro::Task<> AgentSupervisor::stopNow() {
     if (m_service.installed()) {
         co_await afterServiceChange(m_service.stop());
         co_return;
@@ -116,6 +146,8 @@ QCoro::Task<> AgentSupervisor::stop() {
 
 void AgentSupervisor::stopSynchronously() {
     if (m_service.installed()) return;
+    // A start still waiting its turn must not launch after the quit.
+    ++m_switchRequests;
     m_intentionalStop = true;
     ++m_generation;
     m_process = nullptr;

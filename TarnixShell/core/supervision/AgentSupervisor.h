@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/base/Clock.h"
+#include "core/base/SerialGate.h"
 #include "core/base/Settings.h"
 #include "core/maintenance/BugReport.h"
 #include "core/supervision/AgentStderrLog.h"
@@ -46,6 +47,8 @@ public:
     // Called with the crash count from the threshold's quick exit on.
     std::function<void(qint64 crashCount)> onCrashLoop;
 
+    // One at a time, in the order they came; when one is still running, the last request
+    // decides what follows it (a start during a stop launches once the stop is over).
     QCoro::Task<> start();
     QCoro::Task<> stop();
     // SIGINT, then SIGTERM, then SIGKILL, each after its grace: blocks for at most the sum;
@@ -107,6 +110,9 @@ public:
     QCoro::Task<> restartIfRunning();
 
 private:
+    QCoro::Task<> switchTo(bool run);
+    QCoro::Task<> startNow();
+    QCoro::Task<> stopNow();
     QCoro::Task<> spawnChild();
     void launch(const QString& binary);
     void readStdout(QProcess* process);
@@ -133,6 +139,9 @@ private:
     // Bumped by every launch and stop, so a restart that was pending before does nothing.
     quint64 m_generation = 0;
     AgentStderrLog m_stderrLog;
+    SerialGate m_switchGate;
+    // Counts start and stop requests: a request overtaken while it waited is dropped.
+    quint64 m_switchRequests = 0;
     // Service mode: the last answer of the service manager. A background query begun before
     // a later one (an older generation) must not overwrite what that one found.
     bool m_serviceServing = false;
