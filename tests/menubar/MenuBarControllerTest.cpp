@@ -583,6 +583,39 @@ TEST(MenuBarController, ServeSwitchReconciliation) {
     }
 }
 
+// The serve switch's answer may predate a switch the owner made while it was asked: that
+// switch decides, and the stale answer changes nothing.
+TEST(MenuBarController, AServeSwitchAnswerOvertakenByTheOwnerIsIgnored) {
+    for (const bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resumed meanwhile" : "paused meanwhile");
+        MenuBarFixture f;
+        f.signIn();
+        f.runner.answers["agent pause"] = {0, "paused"};
+        f.runner.answers["agent resume"] = {0, "serving"};
+        f.runner.answers["agent active"] = {0, resume ? "paused" : "serving"};
+        f.runner.held.insert("agent active");
+        auto& controller = f.controller();
+        if (resume) {
+            ASSERT_TRUE(runTask(controller.stopServing()));
+        } else {
+            f.agent.serving = true;
+        }
+        ASSERT_TRUE(waitUntil([&] { return f.runner.calls.contains("agent active"); }))
+            << "the check at construction is under way";
+        ASSERT_TRUE(runTask(resume ? controller.startServing() : controller.stopServing()));
+        const int starts = f.agent.starts;
+        const int stops = f.agent.stops;
+        f.runner.held.clear();
+        ASSERT_TRUE(waitUntil([&] { return f.runner.calls.count("agent active") == 1; }));
+        waitUntil([] { return false; }, std::chrono::milliseconds(50));
+        EXPECT_EQ(f.agent.serving, resume);
+        EXPECT_EQ(controller.pausedByOwner(), !resume);
+        EXPECT_EQ(ServingStatus::isRemotelyPaused(), !resume);
+        EXPECT_EQ(f.agent.starts, starts);
+        EXPECT_EQ(f.agent.stops, stops);
+    }
+}
+
 TEST(MenuBarController, PauseAndResumeFromTheMenu) {
     MenuBarFixture f;
     f.signIn();

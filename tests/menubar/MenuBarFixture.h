@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <QCoroTimer>
+#include <QSet>
 #include <QStringList>
 
 // An agent supervisor stand-in: start and stop flip the serving flag and are counted.
@@ -57,14 +58,18 @@ public:
 
 // Answers agent commands from a table keyed by the joined arguments ("agent active"); an
 // unknown command fails with status 1.
+// A command named in `held` answers only once the test removes it from there.
 struct FakeRunner {
     std::map<QString, AgentCommandResult> answers;
     QStringList calls;
+    QSet<QString> held;
 
     AgentCommandRunner runner() {
         return [this](QStringList arguments) -> QCoro::Task<AgentCommandResult> {
             const QString command = arguments.join(u' ');
             calls.append(command);
+            while (held.contains(command))
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             const auto found = answers.find(command);
             co_return found == answers.end() ? AgentCommandResult{1, QString()} : found->second;
         };
