@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <QCoroTimer>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 using namespace std::chrono_literals;
@@ -27,7 +29,8 @@ QCoro::Task<> step(SerialGate& gate, QString name, std::shared_ptr<QStringList> 
 } // namespace
 
 TEST(SerialGate, StepsRunOneAtATimeInTheOrderTheyCame) {
-    SerialGate gate;
+    QObject owner;
+    SerialGate gate(&owner);
     auto trace = std::make_shared<QStringList>();
     for (const char* name : {"a", "b", "c"})
         step(gate, name, trace);
@@ -40,18 +43,28 @@ TEST(SerialGate, StepsRunOneAtATimeInTheOrderTheyCame) {
     ASSERT_TRUE(waitUntil([&] { return !gate.busy(); }));
 }
 
-// Steps still waiting when the gate goes end at once, without entering: none stays suspended.
-TEST(SerialGate, WaitersEndWhenTheGateGoes) {
+// An owner that holds its gate as a member, as the supervisor and the menu do.
+struct Owner : QObject {
+    SerialGate gate{this};
+};
+
+// Steps still waiting when the owner goes end, without entering, once the owner's pointers
+// read null: none stays suspended, none touches a half-destroyed owner.
+TEST(SerialGate, WaitersEndWhenTheOwnerGoes) {
     auto trace = std::make_shared<QStringList>();
-    {
-        auto gate = std::make_unique<SerialGate>();
-        gate->enter().await_ready();
-        step(*gate, "b", trace);
-        step(*gate, "c", trace);
-        gate->leave();
-        gate.reset();
-    }
-    EXPECT_EQ(*trace, (QStringList{"b gone", "c gone"}));
+    auto owner = std::make_unique<Owner>();
+    QPointer<Owner> watched = owner.get();
+    owner->gate.enter().await_ready();
+    step(owner->gate, "b", trace);
+    [](SerialGate& gate, QPointer<Owner> watched,
+       std::shared_ptr<QStringList> trace) -> QCoro::Task<> {
+        const bool entered = co_await gate.enter();
+        trace->append(watched ? "c saw its owner" : "c saw no owner");
+        if (entered) gate.leave();
+    }(owner->gate, watched, trace);
+    owner->gate.leave();
+    owner.reset();
+    EXPECT_EQ(*trace, (QStringList{"b gone", "c saw no owner"}));
     waitUntil([] { return false; }, 50ms);
     EXPECT_EQ(trace->size(), 2) << "the admission queued before the gate went does nothing";
 }

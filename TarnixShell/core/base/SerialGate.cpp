@@ -1,16 +1,26 @@
 #include "core/base/SerialGate.h"
 
+#include <QObject>
 #include <QTimer>
 #include <utility>
 
-SerialGate::SerialGate()
-    : m_state(std::make_shared<State>()) {}
+// A child of the owner marks its end: children go after the owner's QPointers are cleared.
+SerialGate::SerialGate(QObject* owner)
+    : m_state(std::make_shared<State>()) {
+    auto* anchor = new QObject(owner);
+    QObject::connect(anchor, &QObject::destroyed, [state = m_state] { endAll(state); });
+}
 
-// Every waiting step resumes with false and ends, so that none is left suspended for ever.
+// The owner is being destroyed; its anchor ends the waiting steps a moment later.
 SerialGate::~SerialGate() {
     m_state->alive = false;
-    std::deque<std::coroutine_handle<>> waiting = std::exchange(m_state->waiting, {});
-    if (auto admitted = std::exchange(m_state->admitted, {})) waiting.push_front(admitted);
+}
+
+// Every waiting step resumes with false and ends, so that none is left suspended for ever.
+void SerialGate::endAll(const std::shared_ptr<State>& state) {
+    state->alive = false;
+    std::deque<std::coroutine_handle<>> waiting = std::exchange(state->waiting, {});
+    if (auto admitted = std::exchange(state->admitted, {})) waiting.push_front(admitted);
     for (const auto handle : waiting)
         handle.resume();
 }

@@ -4,10 +4,13 @@
 #include <deque>
 #include <memory>
 
+class QObject;
+
 // Lets the asynchronous steps of one owner run one at a time, in the order they came: a step
 // awaits enter() and calls leave() when it is done, which lets the next one in from the event
-// loop. enter() answers false when the gate went away while the step waited (its owner is
-// being destroyed): the step must then end without touching its owner. Await it as a
+// loop. enter() answers false when the owner was destroyed while the step waited: the waiting
+// steps resume then, once the owner's QPointers read null (as its children go), and must end
+// without touching it. Await it as a
 // statement of its own (`const bool entered = co_await gate.enter();`): GCC 12 corrupts the
 // frame when it is awaited inside a condition. Main thread only.
 class SerialGate {
@@ -33,7 +36,7 @@ public:
         std::shared_ptr<State> m_state;
     };
 
-    SerialGate();
+    explicit SerialGate(QObject* owner);
     ~SerialGate();
     SerialGate(const SerialGate&) = delete;
     SerialGate& operator=(const SerialGate&) = delete;
@@ -44,5 +47,7 @@ public:
     bool busy() const { return m_state->busy; }
 
 private:
+    static void endAll(const std::shared_ptr<State>& state);
+
     std::shared_ptr<State> m_state;
 };

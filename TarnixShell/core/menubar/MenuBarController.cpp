@@ -121,7 +121,8 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     , m_services(std::move(services))
     , m_policy(policy)
     , m_clock(clock)
-    , m_settings(std::move(settings)) {
+    , m_settings(std::move(settings))
+    , m_switchGate(this) {
     QPointer self(this);
     m_presenter.setActionHandler([self](Action action) {
         if (self) self->perform(action);

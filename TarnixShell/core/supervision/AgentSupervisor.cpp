@@ -68,7 +68,8 @@ AgentSupervisor::AgentSupervisor(Options options, QObject* parent)
     , m_options(std::move(options))
     , m_service(m_options.serviceManager ? *m_options.serviceManager : ServiceManager::platform())
     , m_restartBackoff(m_options.policy.initialBackoff)
-    , m_stderrLog(m_options.stderrLogCap) {
+    , m_stderrLog(m_options.stderrLogCap)
+    , m_switchGate(this) {
     if (!m_options.modelSchedulesJson)
         m_options.modelSchedulesJson = &ModelManager::modelSchedulesEnvJSON;
 }
