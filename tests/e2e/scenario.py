@@ -211,9 +211,19 @@ class Scenario:
 
     def choose(self, text, shot=None):
         """Opens the tray menu from its icon and chooses the item with the keyboard: the
-        printed menu tells how many enabled items come before it."""
-        number = wait_for(f"the menu item {text!r}", lambda: self.out.action_number(text), 30)
-        self.open_menu()
+        printed menu tells how many enabled items come before it. An open menu keeps its
+        rows, so the number holds once the menu opened on the rows it was read from; a menu
+        that changed on the way is opened again."""
+        for _ in range(3):
+            number = wait_for(f"the menu item {text!r}", lambda: self.out.action_number(text),
+                              30)
+            read = self.out.menu()
+            self.open_menu()
+            if self.out.menu() == read:
+                break
+            self.close_menu()
+        else:
+            raise Failure(f"the menu kept changing under {text!r}")
         if shot:
             self.shot(shot)
         self.display.keys(*(["Down"] * number), "Return")
