@@ -119,6 +119,7 @@ private:
     QCoro::Task<> presentServeSwitchError(QString action, QString detail);
     QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
     QCoro::Task<> presentUninstallFailure(QString reason);
+    QCoro::Task<> presentSettingsSetAside();
     QCoro::Task<bool> switchServing(bool resume);
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
     void startHeartbeatTimer();
