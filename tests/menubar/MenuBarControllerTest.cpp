@@ -870,7 +870,8 @@ TEST(MenuBarController, TimersDriveHeartbeatPollAndReconciliation) {
 TEST(MenuBarController, WithoutAPulseTheStateFilesDriveTheHeartbeat) {
     using namespace std::chrono_literals;
     MenuBarPolicy quiet = MenuBarFixture::longTimers();
-    quiet.heartbeatInterval = 10ms;
+    // The first beat comes at the first turn of the loop, not amid the changes below.
+    quiet.heartbeatInterval = 0ms;
     quiet.beatOnChange = true;
     MenuBarFixture f(QDateTime::currentDateTime(), quiet);
     f.home.write(".tarnix/placeholder", "");
@@ -883,8 +884,7 @@ TEST(MenuBarController, WithoutAPulseTheStateFilesDriveTheHeartbeat) {
     f.age(lastServed, 0);
     ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));
 
-    // The write and the backdating may come as two reports: let both arrive.
-    waitUntil([] { return false; }, 100ms);
+    // The file arrived whole and backdated, in one report, which the serving icon answered.
     const auto drawn = f.presenter.icons.size();
     waitUntil([] { return false; }, 150ms);
     EXPECT_EQ(f.presenter.icons.size(), drawn) << "no beat while nothing changes";

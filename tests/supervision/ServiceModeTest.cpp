@@ -357,7 +357,8 @@ TEST_F(SystemdModeTest, HoursAndModelsBounceOnlyARunningService) {
 // the next start reads it.
 TEST_F(SystemdModeTest, ChildModeHoursAndModelsRestartOnlyARunningChild) {
     AgentSupervisor supervisor(fastOptions());
-    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
+    agent("cat /proc/$$/environ > \"$HOME/environ.part\" && mv \"$HOME/environ.part\" "
+          "\"$HOME/environ\"\nexec sleep 60\n");
     UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
     ASSERT_TRUE(runTask(supervisor.applyScheduleAndReconnect()));
     ASSERT_TRUE(runTask(supervisor.applyModelSchedulesAndReconnect()));
@@ -377,7 +378,8 @@ TEST_F(SystemdModeTest, ChildModeHoursAndModelsRestartOnlyARunningChild) {
 
 TEST_F(SystemdModeTest, ChildModeReconnectRestartsTheChildWithTheNewSettings) {
     AgentSupervisor supervisor(fastOptions());
-    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
+    agent("cat /proc/$$/environ > \"$HOME/environ.part\" && mv \"$HOME/environ.part\" "
+          "\"$HOME/environ\"\nexec sleep 60\n");
     UserDefaults().setText(Settings::Key::machineLabel, "   ");
     ASSERT_TRUE(runTask(supervisor.applyMachineNameAndReconnect()));
     EXPECT_TRUE(supervisor.isServing()) << "a setting applied while stopped starts serving";
