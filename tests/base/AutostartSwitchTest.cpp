@@ -109,3 +109,17 @@ TEST(AutostartSwitch, TheOwnersOwnChangesToTheEntryStand) {
         EXPECT_EQ(LoginItem::program(), running);
     }
 }
+
+// An entry already in place when the record began (an earlier version wrote it) is taken as
+// written: once the owner deletes it, it stays deleted.
+TEST(AutostartSwitch, AnEntryFoundInPlaceIsTheOwnersToDelete) {
+    TempHome home;
+    const QString running = home.script("bin/tarnix-shell", "exit 0\n");
+    ASSERT_EQ(LoginItem::registerItem(running), std::nullopt);
+    ASSERT_FALSE(Settings().store().contains(Settings::Key::autostartEntryWritten));
+    EXPECT_EQ(AutostartSwitch(running).registerAtLaunch(), std::nullopt);
+    ASSERT_EQ(LoginItem::remove(), std::nullopt);
+    EXPECT_EQ(AutostartSwitch(running).registerAtLaunch(), std::nullopt);
+    EXPECT_FALSE(LoginItem::exists());
+    EXPECT_FALSE(AutostartSwitch(running).isOn());
+}

@@ -22,6 +22,10 @@ std::optional<QString> AutostartSwitch::registerAtLaunch() {
         m_settings.store().setBoolean(Settings::Key::startAtLogin, false);
         return std::nullopt;
     }
+    // An entry found in place (one written before this was recorded, or the owner's own) counts
+    // as written: should it go, the owner removed it.
+    if (present && !written)
+        m_settings.store().setBoolean(Settings::Key::autostartEntryWritten, true);
     const auto program = LoginItem::program();
     if (present && !(program && !QFileInfo::exists(*program))) return std::nullopt;
     return writeEntry();
