@@ -5,11 +5,11 @@
 #include "RunTask.h"
 #include "TempHome.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
