@@ -25,7 +25,7 @@ UpdateStatus UpdaterSource::status() const {
     return {UpdateStatus::Kind::upToDate, status.text};
 }
 
-QCoro::Task<> UpdaterSource::check(bool autoApplyRequired) {
+QCoro::Task<UpdateCheck> UpdaterSource::check(bool autoApplyRequired) {
     return m_updater.check(autoApplyRequired);
 }
 

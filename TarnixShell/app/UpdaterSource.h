@@ -10,7 +10,7 @@ public:
 
     UpdateStatus status() const override;
     std::optional<QString> notice() const override { return m_updater.notice(); }
-    QCoro::Task<> check(bool autoApplyRequired) override;
+    QCoro::Task<UpdateCheck> check(bool autoApplyRequired) override;
     QCoro::Task<> apply() override;
 
 private:

@@ -23,6 +23,12 @@ QString execValue(const QString& executable) {
 }
 
 const QString execKey = QStringLiteral("Exec=");
+const QString mainGroup = QStringLiteral("[Desktop Entry]");
+const QString hiddenKey = QStringLiteral("Hidden");
+const QString gnomeEnabledKey = QStringLiteral("X-GNOME-Autostart-enabled");
+const QString trueWord = QStringLiteral("true");
+const QString falseWord = QStringLiteral("false");
+constexpr qint64 maxEntryBytes = 64 * 1024;
 
 // Undoes the value's own escaping (\s, \n, \t, \r, \\).
 QString unescapeValue(const QString& value) {
@@ -61,8 +67,31 @@ QString LoginItem::entryPath() {
     return Paths::configHome() + QStringLiteral("/autostart/tarnix-shell.desktop");
 }
 
-bool LoginItem::isEnabled() {
+bool LoginItem::exists() {
     return QFileInfo(entryPath()).isFile();
+}
+
+bool LoginItem::isHidden() {
+    const auto bytes = BoundedFile::read(entryPath(), maxEntryBytes);
+    if (!bytes) return false;
+    bool inMainGroup = false;
+    for (const QString& raw : QString::fromUtf8(*bytes).split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == mainGroup;
+            continue;
+        }
+        if (!inMainGroup) continue;
+        const QString key = line.section(u'=', 0, 0).trimmed();
+        const QString value = line.section(u'=', 1).trimmed();
+        if (key == hiddenKey && value == trueWord) return true;
+        if (key == gnomeEnabledKey && value == falseWord) return true;
+    }
+    return false;
+}
+
+bool LoginItem::isEnabled() {
+    return exists() && !isHidden();
 }
 
 std::optional<QString> LoginItem::registerItem(const QString& executable) {
@@ -85,7 +114,7 @@ std::optional<QString> LoginItem::registerItem(const QString& executable) {
 }
 
 std::optional<QString> LoginItem::program() {
-    const auto bytes = BoundedFile::read(entryPath(), 64 * 1024);
+    const auto bytes = BoundedFile::read(entryPath(), maxEntryBytes);
     if (!bytes) return std::nullopt;
     for (const QString& line : QString::fromUtf8(*bytes).split(u'\n')) {
         if (!line.startsWith(execKey)) continue;

@@ -52,6 +52,18 @@ QList<qint32> ProcessTable::ids() {
     return found;
 }
 
+std::optional<QByteArray> ProcessTable::startTime(qint32 pid) {
+    const auto stat = readAll(entryPath(pid, "stat"));
+    if (!stat) return std::nullopt;
+    // The command name in parentheses may hold spaces and parentheses: count from the last one.
+    const qsizetype nameEnd = stat->lastIndexOf(')');
+    if (nameEnd < 0) return std::nullopt;
+    const QByteArrayList fields = stat->mid(nameEnd + 1).simplified().split(' ');
+    constexpr qsizetype startTimeAfterName = 19; // field 22, counted from field 3
+    if (fields.size() <= startTimeAfterName) return std::nullopt;
+    return fields[startTimeAfterName];
+}
+
 std::optional<uid_t> ProcessTable::owner(qint32 pid) {
     struct stat info {};
     if (::stat(QFile::encodeName(entryPath(pid, "")).constData(), &info) != 0) return std::nullopt;

@@ -25,6 +25,9 @@ public:
     static QList<qint32> ids();
     // Empty when the process is gone or not ours to read.
     static std::optional<Entry> read(qint32 pid);
+    // When the process started, in clock ticks since boot (the stat record's 22nd field): with
+    // the id, it names one process for good, as ids are used again. Empty when it is gone.
+    static std::optional<QByteArray> startTime(qint32 pid);
     // Cheap first test before the rest is read.
     static std::optional<uid_t> owner(qint32 pid);
 };

@@ -1,7 +1,8 @@
 // tarnix-sign-bundle: makes update archives for the simulated console and the tests.
 //
 //   tarnix-sign-bundle keygen PRIVATE.pem PUBLIC.pem   new Ed25519 key pair (PUBLIC.pem goes into
-//                                                      an installation's share/tarnix/trusted-keys)
+//                                                      ~/.config/tarnix/trusted-keys, or a
+//                                                      build's share/tarnix/trusted-keys)
 //   tarnix-sign-bundle sign PRIVATE.pem BUNDLE_DIR VERSION [APPLICATION]
 //                                                      writes BUNDLE_DIR/.signature/ vouching
 //                                                      for the files, the version and the

@@ -11,7 +11,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QHostAddress>
 #include <QScopeGuard>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <sys/stat.h>
 
@@ -237,3 +240,36 @@ TEST_F(BugReportTest, WithoutACompleteSessionTheBundleStaysLocal) {
 }
 
 } // namespace
+
+namespace {
+
+// Takes the upload and never answers: only the upload's deadline ends the wait.
+class SilentServer {
+public:
+    SilentServer() {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [socket] { socket->readAll(); });
+        });
+    }
+    QString baseUrl() const {
+        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
+    }
+
+private:
+    QTcpServer m_server;
+};
+
+} // namespace
+
+TEST_F(BugReportTest, AnUploadWithoutAnswerEndsAtItsDeadlineAndStaysLocal) {
+    SilentServer silent;
+    writeSession(QStringLiteral(R"(,"apiKey":"k-123","apiBase":"%1")").arg(silent.baseUrl()));
+    config.uploadTimeout = std::chrono::minutes(10);
+    config.uploadDeadline = 300ms;
+    const auto result = runTask(BugReport::sendBugReport(std::nullopt, config), 5s);
+    ASSERT_TRUE(result.has_value()) << "still waiting past the deadline";
+    EXPECT_EQ(*result, Outcome{fileUrl()});
+}

@@ -3,6 +3,7 @@
 #include "core/maintenance/Ed25519.h"
 #include "core/maintenance/Installation.h"
 
+#include <QByteArray>
 #include <QString>
 
 // Builds application bundles and their update archives for tests, with keys made at test time.
@@ -24,6 +25,11 @@ void pack(const QString& dir, const QString& archive);
 
 void writeFile(const QString& path, const QByteArray& content, bool executable = false);
 QByteArray readFile(const QString& path);
+
+// A stand-in for /bin/sh that records its one argument in $HOME/sh-args. The file appears by
+// rename, complete, so a test that waits for it never reads it half-written.
+inline const QByteArray recordingShell =
+    "printf '%s' \"$1\" > \"$HOME/sh-args.part\" && mv \"$HOME/sh-args.part\" \"$HOME/sh-args\"\n";
 
 // The id of a process that has already exited, so a swap script's wait ends at once.
 qint64 exitedProcessId();

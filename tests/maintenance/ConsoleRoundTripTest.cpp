@@ -73,6 +73,7 @@ TEST(ConsoleRoundTrip, NewerSignedBuildIsOfferedInstalledAndRelaunched) {
     config.workRoot = home.file("tmp");
     config.installLocation = home.file(".local/opt/tarnix");
     config.trustedKeysFolder = home.file("keys");
+    config.systemTrustedKeysFolder = home.file("etc/tarnix/trusted-keys");
     config.processId = BundleFixture::exitedProcessId();
     config.shell = home.script("fake-sh", "exit 0\n");
     writeFile(config.installLocation + "/bin/tarnix-shell", "#!/bin/sh\nexit 0\n", true);

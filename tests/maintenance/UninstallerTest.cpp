@@ -1,6 +1,7 @@
 #include "core/maintenance/Uninstaller.h"
 
 #include "BundleFixture.h"
+#include "core/base/Settings.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "RunTask.h"
@@ -128,6 +129,7 @@ TEST_F(UninstallerTest, SuccessRemovesTheLoginItemAndTheUserService) {
     const QString ours = unit + ".d/tarnix-shell-environment.conf";
     const QString owners = unit + ".d/owner.conf";
     home.write(".config/autostart/tarnix-shell.desktop", "[Desktop Entry]\n");
+    Settings().store().setBoolean(Settings::Key::autostartEntryWritten, true);
     home.write(unit, "[Service]\nExecStart=/bin/true\n");
     home.write(ours, "[Service]\nEnvironment=A=1\n");
     home.write(owners, "[Service]\nNice=5\n");
@@ -135,6 +137,8 @@ TEST_F(UninstallerTest, SuccessRemovesTheLoginItemAndTheUserService) {
 
     EXPECT_EQ(uninstall(console.baseUrl()), std::nullopt);
     EXPECT_FALSE(QFile::exists(home.file(".config/autostart/tarnix-shell.desktop")));
+    EXPECT_FALSE(Settings().store().contains(Settings::Key::autostartEntryWritten))
+        << "a later install's first launch writes the entry again";
     EXPECT_FALSE(QFile::exists(home.file(unit)));
     EXPECT_FALSE(QFile::exists(home.file(ours)));
     EXPECT_TRUE(QFile::exists(home.file(owners))) << "the owner's own drop-in stays";

@@ -5,15 +5,18 @@
 #include "core/maintenance/Installation.h"
 #include "core/maintenance/SwapScript.h"
 #include "platform/LoginItem.h"
+#include "platform/ProcessTable.h"
 #include "platform/SystemLog.h"
 #include "RunTask.h"
 #include "StubServer.h"
 #include "TempHome.h"
 #include "ZipWriter.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -28,8 +31,6 @@ using BundleFixture::writeFile;
 
 namespace {
 
-constexpr qint64 fakePid = 4242;
-
 std::string describe(const Status& status) {
     return std::to_string(static_cast<int>(status.kind)) + " " + status.text.toStdString();
 }
@@ -43,8 +44,10 @@ public:
         config.workRoot = home.file("tmp");
         config.installLocation = home.file(".local/opt/tarnix");
         config.trustedKeysFolder = home.file("keys");
-        config.processId = fakePid;
-        config.shell = home.script("fake-sh", "printf '%s' \"$1\" > \"$HOME/sh-args\"\n");
+        config.systemTrustedKeysFolder = home.file("etc/tarnix/trusted-keys");
+        // The helper the fake shell stands for never runs: the test's own id is safe to name.
+        config.processId = QCoreApplication::applicationPid();
+        config.shell = home.script("fake-sh", BundleFixture::recordingShell);
         writeFile(home.file("keys/release.pem"), trusted.publicPem);
     }
 
@@ -231,7 +234,7 @@ TEST_F(UpdaterTest, CheckPublishesWhatThePolicyMeans) {
         QObject::connect(updater.get(), &Updater::noticeChanged, [&] { ++noticeChanges; });
         statuses.clear();
         log.clear();
-        ASSERT_TRUE(runTask(updater->check(false), 5s));
+        EXPECT_EQ(runTask(updater->check(false), 5s), UpdateCheck::answered);
         EXPECT_EQ(updater->status(), c.expected) << describe(updater->status());
         EXPECT_EQ(updater->notice(), c.notice);
         EXPECT_EQ(log.size(), c.logged) << log.join('\n').left(200).toStdString();
@@ -268,14 +271,14 @@ TEST_F(UpdaterTest, BadPolicyAnswersChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         console.reply("/agent/policy", c.reply);
-        ASSERT_TRUE(runTask(updater->check(true), 10s));
+        EXPECT_EQ(runTask(updater->check(true), 10s), UpdateCheck::unanswered);
         EXPECT_EQ(updater->status(), Status::available("v1.4.0"));
         EXPECT_EQ(updater->notice(), QStringLiteral("hello"));
     }
 
     UserDefaults().setText(Settings::Key::consoleBaseUrl, "not a url");
     const size_t before = console.requests().size();
-    ASSERT_TRUE(runTask(updater->check(true), 5s));
+    EXPECT_EQ(runTask(updater->check(true), 5s), UpdateCheck::unanswered);
     EXPECT_EQ(console.requests().size(), before);
     EXPECT_EQ(updater->status(), Status::available("v1.4.0"));
 }
@@ -303,6 +306,31 @@ TEST_F(UpdaterTest, RequiredUpdateStartsOnlyWhenAskedTo) {
     servePolicy(R"({"latest":"2.1","minSupported":""})");
     ASSERT_TRUE(runTask(updater->check(true), 5s));
     EXPECT_EQ(updater->status(), Status::available("2.1"));
+}
+
+// While an update downloads, neither a check that finds it required nor another apply starts a
+// second one, and the status keeps telling of the first.
+TEST_F(UpdaterTest, OneUpdateAtATime) {
+    config.runningVersion = "1.9.9";
+    servePolicy(R"({"latest":"2.1","minSupported":"2.0"})");
+    console.reply("/agent/app", {404, "none"});
+    auto updater = makeUpdater();
+    ASSERT_TRUE(runTask(updater->check(false), 5s));
+
+    auto first = updater->apply(); // under way until its download answers
+    EXPECT_EQ(runTask(updater->check(true), 5s), UpdateCheck::skipped);
+    EXPECT_TRUE(runTask(updater->apply(), 5s));
+    EXPECT_EQ(updater->status(), Status::updating("2.1"));
+    ASSERT_TRUE(runTask(std::move(first), 5s));
+
+    EXPECT_EQ(updater->status(), Status::failed("Update failed: download failed (HTTP 404)"));
+    const auto requests = console.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const auto& r) { return r.path == "/agent/app"; }),
+              1);
+    // Once it has failed, the next check and update run again.
+    EXPECT_EQ(runTask(updater->check(true), 5s), UpdateCheck::answered);
+    EXPECT_EQ(console.requests().size(), requests.size() + 2);
 }
 
 TEST_F(UpdaterTest, ApplyWithoutAnOfferInstallsLatest) {
@@ -485,7 +513,8 @@ TEST_F(UpdaterTest, VerifiedBuildIsStagedAndTheHelperStarted) {
     const QString work = onlyWorkDir();
     const QString script = work + "/swap.sh";
     EXPECT_EQ(QString::fromUtf8(readFile(script)),
-              SwapScript::text(fakePid, config.installLocation, work + "/tarnix.app", work));
+              SwapScript::text(config.processId, *ProcessTable::startTime(qint32(config.processId)),
+                               config.installLocation, work + "/tarnix.app", work));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file("sh-args")); }, 5s));
     EXPECT_EQ(QString::fromUtf8(readFile(home.file("sh-args"))), script);
     EXPECT_EQ(tree(work + "/tarnix.app"), tree(home.file("build/release")));
@@ -550,9 +579,15 @@ TEST_F(UpdaterTest, LoginItemFollowsTheInstalledCopy) {
     ASSERT_TRUE(runTask(makeUpdater()->apply(), 10s));
     EXPECT_FALSE(LoginItem::isEnabled());
 
+    // So does one who hid the entry.
+    const QByteArray hidden = "[Desktop Entry]\nExec=/old/tarnix-shell\nHidden=true\n";
+    home.write(".config/autostart/tarnix-shell.desktop", hidden);
+    ASSERT_TRUE(runTask(makeUpdater()->apply(), 10s));
+    EXPECT_EQ(home.read(".config/autostart/tarnix-shell.desktop"), hidden);
+
     ASSERT_EQ(LoginItem::registerItem(home.file("src/build/bin/tarnix-shell")), std::nullopt);
     ASSERT_TRUE(runTask(makeUpdater()->apply(), 10s));
-    EXPECT_EQ(terminations, 2);
+    EXPECT_EQ(terminations, 3);
     EXPECT_EQ(LoginItem::program(), installed);
 }
 

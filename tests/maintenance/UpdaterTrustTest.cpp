@@ -96,8 +96,9 @@ TEST(UpdaterTrust, OnlyTheSignersKeyAmongTheInstalledOnesLetsAnUpdateInstall) {
         config.workRoot = home.file("tmp");
         config.installLocation = home.file(".local/opt/tarnix");
         config.trustedKeysFolder = keys.path();
+        config.systemTrustedKeysFolder = home.file("etc/tarnix/trusted-keys");
         config.processId = BundleFixture::exitedProcessId();
-        config.shell = home.script("fake-sh", "printf '%s' \"$1\" > \"$HOME/sh-args\"\n");
+        config.shell = home.script("fake-sh", BundleFixture::recordingShell);
         Updater updater(config);
         int terminations = 0;
         updater.setTerminateRequest([&terminations] { ++terminations; });
@@ -119,6 +120,50 @@ TEST(UpdaterTrust, OnlyTheSignersKeyAmongTheInstalledOnesLetsAnUpdateInstall) {
                             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                             .isEmpty());
         }
+    }
+}
+
+// Keys the owner or the administrator added live outside the installation, so the update that
+// replaces it (and its own key folder) leaves them in force for the next one.
+TEST(UpdaterTrust, KeysAddedOutsideTheInstallationVouchForUpdates) {
+    struct Case {
+        const char* name;
+        const char* keyFolder; // relative to the home; none means nowhere
+        bool installs;
+    };
+    const Case cases[] = {
+        {"the installation's own folder", "opt/share/tarnix/trusted-keys", true},
+        {"the owner's folder", ".config/tarnix/trusted-keys", true},
+        {"the machine's folder", "etc/tarnix/trusted-keys", true},
+        {"a folder nobody reads", "elsewhere/trusted-keys", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        StubServer console;
+        UserDefaults().setText(Settings::Key::consoleBaseUrl, console.baseUrl());
+        const Ed25519::KeyPair signer = BundleFixture::newKey();
+        const QString bundle = home.file("build/release");
+        BundleFixture::makeBundle(bundle);
+        BundleFixture::sign(bundle, signer, QStringLiteral("1.4.0"));
+        const QString zip = home.file("build/update.zip");
+        BundleFixture::pack(bundle, zip);
+        console.reply("/agent/app", {200, BundleFixture::readFile(zip)});
+        writeFile(home.file(c.keyFolder) + "/owner.pem", signer.publicPem);
+
+        UpdaterConfig config;
+        config.runningVersion = QStringLiteral("1.3.9");
+        config.workRoot = home.file("tmp");
+        config.installLocation = home.file(".local/opt/tarnix");
+        config.trustedKeysFolder = home.file("opt/share/tarnix/trusted-keys");
+        config.systemTrustedKeysFolder = home.file("etc/tarnix/trusted-keys");
+        config.processId = BundleFixture::exitedProcessId();
+        config.shell = home.script("fake-sh", "exit 0\n");
+        Updater updater(config);
+        updater.setTerminateRequest([] {});
+        ASSERT_TRUE(runTask(updater.apply(), 10s));
+        EXPECT_EQ(updater.status().kind, c.installs ? Status::Kind::updating : Status::Kind::failed)
+            << updater.status().text.toStdString();
     }
 }
 

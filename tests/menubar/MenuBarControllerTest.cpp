@@ -1,4 +1,5 @@
 #include "core/account/SessionStore.h"
+#include "core/base/Settings.h"
 #include "core/menubar/ServingStatus.h"
 #include "LoopbackHttpServer.h"
 #include "MenuBarFixture.h"
@@ -6,6 +7,9 @@
 #include "RunTask.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace std::chrono_literals;
 using Kind = UpdateStatus::Kind;
@@ -244,12 +248,47 @@ TEST(MenuBarController, UpdateActionsReachTheUpdater) {
     f.signIn();
     f.controller();
     ASSERT_TRUE(f.presenter.choose("Check for updates…"));
-    EXPECT_EQ(f.updater.checks, QList<bool>{false});
+    // A required update that the check finds installs at once, as its row says.
+    EXPECT_EQ(f.updater.checks, QList<bool>{true});
     f.updater.setStatus({Kind::available, "1.2"});
     ASSERT_TRUE(f.presenter.choose("Update to 1.2…"));
     f.updater.setStatus({Kind::failed, "Update failed: boom"});
     ASSERT_TRUE(f.presenter.choose("Retry update"));
     EXPECT_EQ(f.updater.applies, 2);
+}
+
+// A check the owner asked for is answered when it finds nothing to install or cannot ask; what
+// it does find, the update rows show.
+TEST(MenuBarController, CheckForUpdatesAnswersTheOwner) {
+    struct Case {
+        const char* name;
+        UpdateCheck outcome;
+        UpdateStatus after;
+        std::optional<QString> alert;
+    };
+    const Case cases[] = {
+        {"up to date", UpdateCheck::answered, {Kind::upToDate, {}}, "Tarnix is up to date"},
+        {"console unreachable",
+         UpdateCheck::unanswered,
+         {Kind::upToDate, {}},
+         "Couldn’t check for updates"},
+        {"a newer version", UpdateCheck::answered, {Kind::available, "1.2"}, std::nullopt},
+        {"an update under way", UpdateCheck::skipped, {Kind::updating, "1.2"}, std::nullopt},
+        {"a required update failed",
+         UpdateCheck::answered,
+         {Kind::failed, "Update failed: x"},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuBarFixture f;
+        f.signIn();
+        f.updater.checkResult = c.outcome;
+        f.updater.setStatus(c.after);
+        ASSERT_TRUE(runTask(f.controller().checkUpdates()));
+        ASSERT_EQ(f.presenter.alerts.size(), c.alert ? 1 : 0);
+        if (c.alert) EXPECT_EQ(f.presenter.alerts[0].message, *c.alert);
+    }
 }
 
 TEST(MenuBarController, HeartbeatIconTable) {
@@ -867,7 +906,8 @@ TEST(MenuBarController, TimersDriveHeartbeatPollAndReconciliation) {
 TEST(MenuBarController, WithoutAPulseTheStateFilesDriveTheHeartbeat) {
     using namespace std::chrono_literals;
     MenuBarPolicy quiet = MenuBarFixture::longTimers();
-    quiet.heartbeatInterval = 10ms;
+    // The first beat comes at the first turn of the loop, not amid the changes below.
+    quiet.heartbeatInterval = 0ms;
     quiet.beatOnChange = true;
     MenuBarFixture f(QDateTime::currentDateTime(), quiet);
     f.home.write(".tarnix/placeholder", "");
@@ -880,8 +920,7 @@ TEST(MenuBarController, WithoutAPulseTheStateFilesDriveTheHeartbeat) {
     f.age(lastServed, 0);
     ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));
 
-    // The write and the backdating may come as two reports: let both arrive.
-    waitUntil([] { return false; }, 100ms);
+    // The file arrived whole and backdated, in one report, which the serving icon answered.
     const auto drawn = f.presenter.icons.size();
     waitUntil([] { return false; }, 150ms);
     EXPECT_EQ(f.presenter.icons.size(), drawn) << "no beat while nothing changes";
@@ -946,4 +985,50 @@ TEST(MenuBarController, AChangedScheduleReachesTheMenuWithoutAnyOtherEvent) {
     UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
     EXPECT_TRUE(waitUntil(
         [&] { return f.presenter.lastMenu().contains("○ Idle — serves 10:00 PM–8:00 AM"); }));
+}
+
+namespace {
+
+QStringList settingsCopies() {
+    return QDir(QFileInfo(UserDefaults::standardPath()).absolutePath())
+        .entryList({"TarnixShell.json.broken-*"}, QDir::Files);
+}
+
+// The copy the next write made of a file cut short.
+QString breakSettingsAndWrite() {
+    const QString path = UserDefaults::standardPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"machineLabel\": \"cut off");
+    file.close();
+    const QStringList before = settingsCopies();
+    EXPECT_TRUE(UserDefaults().setBoolean(Settings::Key::onboardingSeen, true));
+    QStringList copies = settingsCopies();
+    copies.removeIf([&](const QString& name) { return before.contains(name); });
+    EXPECT_EQ(copies.size(), 1);
+    return QFileInfo(path).absolutePath() + "/" + copies.value(0);
+}
+
+} // namespace
+
+// A settings file that could not be read and was moved aside is named to the owner once, with
+// where the copy is, whether it was set aside before the controller started or after.
+TEST(MenuBarController, SettingsSetAsideAreToldOnceWithTheCopy) {
+    MenuBarFixture f;
+    f.signIn();
+    const QString atLaunch = breakSettingsAndWrite();
+    f.controller();
+    ASSERT_TRUE(waitUntil([&] { return f.presenter.alerts.size() == 1; }));
+    EXPECT_EQ(f.presenter.alerts[0].message, "Your settings couldn’t be read");
+    EXPECT_TRUE(f.presenter.alerts[0].informative.contains(atLaunch))
+        << f.presenter.alerts[0].informative.toStdString();
+
+    ASSERT_TRUE(UserDefaults().setBoolean(Settings::Key::onboardingSeen, false));
+    const QString later = breakSettingsAndWrite();
+    ASSERT_NE(later, atLaunch);
+    ASSERT_TRUE(waitUntil([&] { return f.presenter.alerts.size() == 2; }));
+    EXPECT_TRUE(f.presenter.alerts[1].informative.contains(later));
+    EXPECT_FALSE(waitUntil([&] { return f.presenter.alerts.size() > 2; }, 200ms))
+        << "each copy is told once";
 }

@@ -184,10 +184,14 @@ TEST_F(SimAgentConsole, ServingEarnsPausesAndFollowsStanding) {
 
     ASSERT_EQ(console->post("/control/serve", {{"state", "paused"}}).status, 200);
     ASSERT_TRUE(waitUntil([&] { return agent.err().contains("paused from the console"); }, 10s));
-    waitUntil([] { return false; }, 200ms); // a report already on its way lands first
-    const qint64 pausedAt = earned();
+    // Every job served before the pause is credited once its report lands; none follows it.
+    const auto served = [&] { return qint64(agent.err().count("served a job")); };
+    const qint64 jobsBeforePause = served();
+    ASSERT_TRUE(waitUntil([&] { return earned() == 5 * jobsBeforePause; }, 10s))
+        << earned() << " credits for " << jobsBeforePause << " jobs";
     waitUntil([] { return false; }, 500ms);
-    EXPECT_EQ(earned(), pausedAt);
+    EXPECT_EQ(served(), jobsBeforePause);
+    EXPECT_EQ(earned(), 5 * jobsBeforePause);
 
     agent.signal(SIGINT);
     EXPECT_EQ(agent.waitForExit(10s), 0);

@@ -44,7 +44,8 @@ TEST_F(AgentChildTest, LaunchesWithTheExactArgumentsAndOnlyTheListedEnvironment)
     options.modelSchedulesJson = [] { return std::optional(QStringLiteral("{\"m\":[1,2]}")); };
     AgentSupervisor supervisor(options);
     const QString path = agent("printf '%s\\n' \"$0\" \"$@\" > \"$HOME/argv\"\n"
-                               "cat /proc/$$/environ > \"$HOME/environ\"\n"
+                               "cat /proc/$$/environ > \"$HOME/environ.part\" && mv "
+                               "\"$HOME/environ.part\" \"$HOME/environ\"\n"
                                "exec sleep 60\n");
 
     ASSERT_TRUE(runTask(supervisor.start()));

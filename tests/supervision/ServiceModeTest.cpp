@@ -388,7 +388,8 @@ TEST_F(SystemdModeTest, ChildModeAppliesRestartOnlyARunningChild) {
 
 TEST_F(SystemdModeTest, ChildModeRestartReadsTheNewSettings) {
     AgentSupervisor supervisor(fastOptions());
-    agent("cat /proc/$$/environ > \"$HOME/environ\"\nexec sleep 60\n");
+    agent("cat /proc/$$/environ > \"$HOME/environ.part\" && mv \"$HOME/environ.part\" "
+          "\"$HOME/environ\"\nexec sleep 60\n");
     UserDefaults().setBoolean(Settings::Key::scheduleLimited, true);
     UserDefaults().setText(Settings::Key::machineLabel, "   ");
     ASSERT_TRUE(runTask(supervisor.start()));

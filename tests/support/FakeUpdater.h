@@ -9,9 +9,9 @@ class FakeUpdater final : public UpdateSource {
 public:
     UpdateStatus status() const override { return m_status; }
     std::optional<QString> notice() const override { return m_notice; }
-    QCoro::Task<> check(bool autoApplyRequired) override {
+    QCoro::Task<UpdateCheck> check(bool autoApplyRequired) override {
         checks.append(autoApplyRequired);
-        co_return;
+        co_return checkResult;
     }
     QCoro::Task<> apply() override {
         ++applies;
@@ -27,6 +27,7 @@ public:
     }
 
     QList<bool> checks;
+    UpdateCheck checkResult = UpdateCheck::answered;
     int applies = 0;
 
 private:

@@ -33,7 +33,7 @@ class FakeUpdater : public UpdateSource {
 public:
     UpdateStatus status() const override { return {UpdateStatus::Kind::available, "0.2.0"}; }
     std::optional<QString> notice() const override { return std::nullopt; }
-    QCoro::Task<> check(bool) override { co_return; }
+    QCoro::Task<UpdateCheck> check(bool) override { co_return UpdateCheck::answered; }
     QCoro::Task<> apply() override { co_return; }
 };
 

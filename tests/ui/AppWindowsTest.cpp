@@ -104,7 +104,7 @@ TEST(AppWindows, TheMainWindowsButtonsReachTheController) {
     EXPECT_EQ(w.presenter.urls, QList<QUrl>{QUrl("http://127.0.0.1:9/u/alice.test")});
 
     button(*main, QStringLiteral("Check for updates\u2026"))->click();
-    EXPECT_EQ(w.updater.checks, QList<bool>{false});
+    EXPECT_EQ(w.updater.checks, QList<bool>{true});
     button(*main, QStringLiteral("Send bug report\u2026"))->click();
     ASSERT_TRUE(waitUntil([&] { return w.agent.bugReports == 1; }));
     button(*main, QStringLiteral("Uninstall Tarnix\u2026"))->click();

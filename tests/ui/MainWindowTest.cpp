@@ -32,7 +32,7 @@ class FakeUpdater : public UpdateSource {
 public:
     UpdateStatus status() const override { return m_status; }
     std::optional<QString> notice() const override { return m_notice; }
-    QCoro::Task<> check(bool) override { co_return; }
+    QCoro::Task<UpdateCheck> check(bool) override { co_return UpdateCheck::answered; }
     QCoro::Task<> apply() override { co_return; }
 
     void set(UpdateStatus status, std::optional<QString> notice = std::nullopt) {

@@ -43,7 +43,7 @@ public:
     std::optional<QString> notice() const override {
         return QStringLiteral("Scheduled maintenance on Sunday night; the console may be slow.");
     }
-    QCoro::Task<> check(bool) override { co_return; }
+    QCoro::Task<UpdateCheck> check(bool) override { co_return UpdateCheck::answered; }
     QCoro::Task<> apply() override { co_return; }
 };
 

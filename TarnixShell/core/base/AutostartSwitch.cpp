@@ -10,12 +10,33 @@ AutostartSwitch::AutostartSwitch(QString program, Settings settings)
 
 std::optional<QString> AutostartSwitch::set(bool on) {
     m_settings.store().setBoolean(Settings::Key::startAtLogin, on);
-    return on ? LoginItem::registerItem(m_program) : LoginItem::remove();
+    return on ? writeEntry() : LoginItem::remove();
 }
 
-std::optional<QString> AutostartSwitch::registerAtLaunch() const {
+std::optional<QString> AutostartSwitch::registerAtLaunch() {
     if (!isOn()) return std::nullopt;
+    const bool present = LoginItem::exists();
+    const bool written =
+        m_settings.store().boolean(Settings::Key::autostartEntryWritten).value_or(false);
+    if (LoginItem::isHidden() || (!present && written)) {
+        m_settings.store().setBoolean(Settings::Key::startAtLogin, false);
+        return std::nullopt;
+    }
+    // An entry found in place (one written before this was recorded, or the owner's own) counts
+    // as written: should it go, the owner removed it.
+    if (present && !written)
+        m_settings.store().setBoolean(Settings::Key::autostartEntryWritten, true);
     const auto program = LoginItem::program();
-    if (LoginItem::isEnabled() && !(program && !QFileInfo::exists(*program))) return std::nullopt;
-    return LoginItem::registerItem(m_program);
+    if (present && !(program && !QFileInfo::exists(*program))) return std::nullopt;
+    return writeEntry();
+}
+
+void AutostartSwitch::forgetEntry(Settings settings) {
+    settings.store().remove(Settings::Key::autostartEntryWritten);
+}
+
+std::optional<QString> AutostartSwitch::writeEntry() {
+    const auto error = LoginItem::registerItem(m_program);
+    if (!error) m_settings.store().setBoolean(Settings::Key::autostartEntryWritten, true);
+    return error;
 }

@@ -21,6 +21,7 @@ public:
         static inline const QString idleEnd = QStringLiteral("idleEnd");
         static inline const QString onboardingSeen = QStringLiteral("onboardingSeen");
         static inline const QString startAtLogin = QStringLiteral("startAtLogin");
+        static inline const QString autostartEntryWritten = QStringLiteral("autostartEntryWritten");
         static inline const QString cachedCredits24h = QStringLiteral("cachedCredits24h");
         static inline const QString cachedBalanceCredits = QStringLiteral("cachedBalanceCredits");
         static inline const QString cachedAgentVersion = QStringLiteral("cachedAgentVersion");

@@ -131,6 +131,7 @@ bool moveAside(const QString& path) {
     SystemLog::warning(
         "tarnix: settings file %@ cannot be read; kept as %@, starting from defaults", path,
         target);
+    UserDefaultsNotifier::instance().notifySetAside(path, target);
     return true;
 }
 

@@ -19,3 +19,7 @@ QString Installation::runningPrefix() {
 QString Installation::trustedKeysFolder(const QString& prefix) {
     return prefix + QStringLiteral("/share/tarnix/trusted-keys");
 }
+
+QString Installation::userTrustedKeysFolder() {
+    return Paths::configHome() + QStringLiteral("/tarnix/trusted-keys");
+}

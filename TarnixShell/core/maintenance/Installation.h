@@ -16,6 +16,12 @@ public:
     // folder; none (empty) otherwise, for example when run from a build directory.
     static QString runningPrefix();
 
-    // Public keys whose signatures this installation accepts for updates.
+    // Public keys whose signatures this installation accepts for updates; an update replaces
+    // them with its own.
     static QString trustedKeysFolder(const QString& prefix);
+    // Keys the owner (and the machine's administrator) add live outside every installation,
+    // so that updates leave them: $XDG_CONFIG_HOME/tarnix/trusted-keys and this folder.
+    static QString userTrustedKeysFolder();
+    static inline const QString systemTrustedKeysFolder =
+        QStringLiteral("/etc/tarnix/trusted-keys");
 };

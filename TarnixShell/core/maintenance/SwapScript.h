@@ -13,9 +13,13 @@ inline const QString relaunchProgram = QStringLiteral("bin/tarnix-shell");
 // Wraps text in single quotes for a POSIX shell; a single quote inside becomes '\''.
 QString quote(const QString& text);
 
-// Waits for `pid` to exit, copies `newApp` next to `install` and swaps it into place (the old
+// Waits for the process `pid` that started at `startTime` (ProcessTable::startTime) to exit,
+// copies `newApp` next to `install` and swaps it into place (the old
 // installation is only removed once the copy is complete), starts the new copy detached and
-// removes `workDir`.
-QString text(qint64 pid, const QString& install, const QString& newApp, const QString& workDir);
+// removes `workDir`. A process that has exited counts as gone even while its parent has not
+// reaped it, and so does another process that took its id; without a start time the wait
+// falls back to the id alone.
+QString text(qint64 pid, const QByteArray& startTime, const QString& install, const QString& newApp,
+             const QString& workDir);
 
 } // namespace SwapScript

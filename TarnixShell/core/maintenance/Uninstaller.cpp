@@ -1,5 +1,6 @@
 #include "core/maintenance/Uninstaller.h"
 
+#include "core/base/AutostartSwitch.h"
 #include "core/base/HttpClient.h"
 #include "core/base/ProcessGroup.h"
 #include "core/base/Text.h"
@@ -159,6 +160,7 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
 QCoro::Task<std::optional<QString>> Uninstaller::removeLocalSetup(UninstallerConfig config) {
     if (const auto error = LoginItem::remove())
         co_return QStringLiteral("couldn't remove the login item (%1)").arg(*error);
+    AutostartSwitch::forgetEntry();
     co_return co_await SystemdServiceRemoval::remove(config.systemctlTimeout);
 }
 

@@ -15,6 +15,11 @@ struct UpdateStatus {
     friend bool operator==(const UpdateStatus&, const UpdateStatus&) = default;
 };
 
+// How a check ended: the console's policy was read (the status says what it means), the
+// console could not be asked or gave no policy, or the check stood aside for an update
+// already under way.
+enum class UpdateCheck { answered, unanswered, skipped };
+
 // The updater as the menu and the launch handler see it. Observable: each signal follows
 // every assignment of its field, equal or not.
 class UpdateSource : public QObject {
@@ -24,7 +29,7 @@ public:
 
     virtual UpdateStatus status() const = 0;
     virtual std::optional<QString> notice() const = 0;
-    virtual QCoro::Task<> check(bool autoApplyRequired) = 0;
+    virtual QCoro::Task<UpdateCheck> check(bool autoApplyRequired) = 0;
     virtual QCoro::Task<> apply() = 0;
 
 signals:

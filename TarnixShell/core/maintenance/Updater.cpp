@@ -9,6 +9,7 @@
 #include "core/maintenance/SwapScript.h"
 #include "platform/AtomicFile.h"
 #include "platform/LoginItem.h"
+#include "platform/ProcessTable.h"
 #include "platform/SystemLog.h"
 
 #include <filesystem>
@@ -219,23 +220,28 @@ UpdaterConfig Updater::resolved() const {
     if (config.installLocation.isEmpty()) config.installLocation = Installation::location();
     if (config.trustedKeysFolder.isEmpty())
         config.trustedKeysFolder = Installation::trustedKeysFolder(Installation::runningPrefix());
+    if (config.userTrustedKeysFolder.isEmpty())
+        config.userTrustedKeysFolder = Installation::userTrustedKeysFolder();
     if (config.processId == 0) config.processId = QCoreApplication::applicationPid();
     return config;
 }
 
-QCoro::Task<> Updater::check(bool autoApplyRequired) {
+QCoro::Task<UpdateCheck> Updater::check(bool autoApplyRequired) {
     QPointer self(this);
+    // The update under way answers the check; its status stands.
+    if (m_applying) co_return UpdateCheck::skipped;
     const UpdaterConfig config = resolved();
     const auto url = consoleUrl(Settings().consoleBaseUrl(), policyPath);
-    if (!url) co_return;
+    if (!url) co_return UpdateCheck::unanswered;
     HttpRequest request;
     request.url = *url;
     request.timeout = config.policyTimeout;
     request.maxBodyBytes = config.maxPolicyBytes;
     const HttpResponse response = co_await HttpClient::send(request);
-    if (!self || !response.received || response.status != 200) co_return;
+    if (!self || m_applying) co_return UpdateCheck::skipped;
+    if (!response.received || response.status != 200) co_return UpdateCheck::unanswered;
     const auto policy = Policy::decode(response.body);
-    if (!policy) co_return;
+    if (!policy) co_return UpdateCheck::unanswered;
 
     setNotice(policy->notice);
     const QString latest = policyVersion(policy->latest, "latest");
@@ -243,16 +249,19 @@ QCoro::Task<> Updater::check(bool autoApplyRequired) {
     if (!minSupported.isEmpty() && compare(config.runningVersion, minSupported) == -1) {
         setStatus(Status::required(latest.isEmpty() ? requiredWord : latest));
         if (autoApplyRequired) co_await apply();
-        co_return;
+        co_return UpdateCheck::answered;
     }
     if (latest.isEmpty() || compare(config.runningVersion, latest) >= 0)
         setStatus(Status::upToDate());
     else
         setStatus(Status::available(latest));
+    co_return UpdateCheck::answered;
 }
 
 QCoro::Task<> Updater::apply() {
     QPointer self(this);
+    if (m_applying) co_return;
+    m_applying = true;
     const bool offered =
         m_status.kind == Status::Kind::available || m_status.kind == Status::Kind::required;
     setStatus(Status::updating(offered ? m_status.text : latestWord));
@@ -260,6 +269,7 @@ QCoro::Task<> Updater::apply() {
         co_await downloadVerifySwapRelaunch(Settings().consoleBaseUrl(), resolved());
     if (!self) co_return;
     if (failure) {
+        m_applying = false;
         setStatus(Status::failed(failedPrefix + *failure));
         co_return;
     }
@@ -293,8 +303,9 @@ QCoro::Task<std::optional<QString>> Updater::stage(QString consoleBase, UpdaterC
     if (const auto refusal = vet(bundle, config)) co_return refusal;
 
     const QString script = work.filePath(scriptName);
-    const QString text =
-        SwapScript::text(config.processId, config.installLocation, bundle, work.path());
+    const QString text = SwapScript::text(
+        config.processId, ProcessTable::startTime(qint32(config.processId)).value_or(QByteArray()),
+        config.installLocation, bundle, work.path());
     if (const auto error = AtomicFile::write(script, text.toUtf8())) co_return error;
     if (!QProcess::startDetached(config.shell, {script}))
         co_return describe(UpdateError::swapScript);
@@ -302,8 +313,11 @@ QCoro::Task<std::optional<QString>> Updater::stage(QString consoleBase, UpdaterC
 }
 
 std::optional<QString> Updater::vet(const QString& bundle, const UpdaterConfig& config) {
-    const auto verification =
-        BundleManifest::verify(bundle, BundleManifest::trustedKeys(config.trustedKeysFolder));
+    QList<QByteArray> keys;
+    for (const QString& folder :
+         {config.trustedKeysFolder, config.userTrustedKeysFolder, config.systemTrustedKeysFolder})
+        if (!folder.isEmpty()) keys += BundleManifest::trustedKeys(folder);
+    const auto verification = BundleManifest::verify(bundle, keys);
     switch (verification.verdict) {
     case BundleManifest::Verdict::notSigned:
         return describe(UpdateError::notSigned);

@@ -2,6 +2,8 @@
 
 #include "core/base/DownloadPolicy.h"
 #include "core/maintenance/ArchiveExtractor.h"
+#include "core/maintenance/Installation.h"
+#include "core/maintenance/UpdateSource.h"
 
 #include <chrono>
 #include <functional>
@@ -22,18 +24,23 @@ struct UpdaterConfig {
     qint64 maxArchiveBytes = qint64(1) << 30;
     ArchiveExtractor::Limits extractionLimits;
     // Empty means the value of the running process: its version, the system temporary folder,
-    // Installation::location(), the running prefix's trusted keys and its process id.
+    // Installation::location(), the running prefix's trusted keys, the owner's
+    // (Installation::userTrustedKeysFolder()) and its process id.
     QString runningVersion;
     QString workRoot;
     QString installLocation;
     QString trustedKeysFolder;
+    QString userTrustedKeysFolder;
+    // Keys the machine's administrator trusts; like the owner's, outside every installation.
+    QString systemTrustedKeysFolder = Installation::systemTrustedKeysFolder;
     qint64 processId = 0;
     QString shell = QStringLiteral("/bin/sh");
 };
 
 // Keeps the application current: fetches the console's update policy, publishes what it means
 // for the running version, and installs a verified new build on request (or at once when the
-// running version is no longer supported).
+// running version is no longer supported). One update at a time: while one is under way a
+// further apply() or check() does nothing.
 class Updater : public QObject {
     Q_OBJECT
 public:
@@ -85,7 +92,7 @@ public:
     const std::optional<QString>& notice() const { return m_notice; }
     void setTerminateRequest(TerminateRequest request) { m_terminate = std::move(request); }
 
-    QCoro::Task<> check(bool autoApplyRequired);
+    QCoro::Task<UpdateCheck> check(bool autoApplyRequired);
     QCoro::Task<> apply();
 
     // The project's version from the build; "0.0.0" when it is missing.
@@ -118,4 +125,6 @@ private:
     Status m_status;
     std::optional<QString> m_notice;
     TerminateRequest m_terminate;
+    // From apply()'s start until it fails; after a success the application is quitting.
+    bool m_applying = false;
 };

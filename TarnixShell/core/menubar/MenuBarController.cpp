@@ -6,6 +6,7 @@
 #include "core/base/PlatformWording.h"
 #include "core/base/StateFiles.h"
 #include "core/base/Text.h"
+#include "core/base/UserDefaultsNotifier.h"
 #include "core/base/UserDefaultsWatcher.h"
 #include "core/maintenance/UpdateSource.h"
 #include "core/menubar/ServingActivity.h"
@@ -66,6 +67,11 @@ const QString updateRequired = QStringLiteral("⚠ Update required (%1) — inst
 const QString updatingTo = QStringLiteral("Updating to %1…");
 const QString retryUpdate = QStringLiteral("Retry update");
 const QString checkForUpdates = QStringLiteral("Check for updates…");
+const QString upToDateMessage = QStringLiteral("Tarnix is up to date");
+const QString upToDateInformative = QStringLiteral("You have the newest version.");
+const QString checkFailedMessage = QStringLiteral("Couldn’t check for updates");
+const QString checkFailedInformative =
+    QStringLiteral("The console could not be reached or gave no answer. Try again later.");
 
 const QString statusSignedOut = QStringLiteral("Not signed in");
 const QString statusPaused = QStringLiteral("Paused");
@@ -89,6 +95,11 @@ const QString sentMessage = QStringLiteral("Bug report sent");
 const QString sentInformative =
     QStringLiteral("Thanks — your diagnostic bundle was uploaded.\nReference: %1\n\nIt contains "
                    "crash and health telemetry only (no prompts, no API key, no signing key).");
+
+const QString settingsSetAsideMessage = QStringLiteral("Your settings couldn’t be read");
+const QString settingsSetAsideInformative =
+    QStringLiteral("Tarnix started again from its default settings. The file it couldn’t read "
+                   "was kept here:\n\n%1");
 
 const QString uninstallMessage = QStringLiteral("Uninstall Tarnix?");
 const QString uninstallInformative = PlatformWording::current().uninstallInformative;
@@ -144,6 +155,12 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     connect(&m_state, &AppState::creditsLast24hChanged, this, rebuild);
     connect(&m_updater, &UpdateSource::statusChanged, this, rebuild);
     connect(&m_updater, &UpdateSource::noticeChanged, this, rebuild);
+    // A settings file set aside before the controller existed is told now, later ones as they
+    // happen; each once.
+    connect(
+        &UserDefaultsNotifier::instance(), &UserDefaultsNotifier::setAside, this,
+        [this] { presentSettingsSetAside(); }, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, [this] { presentSettingsSetAside(); });
     // The serving hours come from the settings, which any writer may change.
     auto* settingsWatcher = new UserDefaultsWatcher(m_settings.store(), {}, this);
     connect(settingsWatcher, &UserDefaultsWatcher::changed, this, rebuild);
@@ -672,8 +689,39 @@ QCoro::Task<> MenuBarController::presentBugReportResult(BugReport::Outcome outco
     co_await m_presenter.alert(alert);
 }
 
+QCoro::Task<> MenuBarController::presentSettingsSetAside() {
+    QPointer self(this);
+    for (const auto& file : UserDefaultsNotifier::instance().takeSetAside()) {
+        Alert alert;
+        alert.style = Alert::Style::warning;
+        alert.message = Texts::settingsSetAsideMessage;
+        alert.informative = Texts::settingsSetAsideInformative.arg(file.copyPath);
+        m_presenter.activate();
+        co_await m_presenter.alert(alert);
+        if (!self) co_return;
+    }
+}
+
+// The owner asked, so the owner hears back, also when nothing changed. A required update
+// installs at once, as its row says it does.
 QCoro::Task<> MenuBarController::checkUpdates() {
-    co_await m_updater.check(false);
+    QPointer self(this);
+    const UpdateCheck outcome = co_await m_updater.check(true);
+    if (!self) co_return;
+    Alert alert;
+    if (outcome == UpdateCheck::unanswered) {
+        alert.style = Alert::Style::warning;
+        alert.message = Texts::checkFailedMessage;
+        alert.informative = Texts::checkFailedInformative;
+    } else if (outcome == UpdateCheck::answered &&
+               m_updater.status().kind == UpdateStatus::Kind::upToDate) {
+        alert.message = Texts::upToDateMessage;
+        alert.informative = Texts::upToDateInformative;
+    } else {
+        co_return;
+    }
+    m_presenter.activate();
+    co_await m_presenter.alert(alert);
 }
 
 QCoro::Task<> MenuBarController::installUpdate() {

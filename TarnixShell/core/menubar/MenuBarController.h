@@ -121,6 +121,7 @@ private:
     QCoro::Task<> presentServeSwitchError(QString action, QString detail);
     QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
     QCoro::Task<> presentUninstallFailure(QString reason);
+    QCoro::Task<> presentSettingsSetAside();
     QCoro::Task<std::optional<QString>> switchServing(bool resume);
     QCoro::Task<> requestServing(bool serve);
     // What the owner asked for; the failure's detail when the console refused.
