@@ -22,14 +22,13 @@ import re
 import shutil
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from browser import chromium_path  # noqa: E402
-from harness import (BareDisplay, Console, Failure, XClient, log, missing_programs,  # noqa: E402
-                     missing_tools, require, run_journey, wait_for)
+from harness import (BareDisplay, Console, SystemBus, XClient, log,  # noqa: E402
+                     missing_programs, missing_tools, require, run_journey, wait_for)
 from journeys import WIZARD, WindowsJourney, run_steps  # noqa: E402
 from scenario import HANDLE, XDG_OPEN, report_screen  # noqa: E402
 
@@ -260,15 +259,8 @@ class Gnome(Host):
     NOTIFICATIONS = "/usr/share/gnome-shell/org.gnome.Shell.Notifications"
 
     def up(self):
-        # A system bus of the journey's own for the shell's services (none answer on it).
-        system = os.path.join(self.work, "system-bus")
-        os.makedirs(system)
-        config = os.path.join(system, "system.conf")
-        with open(config, "w") as f:
-            f.write(SYSTEM_BUS.format(folder=system))
-        self.start("system-bus", ["dbus-daemon", f"--config-file={config}", "--nofork"])
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = f"unix:path={system}/socket"
-        wait_for("the private system bus", lambda: os.path.exists(f"{system}/socket"), 10)
+        system = SystemBus(self.processes, os.path.join(self.work, "system-bus"))
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = system.address
         # GSettings from a key file: no dconf service to activate on the private bus.
         self.env["GSETTINGS_BACKEND"] = "keyfile"
         enabled = ", ".join(f"'{e}'" for e in self.extensions)
@@ -300,19 +292,6 @@ class GnomeAppIndicator(Gnome):
     panel = (SCREEN[0] // 2 + 100, 0, SCREEN[0] // 2 - 100, 32)
 
 
-SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path={folder}/socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 
 HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "plasma": Plasma, "gnome": Gnome, "gnome-appindicator": GnomeAppIndicator}
 

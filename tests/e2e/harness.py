@@ -538,7 +538,7 @@ class BareDisplay(Display):
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+  <type>{kind}</type>
   <listen>unix:dir={folder}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -554,21 +554,32 @@ class SessionBus:
     """A session bus of the run's own: nothing on it, and no service directories, so nothing
     of the machine's desktop is activated on it."""
 
+    kind = "session"
+    daemon = "dbus-daemon"
+
     def __init__(self, processes, folder):
         os.makedirs(folder)
-        config = os.path.join(folder, "session.conf")
+        config = os.path.join(folder, f"{self.kind}.conf")
         with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(folder=folder))
-        output = open(os.path.join(processes.log_dir, "dbus-daemon.log"), "w+b")
-        processes.start("dbus-daemon", ["dbus-daemon", f"--config-file={config}", "--nofork",
-                                        "--print-address=1"], stdout=output)
+            f.write(BUS_CONFIG.format(kind=self.kind, folder=folder))
+        output = open(os.path.join(processes.log_dir, f"{self.daemon}.log"), "w+b")
+        processes.start(self.daemon, ["dbus-daemon", f"--config-file={config}", "--nofork",
+                                      "--print-address=1"], stdout=output)
 
         def address():
             output.seek(0)
             line = output.readline()
             return line.strip().decode() if line.endswith(b"\n") else None
 
-        self.address = wait_for("the private session bus", address, 20)
+        self.address = wait_for(f"the private {self.kind} bus", address, 20)
+
+
+class SystemBus(SessionBus):
+    """A system bus of the run's own, for a desktop whose parts ask it for services: none
+    answer on it."""
+
+    kind = "system"
+    daemon = "system-bus"
 
 
 class DesktopHost:

@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 #include "core/menubar/MenuBarController.h"
 #include "core/supervision/AgentCommand.h"
+#include "FakeDisplayDevice.h"
 #include "FakeUpdater.h"
+#include "FakeUPower.h"
 #include "platform/ActivationPolicy.h"
 #include "PrivateSessionBus.h"
 #include "ProcessGone.h"
@@ -20,25 +22,6 @@
 #include <QRegularExpression>
 
 using namespace std::chrono_literals;
-
-// UPower as the application reads it, served from this process on a private bus.
-class FakeUPower : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
-    Q_PROPERTY(bool OnBattery MEMBER onBattery)
-public:
-    bool onBattery = false;
-};
-
-class FakeDisplayDevice : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower.Device")
-    Q_PROPERTY(double Percentage MEMBER percentage)
-    Q_PROPERTY(bool IsPresent MEMBER present)
-public:
-    double percentage = 80;
-    bool present = true;
-};
 
 namespace {
 

@@ -1,4 +1,6 @@
 #include "core/menubar/ServingConditionsWatch.h"
+#include "FakeDisplayDevice.h"
+#include "FakeUPower.h"
 #include "MenuBarFixture.h"
 #include "platform/IdleMonitor.h"
 #include "platform/UPowerMonitor.h"
@@ -11,25 +13,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 
-// Stand-ins for UPower and logind, served from this process on the test's private bus.
-class FakeUPower : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
-    Q_PROPERTY(bool OnBattery MEMBER onBattery)
-public:
-    bool onBattery = false;
-};
-
-class FakeDisplayDevice : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower.Device")
-    Q_PROPERTY(double Percentage MEMBER percentage)
-    Q_PROPERTY(bool IsPresent MEMBER present)
-public:
-    double percentage = 50;
-    bool present = true;
-};
-
+// A stand-in for logind, served from this process on the test's private bus.
 class FakeLogin : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
