@@ -1,5 +1,7 @@
 #include "platform/AppendFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -31,15 +33,8 @@ std::optional<AppendFile::Opened> AppendFile::open(const QByteArray& path, QStri
 }
 
 std::optional<QString> AppendFile::appendWhole(int fd, qint64 size, const QByteArray& bytes) {
-    qint64 done = 0;
     errno = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += written;
-    }
+    const qint64 done = FileDescriptor::writeAll(fd, bytes);
     if (done == bytes.size()) return std::nullopt;
     // A write of none at all sets no error.
     const QString why = errno != 0 ? lastError() : QString::fromLocal8Bit(std::strerror(ENOSPC));

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,28 +28,6 @@ Failure failed(const QString& what) {
             QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(errno)))};
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    // Closes and reports the close's own result: on some file systems the last error of a
-    // write shows only there.
-    bool close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
 // The name a link at `path` finally names; `path` itself when it is no link.
 std::optional<QString> resolveLinks(QString path) {
     for (int i = 0; i < maxLinks; ++i) {
@@ -71,18 +51,6 @@ std::optional<Failure> checkFolder(const struct stat& folder, const struct stat*
     return std::nullopt;
 }
 
-qint64 writeAll(int fd, const QByteArray& bytes) {
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += written;
-    }
-    return done;
-}
-
 // A new file beside the target, created here and nowhere else: O_EXCL and O_NOFOLLOW refuse
 // whatever another program put at the name first.
 int createBeside(int folder, const QByteArray& name, QByteArray& temporary) {
@@ -100,7 +68,7 @@ int createBeside(int folder, const QByteArray& name, QByteArray& temporary) {
 std::optional<Failure> writeInto(int folder, const QByteArray& name, const struct stat* old,
                                  const QByteArray& bytes) {
     QByteArray temporary;
-    Descriptor file(createBeside(folder, name, temporary));
+    FileDescriptor file(createBeside(folder, name, temporary));
     if (file.get() < 0) return failed(QStringLiteral("cannot create a file beside it"));
     const auto discard = [&](std::optional<Failure> failure) {
         ::unlinkat(folder, temporary.constData(), 0);
@@ -110,7 +78,7 @@ std::optional<Failure> writeInto(int folder, const QByteArray& name, const struc
     if (old && ::fchmod(file.get(), old->st_mode & 07777) != 0)
         return discard(failed(QStringLiteral("cannot keep its permissions")));
     errno = 0;
-    if (writeAll(file.get(), bytes) != bytes.size()) {
+    if (FileDescriptor::writeAll(file.get(), bytes) != bytes.size()) {
         // A write of none at all sets no error.
         if (errno == 0) errno = ENOSPC;
         return discard(failed(QStringLiteral("cannot be written whole")));
@@ -143,7 +111,7 @@ std::optional<AtomicFile::Failure> AtomicFile::replace(const QString& path, cons
     if (name.isEmpty()) return refused(QStringLiteral("it names a folder"));
     // Everything below goes through the folder opened once, so a folder swapped in meanwhile
     // is not the one written to.
-    const Descriptor folder(
+    const FileDescriptor folder(
         ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return failed(QStringLiteral("its folder cannot be opened"));
     struct stat folderInfo {};

@@ -1,5 +1,6 @@
 #include "platform/BoundedFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/SystemLog.h"
 
 #include <cerrno>
@@ -28,21 +29,6 @@ void reportValid(const QString& path) {
     QMutexLocker lock(&reportedMutex);
     reported.remove(path);
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool sameVersion(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -84,7 +70,7 @@ qint64 readInto(int fd, QByteArray& bytes) {
 
 std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 cap) {
     struct stat info {};
-    const Descriptor fd(openRegular(path, info));
+    const FileDescriptor fd(openRegular(path, info));
     if (fd.get() < 0) return std::nullopt;
     const QString tooLarge = QStringLiteral("larger than %1 bytes").arg(cap);
     if (info.st_size > cap) {
@@ -106,7 +92,7 @@ std::optional<QByteArray> BoundedFile::read(const QString& path, qint64 cap) {
 
 std::optional<BoundedFile::Tail> BoundedFile::readTail(const QString& path, qint64 cap) {
     struct stat info {};
-    const Descriptor fd(openRegular(path, info));
+    const FileDescriptor fd(openRegular(path, info));
     if (fd.get() < 0) return std::nullopt;
     Tail tail;
     tail.cut = info.st_size > cap;

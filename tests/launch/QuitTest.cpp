@@ -274,4 +274,3 @@ TEST(Quit, AfterABatteryPause) {
     EXPECT_EQ(sanitizerReports(err), "") << err.toStdString();
 }
 
-#include "QuitTest.moc"
