@@ -185,7 +185,9 @@ TEST(Quit, AtEveryStage) {
         EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << err.toStdString();
         EXPECT_EQ(app.process.exitCode(), 0) << err.toStdString();
         EXPECT_EQ(sanitizerReports(err), "") << err.toStdString();
-        if (hung > 0) EXPECT_TRUE(processGone(hung)) << "the step's process outlived the quit";
+        if (hung > 0) {
+            EXPECT_TRUE(processGone(hung)) << "the step's process outlived the quit";
+        }
     }
 }
 
@@ -218,7 +220,9 @@ TEST(Quit, DuringUninstall) {
         delegate->applicationWillTerminate();
         delegate.reset();
         const qint64 script = home.read("hung.pid").trimmed().toLongLong();
-        if (script > 0) EXPECT_TRUE(processGone(script)) << "the script outlived the quit";
+        if (script > 0) {
+            EXPECT_TRUE(processGone(script)) << "the script outlived the quit";
+        }
         EXPECT_TRUE(waitUntil([] { return !AgentCommand::running("agent active"); }));
         EXPECT_EQ(presenter.alerts.size(), 1) << "quitting is no failure to report";
     }
