@@ -6,6 +6,7 @@
 #include "ui/Brand.h"
 #include "ui/BrandMark.h"
 
+#include <iterator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +101,11 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 
 QString statusFolder(const QString& hicolor, const QString& size) {
     return hicolor + QLatin1Char('/') + size + QStringLiteral("/status/");
+}
+
+std::optional<QString> existing(const QString& path) {
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return path;
 }
 
 } // namespace
@@ -208,10 +214,14 @@ QStringList write(const QString& hicolor) {
 }
 
 std::optional<QString> symbolicFile(const QString& hicolor, IconState state, bool phase) {
-    const QString path = statusFolder(hicolor, QStringLiteral("scalable")) +
-                         name(state, phase, true) + QStringLiteral(".svg");
-    if (!QFileInfo(path).isFile()) return std::nullopt;
-    return path;
+    return existing(statusFolder(hicolor, QStringLiteral("scalable")) + name(state, phase, true) +
+                    QStringLiteral(".svg"));
+}
+
+std::optional<QString> colourFile(const QString& hicolor, IconState state, bool phase) {
+    const int largest = pixelSizes[std::size(pixelSizes) - 1];
+    return existing(statusFolder(hicolor, QStringLiteral("%1x%1").arg(largest)) +
+                    name(state, phase, false) + QStringLiteral(".png"));
 }
 
 } // namespace StatusIconSet

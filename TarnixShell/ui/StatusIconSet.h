@@ -43,5 +43,7 @@ QStringList write(const QString& hicolor);
 
 // The symbolic icon's file below `hicolor`, where it exists.
 std::optional<QString> symbolicFile(const QString& hicolor, IconState state, bool phase);
+// The largest colour image's file below `hicolor`, where it exists.
+std::optional<QString> colourFile(const QString& hicolor, IconState state, bool phase);
 
 } // namespace StatusIconSet

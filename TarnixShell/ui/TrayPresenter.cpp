@@ -114,12 +114,16 @@ void TrayPresenter::renderIcon() {
     m_tray.setIcon(name.isEmpty() ? drawn : NamedIcon::make(drawn, name));
 }
 
-// The symbolic icon, so the panel inks it in its own theme's colours; only a name that
-// resolves, since some panels show nothing for one they cannot find.
+// By theme name, the symbolic icon, so the panel inks it in its own theme's colours. By path
+// (the set outside the desktop's data folders) panels load the file as it stands: the colour
+// icon then, outlined for any panel. Only a name that resolves, since some panels show nothing
+// for one they cannot find.
 QString TrayPresenter::iconName(IconState state, bool phase) const {
-    const auto file = StatusIconSet::symbolicFile(m_theme.hicolor, state, phase);
-    if (!file) return {};
-    return m_theme.onDataPath ? StatusIconSet::name(state, phase, true) : *file;
+    if (!m_theme.onDataPath)
+        return StatusIconSet::colourFile(m_theme.hicolor, state, phase).value_or(QString());
+    return StatusIconSet::symbolicFile(m_theme.hicolor, state, phase)
+               ? StatusIconSet::name(state, phase, true)
+               : QString();
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {

@@ -27,7 +27,8 @@ public:
     enum class Protocol { statusNotifier, xembed };
 
     // Where the icon set lies, and whether panels find it by name there: a theme folder outside
-    // the desktop's data folders is named by the file's path instead.
+    // the desktop's data folders is named by a file's path instead (Qt's item has no
+    // IconThemePath to point a panel at it).
     struct IconTheme {
         QString hicolor;
         bool onDataPath = false;

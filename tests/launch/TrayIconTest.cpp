@@ -78,10 +78,10 @@ protected:
     QProcess app;
 };
 
-// The item names its symbolic icon, so the panel draws it in its own theme's colours: by name
-// where the set lies on the desktop's data path, else by the file's path (Qt's item has no
-// IconThemePath to point a panel at another folder).
-TEST_F(TrayIcon, TheItemNamesItsSymbolicIcon) {
+// On the desktop's data path the item names its symbolic icon, which the panel recolours for
+// its theme; elsewhere (Qt's item has no IconThemePath) the path of the colour icon, which a
+// panel loads as it stands.
+TEST_F(TrayIcon, TheItemNamesItsIcon) {
     const struct {
         const char* name;
         QString dataDirs;
@@ -89,8 +89,7 @@ TEST_F(TrayIcon, TheItemNamesItsSymbolicIcon) {
     } cases[] = {
         {"outside the data path",
          {},
-         share + "/icons/hicolor/scalable/status/"
-                 "dev.tarnix.Shell-plain-symbolic.svg"},
+         share + "/icons/hicolor/48x48/status/dev.tarnix.Shell-plain.png"},
         {"on the data path", share + ":/usr/share", "dev.tarnix.Shell-plain-symbolic"},
     };
     for (const auto& c : cases) {

@@ -466,7 +466,7 @@ TEST(TrayPresenter, WindowsOpenThroughTheirOpeners) {
 
 // A panel that finds the icon by name draws it from its theme, a symbolic one in its own text
 // colour; the pixmaps stay for a panel that does not.
-TEST(TrayPresenter, TheIconCarriesTheNameOfItsSymbolicIconWhereTheSetIsInstalled) {
+TEST(TrayPresenter, TheIconCarriesTheNameOfItsIconWhereTheSetIsInstalled) {
     TempHome home;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -481,9 +481,9 @@ TEST(TrayPresenter, TheIconCarriesTheNameOfItsSymbolicIconWhereTheSetIsInstalled
         {"on the data path: the theme name",
          {hicolor, true},
          [](IconState s, bool p) { return StatusIconSet::name(s, p, true); }},
-        {"elsewhere: the file's path",
+        {"elsewhere: the colour icon's path, as a panel loads it unrecoloured",
          {hicolor, false},
-         [&](IconState s, bool p) { return *StatusIconSet::symbolicFile(hicolor, s, p); }},
+         [&](IconState s, bool p) { return *StatusIconSet::colourFile(hicolor, s, p); }},
         {"no set installed: no name",
          {dir.filePath("none"), true},
          [](IconState, bool) { return QString(); }},
