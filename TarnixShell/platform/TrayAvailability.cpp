@@ -10,6 +10,7 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QRegularExpression>
 #include <QTimer>
 #include <xcb/xcb.h>
 
@@ -32,10 +33,10 @@ bool trueReply(const DBusCall::Reply& reply) {
     return reply && !reply->isEmpty() && reply->first().value<QDBusVariant>().variant().toBool();
 }
 
-// A watcher lists "service", "service/path" or "/path" (for the sender).
+// A watcher lists "service", "service/path" (KDE), "service@/path" (GNOME's AppIndicator).
 QString servicePart(const QString& entry) {
-    const qsizetype slash = entry.indexOf(QLatin1Char('/'));
-    return slash < 0 ? entry : entry.left(slash);
+    const qsizetype end = entry.indexOf(QRegularExpression(QStringLiteral("[/@]")));
+    return end < 0 ? entry : entry.left(end);
 }
 
 } // namespace

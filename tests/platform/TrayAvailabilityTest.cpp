@@ -88,6 +88,10 @@ TEST(TrayAvailability, AnItemCountsAsShownOnlyWhereTheWatcherListsIt) {
     const Case cases[] = {
         {"listed by its name", {"--watcher"}, ours, true},
         {"listed by the sender's unique name", {"--watcher"}, "/StatusNotifierItem", true},
+        {"listed as GNOME's AppIndicator lists it",
+         {"--watcher", "--at-paths"},
+         "/StatusNotifierItem",
+         true},
         {"another process's item", {"--watcher"}, "org.kde.StatusNotifierItem-1-1", false},
         {"nothing registered", {"--watcher"}, "", false},
         {"a watcher that lists nothing", {"--watcher", "--unlisted"}, ours, false},

@@ -10,6 +10,7 @@
                    kded answers without a panel
   --unlisted       with --watcher: takes items but never lists them, as a watcher whose
                    panels show nothing
+  --at-paths       with --watcher: lists items as "service@/path", as GNOME's AppIndicator
 
 Every event and answer is one JSON object on a line of standard output. Commands on standard
 input, one a line:
@@ -83,11 +84,12 @@ WATCHER_XML = """<node>
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus, host=True, listed=True):
+    def __init__(self, bus, host=True, listed=True, separator=""):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.items = []  # (service, path)
         self.host = host
         self.listed = listed
+        self.separator = separator
 
     # Qt reads IsStatusNotifierHostRegistered through a QDBusInterface, which needs the
     # property in the introspection data; dbus-python leaves properties out of its own.
@@ -125,7 +127,7 @@ class Watcher(dbus.service.Object):
     def GetAll(self, interface):
         return {
             "RegisteredStatusNotifierItems": dbus.Array(
-                [s + p for s, p in self.items if self.listed], signature="s"),
+                [s + self.separator + p for s, p in self.items if self.listed], signature="s"),
             "IsStatusNotifierHostRegistered": dbus.Boolean(self.host),
             "ProtocolVersion": dbus.Int32(0),
         }
@@ -178,6 +180,7 @@ def main():
     parser.add_argument("--fetch-icons", action="store_true")
     parser.add_argument("--no-host", action="store_true")
     parser.add_argument("--unlisted", action="store_true")
+    parser.add_argument("--at-paths", action="store_true")
     parser.add_argument("--body-markup", action="store_true")
     args = parser.parse_args()
 
@@ -187,7 +190,8 @@ def main():
     watcher = None
     keep = []
     if args.watcher:
-        watcher = Watcher(bus, host=not args.no_host, listed=not args.unlisted)
+        watcher = Watcher(bus, host=not args.no_host, listed=not args.unlisted,
+                          separator="@" if args.at_paths else "")
         keep.append(dbus.service.BusName(WATCHER, bus))
         for name in ("NewTitle", "NewIcon", "NewToolTip", "NewStatus", "LayoutUpdated"):
             bus.add_signal_receiver(
