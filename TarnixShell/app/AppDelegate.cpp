@@ -19,6 +19,7 @@
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/IdleMonitor.h"
+#include "platform/ReducedMotion.h"
 #include "platform/SystemLog.h"
 #include "platform/UPowerMonitor.h"
 
@@ -77,6 +78,11 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
     services.runUninstall = runUninstall;
     services.trashSelf = [] { Uninstaller::trashSelf(); };
     services.modelsConfigured = modelsConfigured;
+    // Only a tray icon moves; the terminal has nothing to keep still.
+    if (!policy.menuBar.beatOnChange) {
+        QPointer motion(new ReducedMotion(ReducedMotionPolicy::system(), this));
+        services.reducedMotion = [motion] { return motion && motion->reduced(); };
+    }
     m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
                                    std::move(services), policy.menuBar);
     new ServingConditionsWatch(*m_menu, *new UPowerMonitor(m_menu), *new IdleMonitor(m_menu), {},

@@ -150,7 +150,11 @@ int main(int argc, char** argv) {
         // The tray icon is made only where a host is: Qt keeps its first answer about the
         // D-Bus tray, so an icon made early would miss a host that starts later.
         auto desktop =
-            tray ? std::make_unique<TrayPresenter>() : std::make_unique<DesktopPresenter>();
+            tray ? std::make_unique<TrayPresenter>(nullptr, TrayMenuPolicy{},
+                                                   trayHost->statusNotifierHost()
+                                                       ? TrayPresenter::Protocol::statusNotifier
+                                                       : TrayPresenter::Protocol::xembed)
+                 : std::make_unique<DesktopPresenter>();
         windows->registerWith(*desktop);
         presenter = std::move(desktop);
         QObject::connect(&instance, &SingleInstance::activationRequested, windows.get(),
@@ -206,6 +210,19 @@ int main(int argc, char** argv) {
     StatusService statusService(delegate, instance, notifier);
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
+    // A watcher that never lists the item has no panel showing it: the window takes the menu
+    // as where no tray is, and the icon stays for a panel that may yet show it.
+    std::unique_ptr<MirroredPresenter> unseenTray;
+    if (tray && trayHost->statusNotifierHost())
+        trayHost->checkItemListed([&](bool listed) {
+            if (listed) return;
+            SystemLog::log("tarnix: no panel lists the tray icon; the window shows the menu");
+            panel = std::make_unique<MenuPanelPresenter>();
+            windows->showMenuInMain(*panel);
+            unseenTray = std::make_unique<MirroredPresenter>(shown.current(), *panel);
+            shown.switchTo(*unseenTray);
+            windows->showMain();
+        });
     if (gui && settingsAsked) windows->showSettings();
     return app->exec();
 }

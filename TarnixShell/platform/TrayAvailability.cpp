@@ -1,15 +1,43 @@
 #include "platform/TrayAvailability.h"
 
+#include "platform/DBusCall.h"
+
+#include <memory>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QRegularExpression>
 #include <QTimer>
 #include <xcb/xcb.h>
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString hostRegisteredProperty = QStringLiteral("IsStatusNotifierHostRegistered");
+const QString itemsProperty = QStringLiteral("RegisteredStatusNotifierItems");
+
+QDBusMessage propertyGet(const QString& name) {
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        watcherService, watcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    message << watcherService << name;
+    return message;
+}
+
+bool trueReply(const DBusCall::Reply& reply) {
+    return reply && !reply->isEmpty() && reply->first().value<QDBusVariant>().variant().toBool();
+}
+
+// A watcher lists "service", "service/path" (KDE), "service@/path" (GNOME's AppIndicator).
+QString servicePart(const QString& entry) {
+    const qsizetype end = entry.indexOf(QRegularExpression(QStringLiteral("[/@]")));
+    return end < 0 ? entry : entry.left(end);
+}
 
 } // namespace
 
@@ -56,8 +84,17 @@ TrayAvailability::TrayAvailability(const QDBusConnection& bus, TrayAvailabilityP
         m_watcher = new QDBusServiceWatcher(watcherService, *m_bus,
                                             QDBusServiceWatcher::WatchForRegistration, this);
         connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
-                [this] { setStatusNotifierHost(true); });
-        m_statusNotifierHost = m_bus->interface()->isServiceRegistered(watcherService).value();
+                &TrayAvailability::askHostRegistered);
+        // A panel registers its host with a watcher that may have started before it.
+        m_bus->connect(watcherService, watcherPath, watcherService,
+                       QStringLiteral("StatusNotifierHostRegistered"), this,
+                       SLOT(askHostRegistered()));
+        // Asked once, before the event loop runs, as Qt's own tray asks it.
+        m_statusNotifierHost =
+            m_bus->interface()->isServiceRegistered(watcherService).value() &&
+            trueReply(
+                m_bus->call(propertyGet(hostRegisteredProperty), QDBus::Block, DBusCall::timeoutMs)
+                    .arguments());
     }
     if (m_policy.xembed && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         m_x = std::make_unique<X>();
@@ -71,6 +108,64 @@ TrayAvailability::TrayAvailability(const QDBusConnection& bus, TrayAvailabilityP
 }
 
 TrayAvailability::~TrayAvailability() = default;
+
+void TrayAvailability::askHostRegistered() {
+    DBusCall::call(*m_bus, propertyGet(hostRegisteredProperty), this,
+                   [this](const DBusCall::Reply& reply) {
+                       if (trueReply(reply)) setStatusNotifierHost(true);
+                   });
+}
+
+void TrayAvailability::checkItemListed(std::function<void(bool)> done) {
+    QTimer::singleShot(m_policy.itemListedWithin, this, [this, done = std::move(done)] {
+        DBusCall::getAll(*m_bus, watcherService, watcherPath, watcherService, this,
+                         [this, done](const std::optional<QVariantMap>& properties) {
+                             if (!properties ||
+                                 !properties->value(hostRegisteredProperty).toBool()) {
+                                 done(false);
+                                 return;
+                             }
+                             matchOwnItem(properties->value(itemsProperty).toStringList(), done);
+                         });
+    });
+}
+
+// Qt names its item org.kde.StatusNotifierItem-<pid>-<n>; a watcher that lists the sender's
+// unique name instead is asked whose that name is.
+void TrayAvailability::matchOwnItem(const QStringList& entries, std::function<void(bool)> done) {
+    const qint64 pid = QCoreApplication::applicationPid();
+    const QString ours = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
+    QStringList uniqueNames;
+    for (const QString& entry : entries) {
+        const QString service = servicePart(entry);
+        if (service.startsWith(ours)) {
+            done(true);
+            return;
+        }
+        if (service.startsWith(QLatin1Char(':'))) uniqueNames.append(service);
+    }
+    if (uniqueNames.isEmpty()) {
+        done(false);
+        return;
+    }
+    struct Pending {
+        qsizetype left;
+        bool found = false;
+        std::function<void(bool)> done;
+    };
+    auto pending = std::make_shared<Pending>(Pending{uniqueNames.size(), false, std::move(done)});
+    for (const QString& name : uniqueNames) {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+        message << name;
+        DBusCall::call(*m_bus, message, this, [pending, pid](const DBusCall::Reply& reply) {
+            if (reply && !reply->isEmpty() && reply->first().toLongLong() == pid)
+                pending->found = true;
+            if (--pending->left == 0) pending->done(pending->found);
+        });
+    }
+}
 
 void TrayAvailability::setStatusNotifierHost(bool present) {
     const bool before = available();

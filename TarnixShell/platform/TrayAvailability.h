@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <QObject>
+#include <QStringList>
 
 class QDBusConnection;
 class QDBusServiceWatcher;
@@ -13,10 +15,15 @@ struct TrayAvailabilityPolicy {
     std::chrono::milliseconds xembedPoll{2000};
     // Whether an XEmbed tray counts: only Qt's xcb platform can dock into one.
     bool xembed = true;
+    // How long a StatusNotifierItem watcher has to list a new item before it counts as shown
+    // by nobody.
+    std::chrono::milliseconds itemListedWithin{4000};
 };
 
 // Whether a tray host is there to show an icon: a StatusNotifierItem watcher on the session
-// bus, or an XEmbed tray owning the X selection _NET_SYSTEM_TRAY_S<screen>. Asked without
+// bus with a host registered (a watcher alone, as KDE's kded runs without a panel, shows
+// nothing, and Qt then docks into XEmbed instead), or an XEmbed tray owning the X selection
+// _NET_SYSTEM_TRAY_S<screen>. Asked without
 // Qt's own tray code, which keeps its first answer about the D-Bus tray for the whole run:
 // asking it before a panel starts would keep the icon away from that panel.
 class TrayAvailability : public QObject {
@@ -32,12 +39,20 @@ public:
     bool statusNotifierHost() const { return m_statusNotifierHost; }
     bool xembedTray() const { return m_xembedTray; }
 
+    // Once the policy's wait has passed after an item was registered: whether the watcher
+    // lists an item of this process, so that some panel shows it. Without a watcher, false.
+    void checkItemListed(std::function<void(bool)> done);
+
 signals:
     // Once, when a tray host first appears; watching stops then.
     void appeared();
 
+private slots:
+    void askHostRegistered();
+
 private:
     void setStatusNotifierHost(bool present);
+    void matchOwnItem(const QStringList& entries, std::function<void(bool)> done);
     void pollXEmbed();
     void stopWatching();
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPixmap>
 #include <QPolygonF>
+#include <QTransform>
 
 namespace {
 
@@ -27,36 +29,51 @@ constexpr QRgb systemYellow = 0xFFCC00;
 constexpr double dotRadius = 3;
 constexpr double dotMargin = 0.5;
 constexpr double markInset = 1;
+// In points at the tray's size.
+constexpr double outlineWidth = 1;
 
 } // namespace
 
 namespace BrandMark {
 
+QPainterPath shape(double size, bool cut) {
+    const double k = (size - 2 * markInset) / 100.0;
+    QPainterPath mark = QTransform::fromTranslate(markInset, markInset).scale(k, k).map(markPath());
+    if (!cut) return mark;
+    // Bottom-left to top-right, with round ends.
+    QPainterPath slash;
+    slash.moveTo(0.14 * size, 0.86 * size);
+    slash.lineTo(0.86 * size, 0.14 * size);
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(0.16 * size, 1.5));
+    stroker.setCapStyle(Qt::RoundCap);
+    return mark.subtracted(stroker.createStroke(slash)).simplified();
+}
+
+std::optional<QRectF> dotRect(double size, const Style& style) {
+    if (!style.dot) return std::nullopt;
+    const double r = dotRadius * style.pulse;
+    return QRectF(size - 2 * r - dotMargin, dotMargin, 2 * r, 2 * r);
+}
+
 void paint(QPainter& painter, double size, const Style& style) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const double k = (size - 2 * markInset) / 100.0;
-    painter.save();
-    painter.translate(markInset, markInset);
-    painter.scale(k, k);
-    painter.fillPath(markPath(), style.ink);
-    painter.restore();
-
-    if (style.cut) {
-        painter.save();
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        QPen pen(Qt::black, std::max(0.16 * size, 1.5), Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        // Bottom-left to top-right.
-        painter.drawLine(QPointF(0.14 * size, 0.86 * size), QPointF(0.86 * size, 0.14 * size));
-        painter.restore();
+    const QPainterPath mark = shape(size, style.cut);
+    const std::optional<QRectF> dot = dotRect(size, style);
+    if (style.outline) {
+        // A stroke twice the width under the fill leaves its outer half as the outline.
+        painter.setPen(QPen(*style.outline, 2 * outlineWidth * size / StatusIcon::pointSize,
+                            Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(mark);
+        if (dot) painter.drawEllipse(*dot);
     }
-
-    if (style.dot) {
-        const double r = dotRadius * style.pulse;
+    painter.fillPath(mark, style.ink);
+    if (dot) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(*style.dot);
-        painter.drawEllipse(QRectF(size - 2 * r - dotMargin, dotMargin, 2 * r, 2 * r));
+        painter.drawEllipse(*dot);
     }
     painter.restore();
 }
@@ -94,12 +111,18 @@ QColor panelInk(const QPalette& palette) {
     return Contrast::ratio(black, panel) >= Contrast::ratio(white, panel) ? black : white;
 }
 
-QIcon statusIcon(const StatusIcon& icon, const QColor& ink) {
+Style statusStyle(const StatusIcon& icon, const QColor& ink, std::optional<QColor> outline) {
     Style style;
     style.ink = ink;
+    style.outline = outline;
     style.pulse = icon.dotScale;
     style.cut = icon.cut;
     if (!icon.isTemplate()) style.dot = dotColour(icon.dot);
+    return style;
+}
+
+QIcon statusIcon(const StatusIcon& icon, const QColor& ink, std::optional<QColor> outline) {
+    const Style style = statusStyle(icon, ink, outline);
     QIcon result;
     for (const double ratio : {1.0, 2.0})
         result.addPixmap(QPixmap::fromImage(image(StatusIcon::pointSize, ratio, style)));

@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPainterPath>
 #include <QPalette>
+#include <QRectF>
 
 class QPainter;
 
@@ -20,7 +22,14 @@ struct Style {
     std::optional<QColor> dot; // the status dot, drawn over the mark
     double pulse = 1.0;        // dot scale: radius 3 points at 1.0
     bool cut = false;          // erase a slash through the mark
+    // Drawn around the mark and the dot, so they read on a panel of any colour.
+    std::optional<QColor> outline;
 };
+
+// The mark's outline in a square of `size` points, slashed through when `cut`.
+QPainterPath shape(double size, bool cut);
+// Where the status dot sits, if the style has one.
+std::optional<QRectF> dotRect(double size, const Style& style);
 
 // Draws into a square of `size` points whose top-left corner is the painter's origin.
 void paint(QPainter& painter, double size, const Style& style);
@@ -29,7 +38,9 @@ QImage image(double pointSize, double devicePixelRatio, const Style& style);
 
 // The menu-bar icon for one status: template images (no dot) use `ink`, the panel's text
 // colour; the dotted ones draw the mark in the same label colour next to the coloured dot.
-QIcon statusIcon(const StatusIcon& icon, const QColor& ink);
+QIcon statusIcon(const StatusIcon& icon, const QColor& ink,
+                 std::optional<QColor> outline = std::nullopt);
+Style statusStyle(const StatusIcon& icon, const QColor& ink, std::optional<QColor> outline);
 
 QColor dotColour(StatusIcon::Dot dot);
 

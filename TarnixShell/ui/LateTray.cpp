@@ -8,6 +8,7 @@
 LateTray::LateTray(TrayAvailability& availability, SwitchingPresenter& presenter, SetUp setUp,
                    QObject* parent)
     : QObject(parent)
+    , m_availability(availability)
     , m_presenter(presenter)
     , m_setUp(std::move(setUp)) {
     connect(&availability, &TrayAvailability::appeared, this, &LateTray::moveToTray);
@@ -18,7 +19,10 @@ LateTray::~LateTray() = default;
 void LateTray::moveToTray() {
     if (m_tray) return;
     SystemLog::log("tarnix: a tray host appeared; the status menu moves to it");
-    m_tray = std::make_unique<TrayPresenter>();
+    m_tray = std::make_unique<TrayPresenter>(nullptr, TrayMenuPolicy{},
+                                             m_availability.statusNotifierHost()
+                                                 ? TrayPresenter::Protocol::statusNotifier
+                                                 : TrayPresenter::Protocol::xembed);
     m_presenter.switchTo(m_setUp ? m_setUp(*m_tray) : *m_tray);
     emit movedToTray();
 }

@@ -32,6 +32,7 @@ signals:
 private:
     void moveToTray();
 
+    TrayAvailability& m_availability;
     SwitchingPresenter& m_presenter;
     SetUp m_setUp;
     std::unique_ptr<TrayPresenter> m_tray;

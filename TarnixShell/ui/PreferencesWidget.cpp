@@ -208,12 +208,15 @@ QWidget* PreferencesWidget::conditionsSection() {
 }
 
 QWidget* PreferencesWidget::startupSection() {
-    auto* box = new QGroupBox(QStringLiteral("Startup"), this);
+    auto* box = new QGroupBox(QStringLiteral("Startup and tray"), this);
     auto* layout = new QVBoxLayout(box);
     m_startAtLogin = new QCheckBox(QStringLiteral("Start Tarnix when I log in"), box);
     // Only the owner's clicks switch it: a redraw from the stored value must not write again.
     connect(m_startAtLogin, &QCheckBox::clicked, &m_view, &PreferencesView::setStartAtLogin);
     layout->addWidget(m_startAtLogin);
+    m_animateTrayIcon = new QCheckBox(PreferencesView::animateTrayIconTitle, box);
+    connect(m_animateTrayIcon, &QCheckBox::clicked, &m_view, &PreferencesView::setAnimateTrayIcon);
+    layout->addWidget(m_animateTrayIcon);
     return box;
 }
 
@@ -240,6 +243,8 @@ void PreferencesWidget::render() {
     m_limited->setChecked(m_view.scheduleLimited());
     const QSignalBlocker blockStartAtLogin(m_startAtLogin);
     m_startAtLogin->setChecked(m_view.startAtLogin());
+    const QSignalBlocker blockAnimate(m_animateTrayIcon);
+    m_animateTrayIcon->setChecked(m_view.animateTrayIcon());
     // Out-of-range stored hours select nothing rather than a wrong hour.
     m_from->setCurrentIndex(m_view.idleStart() >= 0 && m_view.idleStart() < 24 ? m_view.idleStart()
                                                                                : -1);

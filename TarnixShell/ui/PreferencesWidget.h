@@ -45,6 +45,7 @@ private:
     QLabel* m_networkApplied = nullptr;
     QLabel* m_scheduleApplied = nullptr;
     QCheckBox* m_startAtLogin = nullptr;
+    QCheckBox* m_animateTrayIcon = nullptr;
     QCheckBox* m_onBattery = nullptr;
     QSpinBox* m_stopLevel = nullptr;
     QSpinBox* m_resumeLevel = nullptr;

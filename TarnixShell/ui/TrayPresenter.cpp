@@ -1,10 +1,16 @@
 #include "ui/TrayPresenter.h"
 
 #include "core/menubar/StatusIcon.h"
+#include "platform/Bundle.h"
 #include "ui/BrandMark.h"
+#include "ui/NamedIcon.h"
+#include "ui/StatusIconSet.h"
 
+#include <algorithm>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QTimer>
 #include <utility>
 
@@ -25,8 +31,21 @@ constexpr QChar wordJoiner(0x2060);
 
 } // namespace
 
-TrayPresenter::TrayPresenter(QObject* parent, TrayMenuPolicy policy)
+TrayPresenter::IconTheme TrayPresenter::IconTheme::installed() {
+    const QString share = Bundle::prefix() + QStringLiteral("/share");
+    const QStringList dataDirs =
+        QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const bool onDataPath = std::any_of(dataDirs.begin(), dataDirs.end(), [&](const QString& d) {
+        return QDir::cleanPath(d) == QDir::cleanPath(share);
+    });
+    return {share + QStringLiteral("/icons/hicolor"), onDataPath};
+}
+
+TrayPresenter::TrayPresenter(QObject* parent, TrayMenuPolicy policy, Protocol protocol,
+                             IconTheme theme)
     : DesktopPresenter(parent)
+    , m_protocol(protocol)
+    , m_theme(std::move(theme))
     , m_holdLimit(new QTimer(this)) {
     m_tray.setToolTip(MenuModel().tooltip());
     // Panels follow the desktop's theme: a light theme turned dark needs a light mark.
@@ -78,14 +97,33 @@ void TrayPresenter::showIcon(IconState state, bool phase) {
     if (!m_tray.isVisible()) m_tray.show();
 }
 
-// Setting the icon repaints it in the panel, or ships its pixmaps to a StatusNotifierItem
-// host over D-Bus: only a frame that differs from the one shown is set.
+// Setting the icon repaints it in the panel, or ships its name and pixmaps to a
+// StatusNotifierItem host over D-Bus: only an icon that differs from the one shown is set.
 void TrayPresenter::renderIcon() {
     const auto [state, phase] = *m_icon;
-    const QIcon& frame = m_frames.icon(StatusIcon::forState(state, phase),
-                                       BrandMark::panelInk(QGuiApplication::palette()));
-    if (frame.cacheKey() == m_tray.icon().cacheKey()) return;
-    m_tray.setIcon(frame);
+    const StatusIcon frame = StatusIcon::forState(state, phase);
+    // An XEmbed tray shows the pixmap over a panel whose colour the palette does not know.
+    const QIcon& drawn =
+        m_protocol == Protocol::xembed
+            ? m_frames.icon(frame, Qt::white, QColor(Qt::black))
+            : m_frames.icon(frame, BrandMark::panelInk(QGuiApplication::palette()));
+    const QString name = m_protocol == Protocol::xembed ? QString() : iconName(state, phase);
+    const std::pair shown{drawn.cacheKey(), name};
+    if (m_shown == shown) return;
+    m_shown = shown;
+    m_tray.setIcon(name.isEmpty() ? drawn : NamedIcon::make(drawn, name));
+}
+
+// By theme name, the symbolic icon, so the panel inks it in its own theme's colours. By path
+// (the set outside the desktop's data folders) panels load the file as it stands: the colour
+// icon then, outlined for any panel. Only a name that resolves, since some panels show nothing
+// for one they cannot find.
+QString TrayPresenter::iconName(IconState state, bool phase) const {
+    if (!m_theme.onDataPath)
+        return StatusIconSet::colourFile(m_theme.hicolor, state, phase).value_or(QString());
+    return StatusIconSet::symbolicFile(m_theme.hicolor, state, phase)
+               ? StatusIconSet::name(state, phase, true)
+               : QString();
 }
 
 void TrayPresenter::showMenu(const MenuModel& model) {

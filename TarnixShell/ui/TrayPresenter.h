@@ -22,7 +22,23 @@ struct TrayMenuPolicy {
 class TrayPresenter : public DesktopPresenter {
     Q_OBJECT
 public:
-    explicit TrayPresenter(QObject* parent = nullptr, TrayMenuPolicy policy = {});
+    // How the panel gets the icon: by name and pixmaps over D-Bus, or as a pixmap docked into
+    // an XEmbed tray that paints whatever lies behind it.
+    enum class Protocol { statusNotifier, xembed };
+
+    // Where the icon set lies, and whether panels find it by name there: a theme folder outside
+    // the desktop's data folders is named by a file's path instead (Qt's item has no
+    // IconThemePath to point a panel at it).
+    struct IconTheme {
+        QString hicolor;
+        bool onDataPath = false;
+        // The installed copy's, or the build tree's.
+        static IconTheme installed();
+    };
+
+    explicit TrayPresenter(QObject* parent = nullptr, TrayMenuPolicy policy = {},
+                           Protocol protocol = Protocol::statusNotifier,
+                           IconTheme theme = IconTheme::installed());
     ~TrayPresenter() override;
 
     // A menu text as the menu shows it: drawn by Qt, "&&" is one "&"; over D-Bus (dbusmenu)
@@ -45,7 +61,13 @@ private:
     void menuClosed();
     bool overDBus() const;
 
+    QString iconName(IconState state, bool phase) const;
+
+    Protocol m_protocol;
+    IconTheme m_theme;
     QSystemTrayIcon m_tray;
+    // What the tray was last given: the drawn frame and the name sent with it.
+    std::optional<std::pair<qint64, QString>> m_shown;
     // The icon last asked for, redrawn in a new ink when the theme changes.
     std::optional<std::pair<IconState, bool>> m_icon;
     bool m_redrawQueued = false;

@@ -85,6 +85,9 @@ class Scenario:
         scripts = os.path.join(prefix, "share", "tarnix", "scripts")
         os.makedirs(scripts)
         shutil.copy2(os.path.join(SOURCE, "scripts", "bootstrap-python-venv.sh"), scripts)
+        # The icon theme the tray names its icon from, as cmake --install lays it out.
+        shutil.copytree(os.path.join(self.build, "TarnixShell", "share", "icons"),
+                        os.path.join(prefix, "share", "icons"))
         self.crash_flag = os.path.join(self.work, "agent-crashes")
         agent = os.path.join(prefix, "lib", "tarnix", "tarnix")
         with open(agent, "w") as f:

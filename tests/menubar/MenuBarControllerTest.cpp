@@ -43,7 +43,7 @@ TEST(MenuBarController, ConstructionShowsThePlainIconAndTheSignedOutMenu) {
     f.agent.serving = true;
     f.controller();
     ASSERT_FALSE(f.presenter.icons.isEmpty());
-    EXPECT_EQ(f.presenter.icons.first(), std::pair(IconState::plain, false));
+    EXPECT_EQ(f.presenter.icons.first(), std::pair(IconState::plain, true));
     EXPECT_TRUE(f.state.serving()) << "serving mirrors the supervisor at once";
     EXPECT_EQ(f.presenter.lastMenu(),
               QStringList({"Welcome to Tarnix", "Sign in to turn this computer into a provider.",
@@ -353,7 +353,10 @@ TEST(MenuBarController, HeartbeatIconTable) {
     }
 }
 
-TEST(MenuBarController, DottedIconsPulseAndTheOthersDrawOnce) {
+// Every frame a panel shows it draws again in its own process: by default the icon keeps
+// still and changes only with the state.
+TEST(MenuBarController, TheIconIsStillUnlessTheOwnerTurnsTheAnimationOn) {
+    using P = std::pair<IconState, bool>;
     MenuBarFixture f;
     auto& controller = f.controller();
     f.presenter.icons.clear();
@@ -362,22 +365,60 @@ TEST(MenuBarController, DottedIconsPulseAndTheOthersDrawOnce) {
     EXPECT_TRUE(f.presenter.icons.isEmpty()) << "plain stays plain without a redraw";
 
     f.age(lastServed, 0);
-    controller.tickHeartbeat();
-    controller.tickHeartbeat();
-    using P = std::pair<IconState, bool>;
-    EXPECT_EQ(f.presenter.icons,
-              (QList<P>{{IconState::serving, true}, {IconState::serving, false}}));
+    for (int beat = 0; beat < 4; ++beat)
+        controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons, QList<P>{P(IconState::serving, true)})
+        << "serving shows once, at full dot";
 
     f.presenter.icons.clear();
     f.home.write(pauseMarker, "");
     controller.tickHeartbeat();
     controller.tickHeartbeat();
-    EXPECT_EQ(f.presenter.icons, (QList<P>{{IconState::paused, true}}));
-
     f.removeStateFile(pauseMarker);
-    f.removeStateFile(lastServed);
     controller.tickHeartbeat();
-    EXPECT_EQ(f.presenter.icons.last(), P(IconState::plain, true));
+    controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons, (QList<P>{{IconState::paused, true}, {IconState::serving, true}}));
+}
+
+TEST(MenuBarController, AnAnimatedIconPulsesUntilTheDesktopAsksForReducedMotion) {
+    using P = std::pair<IconState, bool>;
+    MenuBarFixture f;
+    Settings().store().setBoolean(Settings::Key::animateTrayIcon, true);
+    auto& controller = f.controller();
+    f.age(lastServed, 0);
+    f.presenter.icons.clear();
+    for (int beat = 0; beat < 4; ++beat)
+        controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons, (QList<P>{{IconState::serving, true},
+                                           {IconState::serving, false},
+                                           {IconState::serving, true},
+                                           {IconState::serving, false}}));
+
+    f.presenter.icons.clear();
+    f.home.write(pauseMarker, "");
+    controller.tickHeartbeat();
+    controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons, (QList<P>{{IconState::paused, true}}))
+        << "a mark without a dot does not pulse";
+    f.removeStateFile(pauseMarker);
+
+    // Turned on while the dim beat shows: the full dot once, then stillness.
+    f.presenter.icons.clear();
+    controller.tickHeartbeat();
+    controller.tickHeartbeat();
+    ASSERT_EQ(f.presenter.icons.last(), P(IconState::serving, false));
+    f.presenter.icons.clear();
+    f.reducedMotion = true;
+    for (int beat = 0; beat < 3; ++beat)
+        controller.tickHeartbeat();
+    EXPECT_EQ(f.presenter.icons, QList<P>{P(IconState::serving, true)});
+
+    f.reducedMotion = false;
+    Settings().store().setBoolean(Settings::Key::animateTrayIcon, false);
+    f.presenter.icons.clear();
+    for (int beat = 0; beat < 3; ++beat)
+        controller.tickHeartbeat();
+    EXPECT_TRUE(f.presenter.icons.isEmpty()) << "the owner turned it off again";
 }
 
 TEST(MenuBarController, HeartbeatRebuildsTheMenuOnlyWhenPauseOrStandingChanges) {

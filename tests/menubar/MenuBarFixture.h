@@ -106,6 +106,7 @@ public:
             };
             services.trashSelf = [this] { ++trashed; };
             services.modelsConfigured = [this] { return modelsConfigured; };
+            services.reducedMotion = [this] { return reducedMotion; };
             m_controller = std::make_unique<MenuBarController>(state, agent, updater, presenter,
                                                                services, m_policy, clock);
         }
@@ -133,6 +134,7 @@ public:
     std::optional<QString> uninstallFailure;
     int trashed = 0;
     bool modelsConfigured = true;
+    bool reducedMotion = false;
 
 private:
     MenuBarPolicy m_policy;

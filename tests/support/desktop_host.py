@@ -6,6 +6,11 @@
   --body-markup    with --notifications: lists body-markup among its capabilities
   --fetch-icons    with --watcher: on each NewIcon reads the item's properties back, as a
                    panel redrawing it does (GetAll, like Plasma), and counts what came
+  --no-host        with --watcher: no host registered until the "host" command, as KDE's
+                   kded answers without a panel
+  --unlisted       with --watcher: takes items but never lists them, as a watcher whose
+                   panels show nothing
+  --at-paths       with --watcher: lists items as "service@/path", as GNOME's AppIndicator
 
 Every event and answer is one JSON object on a line of standard output. Commands on standard
 input, one a line:
@@ -15,6 +20,7 @@ input, one a line:
   activate         calls the item's Activate(0, 0)
   invoke <id> <action>  emits ActionInvoked(id, action), as a click on a notification does
   icons            what --fetch-icons counted: fetches, pixmap bytes, the last sizes
+  host             registers a host now (with --no-host)
   quit
 """
 import argparse
@@ -61,6 +67,7 @@ WATCHER_XML = """<node>
   <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
   <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
   <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+  <signal name="StatusNotifierHostRegistered"></signal>
   <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
   <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
   <property name="ProtocolVersion" type="i" access="read"/>
@@ -77,9 +84,12 @@ WATCHER_XML = """<node>
 
 
 class Watcher(dbus.service.Object):
-    def __init__(self, bus):
+    def __init__(self, bus, host=True, listed=True, separator=""):
         super().__init__(bus, "/StatusNotifierWatcher")
         self.items = []  # (service, path)
+        self.host = host
+        self.listed = listed
+        self.separator = separator
 
     # Qt reads IsStatusNotifierHostRegistered through a QDBusInterface, which needs the
     # property in the introspection data; dbus-python leaves properties out of its own.
@@ -98,6 +108,11 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.method(WATCHER, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
+        self.host = True
+        self.StatusNotifierHostRegistered()
+
+    @dbus.service.signal(WATCHER, signature="")
+    def StatusNotifierHostRegistered(self):
         pass
 
     @dbus.service.signal(WATCHER, signature="s")
@@ -112,8 +127,8 @@ class Watcher(dbus.service.Object):
     def GetAll(self, interface):
         return {
             "RegisteredStatusNotifierItems": dbus.Array(
-                [s + p for s, p in self.items], signature="s"),
-            "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+                [s + self.separator + p for s, p in self.items if self.listed], signature="s"),
+            "IsStatusNotifierHostRegistered": dbus.Boolean(self.host),
             "ProtocolVersion": dbus.Int32(0),
         }
 
@@ -163,6 +178,9 @@ def main():
     parser.add_argument("--watcher", action="store_true")
     parser.add_argument("--notifications", action="store_true")
     parser.add_argument("--fetch-icons", action="store_true")
+    parser.add_argument("--no-host", action="store_true")
+    parser.add_argument("--unlisted", action="store_true")
+    parser.add_argument("--at-paths", action="store_true")
     parser.add_argument("--body-markup", action="store_true")
     args = parser.parse_args()
 
@@ -172,7 +190,8 @@ def main():
     watcher = None
     keep = []
     if args.watcher:
-        watcher = Watcher(bus)
+        watcher = Watcher(bus, host=not args.no_host, listed=not args.unlisted,
+                          separator="@" if args.at_paths else "")
         keep.append(dbus.service.BusName(WATCHER, bus))
         for name in ("NewTitle", "NewIcon", "NewToolTip", "NewStatus", "LayoutUpdated"):
             bus.add_signal_receiver(
@@ -214,6 +233,10 @@ def main():
             return
         if words[0] == "icons":
             emit(event="icons", **fetched)
+            return
+        if words[0] == "host" and watcher:
+            watcher.RegisterStatusNotifierHost("host")
+            emit(event="host")
             return
         if words[0] == "invoke" and notifications:
             notifications.ActionInvoked(dbus.UInt32(int(words[1])), words[2])

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,4 +138,27 @@ TEST(SettingsWindow, ConfirmationsShowWhereTheOwnerPressedAndHoursWaitForApply) 
     EXPECT_EQ(scheduleApplies, 1);
     EXPECT_TRUE(confirms(tab, "Applied \u2014 agent restarted"));
     EXPECT_FALSE(confirms(window, "Applied \u2014 agent restarted"));
+}
+
+// Off by default; the owner's tick is stored as a JSON Boolean, and another writer's change
+// reaches the box.
+TEST(SettingsWindow, TheTrayAnimationIsTheOwnersChoiceAndOffByDefault) {
+    TempHome home;
+    PreferencesView view({}, Settings(), nullptr, quickPoll);
+    PreferencesWidget form(view);
+    QCheckBox* animate = nullptr;
+    for (QCheckBox* box : form.findChildren<QCheckBox*>())
+        if (box->text() == "Animate the tray icon") animate = box;
+    ASSERT_TRUE(animate);
+    EXPECT_FALSE(animate->isChecked());
+    EXPECT_FALSE(Settings().animateTrayIcon());
+
+    animate->click();
+    EXPECT_EQ(UserDefaults().snapshot().value("animateTrayIcon"), QJsonValue(true));
+    EXPECT_TRUE(Settings().animateTrayIcon());
+
+    UserDefaults().setBoolean(Settings::Key::animateTrayIcon, false);
+    EXPECT_TRUE(waitUntil([&] { return !animate->isChecked(); }));
+    UserDefaults().setText(Settings::Key::animateTrayIcon, QStringLiteral("yes"));
+    EXPECT_FALSE(Settings().animateTrayIcon()) << "a text is no Boolean: the default";
 }

@@ -3,6 +3,7 @@
 #include "RunTask.h"
 #include "TempHome.h"
 #include "ui/Contrast.h"
+#include "ui/StatusIconSet.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -460,4 +462,68 @@ TEST(TrayPresenter, WindowsOpenThroughTheirOpeners) {
     tray.presenter.showWindow(AppWindow::main);
     tray.presenter.showWindow(AppWindow::welcome);
     EXPECT_EQ(opened, QList<AppWindow>{AppWindow::main}) << "no welcome opener registered";
+}
+
+// A panel that finds the icon by name draws it from its theme, a symbolic one in its own text
+// colour; the pixmaps stay for a panel that does not.
+TEST(TrayPresenter, TheIconCarriesTheNameOfItsIconWhereTheSetIsInstalled) {
+    TempHome home;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString hicolor = dir.filePath("share/icons/hicolor");
+    ASSERT_TRUE(StatusIconSet::write(hicolor).isEmpty());
+    struct Case {
+        const char* name;
+        TrayPresenter::IconTheme theme;
+        std::function<QString(IconState, bool)> expected;
+    };
+    const Case cases[] = {
+        {"on the data path: the theme name",
+         {hicolor, true},
+         [](IconState s, bool p) { return StatusIconSet::name(s, p, true); }},
+        {"elsewhere: the colour icon's path, as a panel loads it unrecoloured",
+         {hicolor, false},
+         [&](IconState s, bool p) { return *StatusIconSet::colourFile(hicolor, s, p); }},
+        {"no set installed: no name",
+         {dir.filePath("none"), true},
+         [](IconState, bool) { return QString(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrayPresenter presenter(nullptr, {}, TrayPresenter::Protocol::statusNotifier, c.theme);
+        for (const auto& [state, phase] : StatusIconSet::entries()) {
+            presenter.showIcon(state, phase);
+            const QIcon icon = presenter.trayIcon().icon();
+            EXPECT_EQ(icon.name(), c.expected(state, phase));
+            EXPECT_FALSE(icon.availableSizes().isEmpty());
+            EXPECT_FALSE(icon.pixmap(QSize(18, 18)).isNull());
+        }
+        presenter.showIcon(IconState::serving, true);
+        const qint64 shown = presenter.trayIcon().icon().cacheKey();
+        presenter.showIcon(IconState::serving, true);
+        EXPECT_EQ(presenter.trayIcon().icon().cacheKey(), shown)
+            << "the same state is not sent again";
+    }
+}
+
+// An XEmbed tray shows the pixmap over whatever the panel paints, which the palette does not
+// know: a light theme's dark ink would vanish on a dark panel.
+TEST(TrayPresenter, AnXEmbedMarkReadsOnAnyPanelWhateverThePalette) {
+    TempHome home;
+    PaletteGuard guard;
+    QApplication::setPalette(themed(lightPanel, 0x202020));
+    TrayPresenter presenter(nullptr, {}, TrayPresenter::Protocol::xembed);
+    for (const IconState state : {IconState::plain, IconState::paused, IconState::serving}) {
+        presenter.showIcon(state, true);
+        EXPECT_TRUE(presenter.trayIcon().icon().name().isEmpty());
+        for (const QRgb panel : {QRgb(0x000000), darkPanel, lightPanel, QRgb(0xffffff)}) {
+            SCOPED_TRACE(QString::number(panel, 16).toStdString());
+            const QImage shown = onPanel(presenter.trayIcon().icon(), panel, 2);
+            double best = 1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    best = std::max(best, Contrast::ratio(shown.pixelColor(x, y), QColor(panel)));
+            EXPECT_GE(best, Contrast::legibleMark);
+        }
+    }
 }

@@ -61,6 +61,10 @@ std::optional<int> Settings::batteryResumeLevel() const {
     return resume > stop ? resume : std::min(stop + batteryLevelGap, 100);
 }
 
+bool Settings::animateTrayIcon() const {
+    return m_store.boolean(Key::animateTrayIcon).value_or(false);
+}
+
 bool Settings::pauseWhileInUse() const {
     return m_store.boolean(Key::pauseWhileInUse).value_or(false);
 }

@@ -31,6 +31,7 @@ public:
         static inline const QString batteryResumeLevel = QStringLiteral("batteryResumeLevel");
         static inline const QString pauseWhileInUse = QStringLiteral("pauseWhileInUse");
         static inline const QString idleResumeMinutes = QStringLiteral("idleResumeMinutes");
+        static inline const QString animateTrayIcon = QStringLiteral("animateTrayIcon");
     };
 
     static inline const QString defaultConsoleBaseUrl =
@@ -66,6 +67,8 @@ public:
     std::optional<int> batteryResumeLevel() const;
     bool pauseWhileInUse() const;
     int idleResumeMinutes() const;
+    // Off unless the owner turned it on: every frame is drawn again by the panel's process.
+    bool animateTrayIcon() const;
 
     UserDefaults& store() { return m_store; }
     const UserDefaults& store() const { return m_store; }

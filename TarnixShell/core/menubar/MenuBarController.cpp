@@ -138,7 +138,7 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     m_presenter.setActionHandler([self](Action action) {
         if (self) self->perform(action);
     });
-    m_presenter.showIcon(IconState::plain, m_heartbeatPhase);
+    m_presenter.showIcon(IconState::plain, m_shownPhase);
     m_state.setServing(m_agent.isServing());
     rebuildMenu();
     QTimer::singleShot(0, this, [this] { reconcileServeSwitch(); });
@@ -214,6 +214,11 @@ bool MenuBarController::needsAttention() const {
     return ServingStatus::needsAttention(m_updater.status(), m_updater.notice());
 }
 
+bool MenuBarController::animates() const {
+    return m_settings.animateTrayIcon() &&
+           !(m_services.reducedMotion && m_services.reducedMotion());
+}
+
 void MenuBarController::tickHeartbeat() {
     m_heartbeatPhase = !m_heartbeatPhase;
     const bool paused = isRemotelyPaused();
@@ -231,10 +236,12 @@ void MenuBarController::tickHeartbeat() {
     } else if (needsAttention()) {
         next = IconState::attention;
     }
-    // The dotted icons pulse, so they are drawn on every beat; the others once on entry.
-    const bool pulses = next != IconState::paused && next != IconState::plain;
-    if (pulses || next != m_iconState) m_presenter.showIcon(next, m_heartbeatPhase);
+    // A still icon changes with the state only; a pulsing one shows each beat.
+    const bool pulses = animates() && next != IconState::paused && next != IconState::plain;
+    const bool phase = !pulses || m_heartbeatPhase;
+    if (next != m_iconState || phase != m_shownPhase) m_presenter.showIcon(next, phase);
     m_iconState = next;
+    m_shownPhase = phase;
 
     if (newBadStanding == m_badStanding && newReason == m_badStandingReason &&
         paused == m_remotelyPausedShown)

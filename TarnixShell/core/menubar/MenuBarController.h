@@ -44,6 +44,8 @@ struct MenuBarServices {
     std::function<void()> trashSelf;
     // Whether the stored model list holds at least one model.
     std::function<bool()> modelsConfigured;
+    // Whether the desktop asks for reduced motion; none asked when unset.
+    std::function<bool()> reducedMotion;
 };
 
 // The menu-bar status item: decides what the icon and the menu show from the account state,
@@ -73,6 +75,8 @@ public:
 
     bool needsAttention() const;
     void tickHeartbeat();
+    // The dot pulses only where the owner asked for it and the desktop allows motion.
+    bool animates() const;
     QCoro::Task<> reconcileServeSwitch();
     void showWelcomeIfNeeded();
 
@@ -147,6 +151,7 @@ private:
     QFileSystemWatcher* m_stateFiles = nullptr;
     bool m_heartbeatPhase = false;
     IconState m_iconState = IconState::plain;
+    bool m_shownPhase = true;
     bool m_badStanding = false;
     std::optional<QString> m_badStandingReason;
     bool m_remotelyPausedShown = false;

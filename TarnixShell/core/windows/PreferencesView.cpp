@@ -90,6 +90,11 @@ void PreferencesView::setBatteryResumeLevel(int percent) {
     emit changed();
 }
 
+void PreferencesView::setAnimateTrayIcon(bool on) {
+    m_settings.store().setBoolean(Settings::Key::animateTrayIcon, on);
+    emit changed();
+}
+
 void PreferencesView::setPauseWhileInUse(bool on) {
     m_settings.store().setBoolean(Settings::Key::pauseWhileInUse, on);
     emit changed();

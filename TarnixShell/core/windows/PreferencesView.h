@@ -43,6 +43,7 @@ public:
     std::optional<int> batteryResumeLevel() const { return m_settings.batteryResumeLevel(); }
     bool pauseWhileInUse() const { return m_settings.pauseWhileInUse(); }
     int idleResumeMinutes() const { return m_settings.idleResumeMinutes(); }
+    bool animateTrayIcon() const { return m_settings.animateTrayIcon(); }
 
     void setConsoleBaseUrl(const QString& url);
     void setAdvisorUrl(const QString& url);
@@ -60,6 +61,8 @@ public:
     void setBatteryResumeLevel(int percent);
     void setPauseWhileInUse(bool on);
     void setIdleResumeMinutes(int minutes);
+    // The menu reads it at its next beat; a desktop asking for reduced motion still wins.
+    void setAnimateTrayIcon(bool on);
 
     bool nameApplied() const { return m_nameApplied; }
     bool networkApplied() const { return m_networkApplied; }
@@ -76,6 +79,7 @@ public:
     QString inUseSummary() const;
     static QString scheduleSummary(int start, int end);
 
+    static inline const QString animateTrayIconTitle = QStringLiteral("Animate the tray icon");
     static inline const QString machineNamePlaceholder =
         PlatformWording::current().machineNamePlaceholder;
 

@@ -1,0 +1,124 @@
+#include "core/base/Settings.h"
+#include "core/base/UserDefaults.h"
+#include "DesktopHost.h"
+#include "PrivateSessionBus.h"
+#include "RunTask.h"
+#include "TempHome.h"
+#include "Xvfb.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The main window: titled as the application, of its class, larger than any tray icon.
+bool windowShown(const QString& display) {
+    QProcess tree;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tree.setProcessEnvironment(env);
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!tree.waitForFinished(5000)) return false;
+    const QString text = QString::fromUtf8(tree.readAllStandardOutput());
+    static const QRegularExpression window(
+        QStringLiteral(R"(0x[0-9a-f]+ "Tarnix": \("[^"]*" "Tarnix"\)\s+(\d+)x(\d+))"));
+    for (auto it = window.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (match.captured(1).toInt() > 200 && match.captured(2).toInt() > 200) return true;
+    }
+    return false;
+}
+
+// The build tree holds the icon set beside the executable, as an installed copy does.
+const QString share =
+    QDir::cleanPath(QFileInfo(QStringLiteral(TARNIX_SHELL_BINARY)).path() + "/../share");
+
+} // namespace
+
+// The application started on a display and a session bus of the test's own, with a tray host
+// there from the start, pointed at a console that does not answer.
+class TrayIcon : public ::testing::Test {
+protected:
+    void start(const QStringList& hostRoles, const QString& dataDirs = {}) {
+        ASSERT_TRUE(bus.running());
+        ASSERT_FALSE(x.display().isEmpty());
+        host.emplace(bus, hostRoles);
+        ASSERT_TRUE(host->ready());
+        UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
+        // No welcome window to take for the main one.
+        UserDefaults().setBoolean(Settings::Key::onboardingSeen, true);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP",
+                                 "QT_QPA_PLATFORMTHEME", "DESKTOP_SESSION", "XDG_DATA_DIRS"})
+            env.remove(name);
+        if (!dataDirs.isEmpty()) env.insert("XDG_DATA_DIRS", dataDirs);
+        env.insert("DISPLAY", x.display());
+        env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted());
+    }
+    void TearDown() override {
+        app.terminate();
+        app.waitForFinished(15000);
+    }
+
+    PrivateSessionBus bus;
+    Xvfb x;
+    TempHome home;
+    std::optional<DesktopHost> host;
+    QProcess app;
+};
+
+// On the desktop's data path the item names its symbolic icon, which the panel recolours for
+// its theme; elsewhere (Qt's item has no IconThemePath) the path of the colour icon, which a
+// panel loads as it stands.
+TEST_F(TrayIcon, TheItemNamesItsIcon) {
+    const struct {
+        const char* name;
+        QString dataDirs;
+        QString expected;
+    } cases[] = {
+        {"outside the data path",
+         {},
+         share + "/icons/hicolor/48x48/status/dev.tarnix.Shell-plain.png"},
+        {"on the data path", share + ":/usr/share", "dev.tarnix.Shell-plain-symbolic"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(start({"--watcher"}, c.dataDirs));
+        ASSERT_TRUE(host->next("registered")) << app.readAllStandardError().toStdString();
+        const auto item = host->ask("item", "item");
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->value("IconName").toString(), c.expected);
+        EXPECT_TRUE(QFileInfo::exists(c.expected) || !c.dataDirs.isEmpty());
+        EXPECT_FALSE(item->value("IconPixmap").toArray().isEmpty())
+            << "pixmaps stay for a panel that does not look names up";
+        TearDown();
+        host.reset();
+    }
+}
+
+// A watcher with no panel (KDE's kded alone), or one that never lists the item, shows
+// nothing: the window opens instead of leaving the screen empty.
+TEST_F(TrayIcon, AHostThatShowsNothingCountsAsNoTray) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xwininfo")).isEmpty())
+        GTEST_SKIP() << "needs xwininfo";
+    for (const QStringList& roles :
+         {QStringList{"--watcher", "--unlisted"}, QStringList{"--watcher", "--no-host"}}) {
+        SCOPED_TRACE(roles.join(' ').toStdString());
+        ASSERT_NO_FATAL_FAILURE(start(roles));
+        EXPECT_TRUE(waitUntil([&] { return windowShown(x.display()); }, 20s))
+            << app.readAllStandardError().toStdString();
+        TearDown();
+        host.reset();
+    }
+}
