@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 
 namespace {
 
@@ -226,6 +227,7 @@ TEST(MetricsTextfile, FormatsEveryFigureWithoutIdentityOrSecret) {
          {"# TYPE tarnix_serving gauge\ntarnix_serving 1\n", "tarnix_state{state=\"serving\"} 1\n",
           "tarnix_state{state=\"paused\"} 0\n", "tarnix_earnings_24h_credits 12\n",
           "tarnix_balance_credits 3400\n", "tarnix_models_configured 2\n",
+          "tarnix_model_configured{model=\"m/one\"} 1\n", "tarnix_agent_crash_loop_exits 0\n",
           "tarnix_info{app_version=\"1.2.3\",agent_version=\"0.9 \\\"beta\\\"\\\\x\"} 1\n"})
         EXPECT_TRUE(text.contains(line)) << line << "\nin\n" << text.constData();
     for (const char* hidden : {"alice.test", "did:plc", "sk-secret-key", "api.test"})
@@ -271,4 +273,65 @@ TEST(MetricsExporter, WritesOnlyWhileTheOwnerNamesAFileAndReplacesItWhole) {
         EXPECT_FALSE(exporter.exportNow());
     }
     EXPECT_FALSE(QFile::exists(home.file("missing-folder")));
+}
+
+// What the exporter wrote must pass Prometheus' own linter, whatever the outside texts hold: a
+// model or version that tries to close the label and add lines stays inside its value.
+TEST(MetricsExporter, WritesAFilePromtoolAcceptsWhateverTheLabelsHold) {
+    const QString promtool = QStringLiteral("/usr/bin/promtool");
+    if (!QFile::exists(promtool)) GTEST_SKIP() << "promtool (Debian's prometheus) is not installed";
+    struct Case {
+        const char* name;
+        QStringList models;
+        QString agentVersion;
+        int crashes;
+    };
+    const Case cases[] = {
+        {"plain", {"m/one", "m/two"}, "0.9.0", 0},
+        {"a model that closes its label and adds samples",
+         {"evil\"} 1\ntarnix_serving 0\n# TYPE tarnix_serving counter\nx{a=\""},
+         "1\\\"\n",
+         4},
+        {"backslashes, quotes, a carriage return and UTF-8",
+         {"a\\b", "q\"q", "cr\rlf", QStringLiteral("mod\u00e8le \u2713")},
+         "",
+         1},
+        {"the same model twice, and none at all", {"m/one", "m/one"}, "", 0},
+        {"no model", {}, "2.0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        Settings settings;
+        const QString path = home.file("tarnix.prom");
+        settings.store().setText(Settings::Key::metricsTextfile, path);
+        StatusReport::Inputs in = signedIn();
+        in.models = c.models;
+        in.agentVersion = c.agentVersion;
+        in.crashLoopCount = c.crashes;
+        MetricsExporter exporter(
+            [&] { return StatusReport::build(in, settings, ManualClock(afternoon)); },
+            {std::chrono::hours(1)}, settings);
+        ASSERT_TRUE(exporter.exportNow());
+
+        QProcess lint;
+        lint.setProcessChannelMode(QProcess::MergedChannels);
+        lint.setStandardInputFile(path);
+        lint.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        const QByteArray findings = lint.readAll();
+        EXPECT_EQ(lint.exitCode(), 0) << findings.constData();
+        EXPECT_EQ(findings, QByteArray());
+
+        const QByteArray text = home.read("tarnix.prom");
+        const QList<QByteArray> lines = text.split('\n');
+        EXPECT_EQ(std::count_if(lines.cbegin(), lines.cend(),
+                                [](const QByteArray& line) {
+                                    return line.startsWith("tarnix_serving ") ||
+                                           line.startsWith("# TYPE tarnix_serving ");
+                                }),
+                  2)
+            << text.constData();
+        EXPECT_EQ(lines.count(QByteArray()), 1) << "one line per sample, and a final line feed";
+    }
 }

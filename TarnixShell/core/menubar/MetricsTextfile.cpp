@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace {
 
@@ -48,7 +49,9 @@ QByteArray MetricsTextfile::format(const StatusReport& report) {
               report.handle ? 1 : 0);
     out.gauge("tarnix_agent_running", "1 while the agent process runs.",
               report.agentRunning ? 1 : 0);
-    out.gauge("tarnix_agent_crash_loop_count", "Unexpected agent exits reported as a crash loop.",
+    // A gauge: the run of unexpected exits starts again at 0 after a healthy run.
+    out.gauge("tarnix_agent_crash_loop_exits",
+              "Unexpected agent exits in the current crash loop, 0 when there is none.",
               report.crashLoopCount);
     if (report.earnings24h)
         out.gauge("tarnix_earnings_24h_credits", "Credits earned in the last 24 hours.",
@@ -57,6 +60,16 @@ QByteArray MetricsTextfile::format(const StatusReport& report) {
         out.gauge("tarnix_balance_credits", "Credit balance of the account.", *report.balance);
     out.gauge("tarnix_models_configured", "Models this machine is set to serve.",
               report.models.size());
+    // One series per model: a name given twice would be a duplicate sample the scrape refuses.
+    QStringList names = report.models;
+    names.removeDuplicates();
+    QString models;
+    for (const QString& model : names)
+        models +=
+            QStringLiteral("tarnix_model_configured{model=\"%1\"} 1\n").arg(labelValue(model));
+    if (!models.isEmpty())
+        out.gauge("tarnix_model_configured", "1 for each model this machine is set to serve.",
+                  models);
     out.gauge("tarnix_info", "Versions of the application and the agent, always 1.",
               QStringLiteral("tarnix_info{app_version=\"%1\",agent_version=\"%2\"} 1\n")
                   .arg(labelValue(report.appVersion),
