@@ -4,14 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <QMutex>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <sys/un.h>
 #include <syslog.h>
+// Every entry would name this file and line: the message says where it comes from.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 #include <unistd.h>
 #include <vector>
@@ -20,15 +19,13 @@ namespace {
 
 using Priority = SystemLog::Priority;
 
-const QByteArray defaultSocketPath = QByteArrayLiteral("/dev/log");
-const QByteArray defaultJournalSocket = QByteArrayLiteral("/run/systemd/journal/socket");
+// Where libsystemd sends; it exists while the journal runs.
+const QByteArray journalSocket = QByteArrayLiteral("/run/systemd/journal/socket");
 const QByteArray agentSourceField = QByteArrayLiteral("TARNIX_SOURCE=agent");
 
 QMutex logMutex;
 SystemLog::Sink currentSink;
-QByteArray socketPath = defaultSocketPath;
-QByteArray journalSocket = defaultJournalSocket;
-SystemLog::JournalSender journalSender;
+bool syslogOpened = false;
 // Reused for every entry: a relayed chunk is copied once into a buffer that is already there.
 QByteArray journalMessage;
 constexpr std::chrono::seconds journalRecheck{1};
@@ -37,11 +34,6 @@ bool journalPresent = false;
 // Where standard error leads, looked at once: the journal, nowhere (/dev/null), or elsewhere.
 enum class StderrTarget { journal, nowhere, elsewhere };
 std::optional<StderrTarget> stderrTarget;
-int socketFd = -1;
-int socketType = SOCK_DGRAM;
-std::chrono::milliseconds retryAfter = SystemLog::defaultConnectRetry;
-std::optional<std::chrono::steady_clock::time_point> lastFailedConnect;
-
 QString render(QChar conversion, int precision, const QVariant& value) {
     switch (conversion.unicode()) {
     case 'd':
@@ -53,82 +45,25 @@ QString render(QChar conversion, int precision, const QVariant& value) {
     }
 }
 
-// What syslog() puts in front of a message, "<13>Dec 15 09:05:03 tarnix-shell: ", with the
-// month in English whatever the locale.
-QByteArray syslogHeader(Priority priority) {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "<%d>%s %2d %02d:%02d:%02d ",
-                  LOG_USER | static_cast<int>(priority), months[local.tm_mon], local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec);
-    return QByteArray(text) + SystemLog::identifier + ": ";
-}
-
-void closeSocket() {
-    if (socketFd >= 0) ::close(socketFd);
-    socketFd = -1;
-}
-
-bool tryConnect() {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (static_cast<size_t>(socketPath.size()) >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, socketPath.constData(), static_cast<size_t>(socketPath.size()));
-    // A log daemon listening on a stream socket refuses a datagram one with EPROTOTYPE.
-    for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
-        const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            socketFd = fd;
-            socketType = type;
-            return true;
-        }
-        const int error = errno;
-        ::close(fd);
-        if (error != EPROTOTYPE) return false;
-    }
-    return false;
-}
-
-// Without a log daemon, a connect attempt before every line took an eighth of the time spent
-// relaying a chunk: after a failed attempt the next one waits a while.
-bool connectSocket() {
-    if (socketFd >= 0) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (lastFailedConnect && now - *lastFailedConnect < retryAfter) return false;
-    if (tryConnect()) {
-        lastFailedConnect.reset();
-        return true;
-    }
-    lastFailedConnect = now;
-    return false;
-}
-
 iovec part(QByteArrayView bytes) {
     return {const_cast<char*>(bytes.data()), static_cast<size_t>(bytes.size())};
 }
 
-// One datagram per line, as syslog() sends it, without running the text through printf.
-void sendToSyslog(Priority priority, std::vector<iovec> parts) {
-    if (!connectSocket()) return;
-    const QByteArray header = syslogHeader(priority);
-    parts.insert(parts.begin(), part(header));
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0 && !connectSocket()) return;
-        std::vector<iovec> message = parts;
-        if (socketType == SOCK_STREAM) message.push_back(part(QByteArrayView("", 1)));
-        msghdr datagram{};
-        datagram.msg_iov = message.data();
-        datagram.msg_iovlen = message.size();
-        if (::sendmsg(socketFd, &datagram, MSG_NOSIGNAL) >= 0) return;
-        // Only a daemon that went away or restarted is worth connecting to again.
-        if (errno != ECONNREFUSED && errno != ENOTCONN && errno != EPIPE) return;
-        closeSocket();
+QByteArray joined(const std::vector<iovec>& parts) {
+    QByteArray text;
+    for (const iovec& piece : parts)
+        text.append(static_cast<const char*>(piece.iov_base),
+                    static_cast<qsizetype>(piece.iov_len));
+    return text;
+}
+
+// Where no journal takes the line: the C library's syslog, which finds no daemon quietly.
+void sendToSyslog(Priority priority, const std::vector<iovec>& parts) {
+    if (!syslogOpened) {
+        ::openlog(SystemLog::identifier.constData(), LOG_PID, LOG_USER);
+        syslogOpened = true;
     }
+    ::syslog(static_cast<int>(priority), "%s", joined(parts).constData());
 }
 
 void writeAll(int fd, std::vector<iovec> parts) {
@@ -167,7 +102,8 @@ QByteArray priorityField(Priority priority) {
 
 // One entry with the message's parts joined, its priority, the identifier journalctl -t
 // selects, and for relayed output the source it came from.
-bool sendToJournal(Priority priority, bool fromAgent, const std::vector<iovec>& parts) {
+bool sendToJournal(Priority priority, bool fromAgent, const std::vector<iovec>& parts,
+                   const SystemLog::Fields& extra) {
     if (!journalRuns()) return false;
     static const QByteArray identifierField = "SYSLOG_IDENTIFIER=" + SystemLog::identifier;
     journalMessage.resize(0);
@@ -178,10 +114,11 @@ bool sendToJournal(Priority priority, bool fromAgent, const std::vector<iovec>& 
     const QByteArray priorityText = priorityField(priority);
     std::vector<iovec> fields{part(journalMessage), part(priorityText), part(identifierField)};
     if (fromAgent) fields.push_back(part(agentSourceField));
-    const int count = static_cast<int>(fields.size());
-    const int result = journalSender ? journalSender(fields.data(), count)
-                                     : sd_journal_sendv(fields.data(), count);
-    return result >= 0;
+    std::vector<QByteArray> own;
+    own.reserve(static_cast<size_t>(extra.size()));
+    for (const SystemLog::Field& field : extra)
+        fields.push_back(part(own.emplace_back(field.name + '=' + field.value.toUtf8())));
+    return sd_journal_sendv(fields.data(), static_cast<int>(fields.size())) >= 0;
 }
 
 bool isNullDevice(const struct stat& status) {
@@ -210,8 +147,9 @@ StderrTarget standardErrorTarget() {
     return *stderrTarget;
 }
 
-void emitLine(Priority priority, bool fromAgent, std::vector<iovec> parts) {
-    const bool journaled = sendToJournal(priority, fromAgent, parts);
+void emitLine(Priority priority, bool fromAgent, std::vector<iovec> parts,
+              const SystemLog::Fields& fields = {}) {
+    const bool journaled = sendToJournal(priority, fromAgent, parts, fields);
     if (!journaled) sendToSyslog(priority, parts);
     const StderrTarget target = standardErrorTarget();
     if (target == StderrTarget::nowhere || (journaled && target == StderrTarget::journal)) return;
@@ -255,17 +193,21 @@ QString SystemLog::formatLine(const char* format, const QVariantList& args) {
     return out;
 }
 
-void SystemLog::write(const QString& line, Priority priority) {
+void SystemLog::write(const QString& line, Priority priority, const Fields& fields) {
     QMutexLocker lock(&logMutex);
     if (currentSink) {
         currentSink(line);
         return;
     }
     const QByteArray bytes = line.toUtf8();
-    emitLine(priority, false, {part(bytes)});
+    emitLine(priority, false, {part(bytes)}, fields);
 }
 
 void SystemLog::relay(const char* prefix, QByteArrayView utf8) {
+    // The agent ends its lines with a line feed; the entry is the line without it.
+    while (!utf8.isEmpty() && (utf8.back() == '\n' || utf8.back() == '\r'))
+        utf8.chop(1);
+    if (utf8.isEmpty()) return;
     QMutexLocker lock(&logMutex);
     if (currentSink) {
         currentSink(QString::fromUtf8(prefix) + QString::fromUtf8(utf8));
@@ -279,18 +221,18 @@ void SystemLog::setSink(Sink sink) {
     currentSink = std::move(sink);
 }
 
-void SystemLog::setSocketPath(const QByteArray& path, std::chrono::milliseconds connectRetry) {
-    QMutexLocker lock(&logMutex);
-    closeSocket();
-    lastFailedConnect.reset();
-    retryAfter = connectRetry;
-    socketPath = path.isEmpty() ? defaultSocketPath : path;
+void SystemLog::lines(const QString& prefix, const QString& text) {
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (line.trimmed().isEmpty()) continue;
+        write(line.startsWith(prefix) ? line : prefix + line);
+    }
 }
 
-void SystemLog::setJournal(const QByteArray& socketPath, JournalSender sender) {
+void SystemLog::recheckOutputs() {
     QMutexLocker lock(&logMutex);
-    journalSocket = socketPath.isEmpty() ? defaultJournalSocket : socketPath;
-    journalSender = std::move(sender);
     journalCheckedAt.reset();
     stderrTarget.reset();
+    if (syslogOpened) ::closelog();
+    syslogOpened = false;
 }

@@ -67,7 +67,7 @@ TEST_F(PairFlowTest, ApprovedPairingReturnsTheSessionTheAgentWrote) {
     EXPECT_EQ(prompts[0], (PairPrompt{url, QStringLiteral("WXYZ-0001")}));
     EXPECT_TRUE(log.contains(
         QStringLiteral("tarnix pair: Open <http://console.test:1/devices/new?code=WXYZ-0001> "
-                       "to approve\n")))
+                       "to approve")))
         << log.join(u'|').toStdString();
 }
 

@@ -52,7 +52,8 @@ TEST(PairOutputSplit, CharactersCutByEveryReadAreLoggedOnceAndTheLinkStillFound)
         ASSERT_TRUE(result.has_value());
 
         EXPECT_EQ(logged(log, QStringLiteral("tarnix pair: ")),
-                  QString::fromUtf8(row.utf8 + approval));
+                  QString::fromUtf8(row.utf8 + approval).remove(u'\n'))
+            << "every character once; the line feeds part the entries";
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].code, QStringLiteral("AB"));
         EXPECT_EQ(opened, QList<QUrl>{QUrl(QString::fromUtf8(approval.trimmed()))});
@@ -73,6 +74,7 @@ TEST(VenvOutputSplit, CharactersCutByEveryReadAreLoggedOnce) {
         EXPECT_TRUE(runTask(venv.bootstrap(), std::chrono::seconds(30)));
         SystemLog::setSink({});
         EXPECT_EQ(venv.state(), VenvBootstrapper::State::done());
-        EXPECT_EQ(logged(log, QStringLiteral("tarnix venv: ")), row.text() + row.text());
+        EXPECT_EQ(logged(log, QStringLiteral("tarnix venv: ")),
+                  QString(row.text() + row.text()).remove(u'\n'));
     }
 }

@@ -6,14 +6,19 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(SystemLog, FormatsThePlaceholdersInOrder) {
@@ -40,36 +45,41 @@ TEST(SystemLog, SendsLinesToTheSinkWithArgumentsOfAnyKind) {
 
 namespace {
 
-// A log daemon of the test's own: a datagram socket below the test's home.
-class LogDaemon {
+// A datagram socket of the test's own that records what is sent to it.
+class Listener {
 public:
-    explicit LogDaemon(const QByteArray& path)
-        : m_path(path) {
-        ::unlink(path.constData());
+    explicit Listener(const QString& path)
+        : m_path(QFile::encodeName(path)) {
+        ::unlink(m_path.constData());
         m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        std::memcpy(address.sun_path, m_path.constData(), static_cast<size_t>(m_path.size()));
         if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(m_fd);
             m_fd = -1;
         }
     }
-    ~LogDaemon() {
+    ~Listener() {
         if (m_fd >= 0) ::close(m_fd);
-        ::unlink(m_path.constData());
     }
     bool listening() const { return m_fd >= 0; }
+    // Closed but left in place: a journal that went away, whose socket refuses.
+    void stop() {
+        ::close(m_fd);
+        m_fd = -1;
+    }
 
     // Every datagram waiting, each one whole.
     QList<QByteArray> received() const {
         QList<QByteArray> datagrams;
         QByteArray buffer(1 << 20, '\0');
-        for (;;) {
+        while (m_fd >= 0) {
             const ssize_t size = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (size < 0) return datagrams;
+            if (size < 0) break;
             datagrams << buffer.first(size);
         }
+        return datagrams;
     }
 
 private:
@@ -77,241 +87,229 @@ private:
     int m_fd = -1;
 };
 
-// The test's standard error goes to a file until this goes.
-class CapturedStderr {
-public:
-    explicit CapturedStderr(const QString& file) {
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        const int fd = ::open(QFile::encodeName(file).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
+// The journal's native datagram: NAME=value lines, or NAME, a little-endian 64-bit length and
+// the value for one that holds a line feed.
+QList<QByteArray> journalFields(const QByteArray& datagram) {
+    QList<QByteArray> fields;
+    qsizetype at = 0;
+    while (at < datagram.size()) {
+        const qsizetype end = datagram.indexOf('\n', at);
+        const qsizetype equals = datagram.indexOf('=', at);
+        if (end < 0) return fields << "unterminated: " + datagram.mid(at);
+        if (equals >= 0 && equals < end) {
+            fields << datagram.mid(at, end - at);
+            at = end + 1;
+            continue;
+        }
+        const QByteArray name = datagram.mid(at, end - at);
+        quint64 size = 0;
+        for (int i = 7; i >= 0; --i)
+            size = (size << 8) | static_cast<quint8>(datagram.at(end + 1 + i));
+        fields << name + '=' + datagram.mid(end + 9, static_cast<qsizetype>(size));
+        at = end + 9 + static_cast<qsizetype>(size) + 1;
     }
-    ~CapturedStderr() {
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-    }
-
-private:
-    int m_saved = -1;
-};
-
-// Where the journal would be: a socket of the test's own, or none, so no test line reaches the
-// machine's journal; what libsystemd would have been handed is kept as fields.
-class FakeJournal {
-public:
-    FakeJournal(const TempHome& home, bool running)
-        : m_socket(QFile::encodeName(home.file("journal.sock"))) {
-        if (running) m_listener.emplace(m_socket);
-        SystemLog::setJournal(m_socket, [this](const iovec* fields, int count) {
-            QList<QByteArray> entry;
-            for (int i = 0; i < count; ++i)
-                entry << QByteArray(static_cast<const char*>(fields[i].iov_base),
-                                    static_cast<qsizetype>(fields[i].iov_len));
-            entries << entry;
-            return result;
-        });
-    }
-    ~FakeJournal() { SystemLog::setJournal({}, {}); }
-
-    QList<QList<QByteArray>> entries;
-    int result = 0;
-
-private:
-    QByteArray m_socket;
-    std::optional<LogDaemon> m_listener;
-};
-
-QByteArray payload(const QByteArray& datagram) {
-    static const QRegularExpression header(QStringLiteral(
-        "^<1[1-4]>[A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] tarnix-shell: "));
-    const auto match =
-        header.match(QString::fromLatin1(datagram.first(std::min<qsizetype>(64, datagram.size()))));
-    return match.hasMatch() ? datagram.mid(match.capturedLength())
-                            : QByteArray("no header: ") + datagram.left(64);
+    return fields;
 }
+
+// glibc's syslog line, "<PRI>Mmm dd hh:mm:ss tarnix-shell[PID]: text": the priority and text.
+std::pair<int, QByteArray> syslogLine(const QByteArray& datagram) {
+    static const QRegularExpression line(
+        QStringLiteral("^<([0-9]+)>[A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] "
+                       "tarnix-shell\\[[0-9]+\\]: (.*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto match = line.match(QString::fromUtf8(datagram));
+    if (!match.hasMatch()) return {-1, datagram};
+    return {match.captured(1).toInt(), match.captured(2).toUtf8()};
+}
+
+// The machine as the log sees it, in a child process with mounts of its own: the folder
+// `run` is /run (with or without systemd/journal/socket) and `dev` is /dev (with or without
+// log). libsystemd and the C library write to fixed paths, so this is how the real ones are
+// pointed at the test's listeners; nothing outside the child changes.
+class PrivateMachine {
+public:
+    PrivateMachine(const TempHome& home)
+        : m_home(home) {
+        QDir().mkpath(home.file("run/systemd/journal"));
+        QDir().mkpath(home.file("dev"));
+    }
+    QString journalSocket() const { return m_home.file("run/systemd/journal/socket"); }
+    QString syslogSocket() const { return m_home.file("dev/log"); }
+
+    // Runs `body` there with standard error in the file `stderr`; false when this machine
+    // cannot give a process mounts of its own (not root).
+    bool run(const std::function<void()>& body) const {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int err = ::open(QFile::encodeName(m_home.file("stderr")).constData(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ::dup2(err, STDERR_FILENO);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(77);
+            const QByteArray run = QFile::encodeName(m_home.file("run"));
+            const QByteArray dev = QFile::encodeName(m_home.file("dev"));
+            if (::mount(run.constData(), "/run", nullptr, MS_BIND, nullptr) != 0 ||
+                ::mount(dev.constData(), "/dev", nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(78);
+            SystemLog::recheckOutputs();
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        return true;
+    }
+
+private:
+    const TempHome& m_home;
+};
+
+#define RUN_IN(machine, body)                                                                      \
+    if (!(machine).run(body)) GTEST_SKIP() << "no private mounts here (needs root)"
 
 } // namespace
 
-TEST(SystemLog, SendsEveryLineWholeToSyslogAndStandardError) {
+// Through libsystemd itself: every entry carries its priority, the identifier journalctl -t
+// selects and its own fields; a relayed chunk comes whole (64 KiB) without its final line
+// feed, and syslog stays unused while the journal takes the lines.
+TEST(SystemLog, SendsEachLineToTheJournalWithItsPriorityIdentifierAndFields) {
     TempHome home;
-    FakeJournal none(home, false);
-    LogDaemon daemon(QFile::encodeName(home.file("log.sock")));
-    ASSERT_TRUE(daemon.listening());
-    SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
-    // 64 KiB of agent output, several lines, placeholders that must stay text, UTF-8.
+    PrivateMachine machine(home);
+    Listener journal(machine.journalSocket());
+    Listener syslog(machine.syslogSocket());
+    ASSERT_TRUE(journal.listening() && syslog.listening());
     QByteArray chunk;
     while (chunk.size() < (64 << 10) - 40)
         chunk += "engine: 100% of %s %d %@ loaded \xe2\x9c\x93\n";
-    {
-        CapturedStderr captured(home.file("stderr"));
-        SystemLog::relay("tarnix agent: ", chunk);
-        SystemLog::log("tarnix agent exited with %d", 3);
-    }
-    const QList<QByteArray> datagrams = daemon.received();
-    SystemLog::setSocketPath({});
-
-    ASSERT_EQ(datagrams.size(), 2);
-    EXPECT_EQ(payload(datagrams[0]), "tarnix agent: " + chunk);
-    EXPECT_EQ(payload(datagrams[1]), "tarnix agent exited with 3");
-    EXPECT_EQ(home.read("stderr"), "tarnix agent: " + chunk + "\ntarnix agent exited with 3\n");
-}
-
-TEST(SystemLog, ConnectsAgainWhenTheLogDaemonRestarts) {
-    TempHome home;
-    FakeJournal none(home, false);
-    const QByteArray path = QFile::encodeName(home.file("log.sock"));
-    CapturedStderr quiet(home.file("stderr"));
-    {
-        LogDaemon first(path);
-        SystemLog::setSocketPath(path);
-        SystemLog::log("tarnix: one");
-        ASSERT_EQ(first.received().size(), 1);
-    }
-    LogDaemon second(path);
-    SystemLog::log("tarnix: two");
-    const QList<QByteArray> datagrams = second.received();
-    SystemLog::setSocketPath({});
-    ASSERT_EQ(datagrams.size(), 1);
-    EXPECT_EQ(payload(datagrams[0]), "tarnix: two");
-}
-
-TEST(SystemLog, ReachesADaemonThatStartsLaterOnceTheRetryWaitIsOver) {
-    using namespace std::chrono_literals;
-    struct Case {
-        const char* name;
-        std::chrono::milliseconds retry;
-        qsizetype delivered;
-    };
-    const Case cases[] = {{"no wait", 0ms, 1}, {"within the wait", 3600s, 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempHome home;
-        FakeJournal none(home, false);
-        const QByteArray path = QFile::encodeName(home.file("log.sock"));
-        CapturedStderr quiet(home.file("stderr"));
-        SystemLog::setSocketPath(path, c.retry);
-        SystemLog::log("tarnix: before the daemon");
-        LogDaemon daemon(path);
-        SystemLog::log("tarnix: after it started");
-        const QList<QByteArray> datagrams = daemon.received();
-        SystemLog::setSocketPath({});
-        ASSERT_EQ(datagrams.size(), c.delivered);
-        if (c.delivered) {
-            EXPECT_EQ(payload(datagrams[0]), "tarnix: after it started");
-        }
-        EXPECT_EQ(home.read("stderr"), "tarnix: before the daemon\ntarnix: after it started\n");
-    }
-}
-
-TEST(SystemLog, RelaysChildOutputToTheSinkAsOneLine) {
-    QStringList lines;
-    SystemLog::setSink([&](const QString& line) { lines << line; });
-    SystemLog::relay("tarnix agent: ", "caf\xc3\xa9 100%d\n");
-    SystemLog::setSink({});
-    EXPECT_EQ(lines, QStringList({QStringLiteral("tarnix agent: caf\u00e9 100%d\n")}));
-}
-
-TEST(SystemLog, SendsEachLineToTheJournalWithItsPriorityAndIdentifier) {
-    TempHome home;
-    LogDaemon syslog(QFile::encodeName(home.file("log.sock")));
-    SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
-    FakeJournal journal(home, true);
-    {
-        CapturedStderr captured(home.file("stderr"));
+    RUN_IN(machine, [&] {
         SystemLog::error("tarnix: systemctl %@ failed: %@", QStringLiteral("start"), "exit 1");
         SystemLog::warning("tarnix: ignoring %@", QStringLiteral("a.json"));
+        SystemLog::entry(SystemLog::Priority::error, {{"TARNIX_STATE", "crashing"}},
+                         "tarnix agent: unexpected exit (#%d)", 3);
         SystemLog::log("tarnix agent exited with %d", 0);
         SystemLog::relay("tarnix agent: ", "loading\nready\n");
-    }
-    const QList<QByteArray> datagrams = syslog.received();
-    SystemLog::setSocketPath({});
+        SystemLog::relay("tarnix agent: ", chunk);
+        SystemLog::relay("tarnix agent: ", "\n");
+    });
 
-    const QByteArray id = "SYSLOG_IDENTIFIER=tarnix-shell";
-    EXPECT_EQ(
-        journal.entries,
-        (QList<QList<QByteArray>>{
-            {"MESSAGE=tarnix: systemctl start failed: exit 1", "PRIORITY=3", id},
-            {"MESSAGE=tarnix: ignoring a.json", "PRIORITY=4", id},
-            {"MESSAGE=tarnix agent exited with 0", "PRIORITY=5", id},
-            {"MESSAGE=tarnix agent: loading\nready\n", "PRIORITY=6", id, "TARNIX_SOURCE=agent"},
-        }));
-    EXPECT_TRUE(datagrams.isEmpty()) << "syslog is only the fallback";
+    // Each entry as its fields joined by " | ", readable when it differs.
+    QStringList entries;
+    for (const QByteArray& datagram : journal.received())
+        entries << QString::fromUtf8(journalFields(datagram).join(" | "));
+    const QString id = QStringLiteral("SYSLOG_IDENTIFIER=tarnix-shell");
+    EXPECT_EQ(entries, QStringList({
+                           "MESSAGE=tarnix: systemctl start failed: exit 1 | PRIORITY=3 | " + id,
+                           "MESSAGE=tarnix: ignoring a.json | PRIORITY=4 | " + id,
+                           "MESSAGE=tarnix agent: unexpected exit (#3) | PRIORITY=3 | " + id +
+                               " | TARNIX_STATE=crashing",
+                           "MESSAGE=tarnix agent exited with 0 | PRIORITY=6 | " + id,
+                           "MESSAGE=tarnix agent: loading\nready | PRIORITY=6 | " + id +
+                               " | TARNIX_SOURCE=agent",
+                           "MESSAGE=tarnix agent: " + QString::fromUtf8(chunk.chopped(1)) +
+                               " | PRIORITY=6 | " + id + " | TARNIX_SOURCE=agent",
+                       }));
+    EXPECT_TRUE(syslog.received().isEmpty()) << "syslog is only the fallback";
     EXPECT_EQ(home.read("stderr"), "tarnix: systemctl start failed: exit 1\n"
                                    "tarnix: ignoring a.json\n"
+                                   "tarnix agent: unexpected exit (#3)\n"
                                    "tarnix agent exited with 0\n"
-                                   "tarnix agent: loading\nready\n\n");
+                                   "tarnix agent: loading\nready\n"
+                                   "tarnix agent: " +
+                                       chunk);
 }
 
+// Without a journal, or with one whose socket refuses, syslog(3) takes each line with its
+// priority (facility user: 8 + priority).
 TEST(SystemLog, FallsBackToSyslogWithThePriorityWhereNoJournalTakesTheLine) {
     struct Case {
         const char* name;
-        bool journalRunning;
-        int journalResult;
+        bool journalSocket;
     };
-    const Case cases[] = {{"no journal socket", false, 0},
-                          {"the journal refuses", true, -ECONNREFUSED}};
+    const Case cases[] = {{"no journal socket", false}, {"the journal refuses", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        LogDaemon syslog(QFile::encodeName(home.file("log.sock")));
-        SystemLog::setSocketPath(QFile::encodeName(home.file("log.sock")));
-        FakeJournal journal(home, c.journalRunning);
-        journal.result = c.journalResult;
-        {
-            CapturedStderr captured(home.file("stderr"));
+        PrivateMachine machine(home);
+        std::optional<Listener> journal;
+        if (c.journalSocket) journal.emplace(machine.journalSocket()).stop();
+        Listener syslog(machine.syslogSocket());
+        RUN_IN(machine, [] {
             SystemLog::error("tarnix: one");
-            SystemLog::warning("tarnix: two");
-            SystemLog::relay("tarnix agent: ", "three");
-        }
-        const QList<QByteArray> datagrams = syslog.received();
-        SystemLog::setSocketPath({});
-        EXPECT_EQ(journal.entries.size(), c.journalRunning ? 3 : 0);
-        ASSERT_EQ(datagrams.size(), 3);
-        EXPECT_TRUE(datagrams[0].startsWith("<11>"));
-        EXPECT_TRUE(datagrams[1].startsWith("<12>"));
-        EXPECT_TRUE(datagrams[2].startsWith("<14>"));
-        EXPECT_EQ(payload(datagrams[0]), "tarnix: one");
-        EXPECT_EQ(payload(datagrams[2]), "tarnix agent: three");
-        EXPECT_EQ(home.read("stderr"), "tarnix: one\ntarnix: two\ntarnix agent: three\n");
+            SystemLog::warning("tarnix: two %d%%", 100);
+            SystemLog::relay("tarnix agent: ", "three %s\n");
+        });
+        QList<std::pair<int, QByteArray>> lines;
+        for (const QByteArray& datagram : syslog.received())
+            lines << syslogLine(datagram);
+        EXPECT_EQ(lines, (QList<std::pair<int, QByteArray>>{{11, "tarnix: one"},
+                                                            {12, "tarnix: two 100%"},
+                                                            {14, "tarnix agent: three %s"}}));
+        EXPECT_EQ(home.read("stderr"), "tarnix: one\ntarnix: two 100%\ntarnix agent: three %s\n");
     }
 }
 
+// A program the service manager started often has standard error in the journal already: a
+// second copy there would show every line twice.
 TEST(SystemLog, LeavesOutTheStandardErrorCopyWhenThatStreamIsTheJournal) {
-    TempHome home;
-    const QByteArray saved = qgetenv("JOURNAL_STREAM");
     struct Case {
         const char* name;
         bool sameStream;
-        int journalResult;
+        bool journalListens;
         QByteArray expected;
     };
     const Case cases[] = {
-        {"standard error is the journal", true, 0, ""},
-        {"another stream", false, 0, "tarnix: one\n"},
-        {"the journal refused the line", true, -ECONNREFUSED, "tarnix: one\n"},
+        {"standard error is the journal", true, true, ""},
+        {"another stream", false, true, "tarnix: one\n"},
+        {"the journal refused the line", true, false, "tarnix: one\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            CapturedStderr captured(home.file("stderr"));
+        TempHome home;
+        PrivateMachine machine(home);
+        Listener journal(machine.journalSocket());
+        if (!c.journalListens) journal.stop();
+        RUN_IN(machine, [&c] {
             struct stat status {};
-            ASSERT_EQ(::fstat(STDERR_FILENO, &status), 0);
+            ::fstat(STDERR_FILENO, &status);
             const auto inode = static_cast<qulonglong>(status.st_ino) + (c.sameStream ? 0 : 1);
             qputenv("JOURNAL_STREAM", QByteArray::number(static_cast<qulonglong>(status.st_dev)) +
                                           ':' + QByteArray::number(inode));
-            FakeJournal journal(home, true);
-            journal.result = c.journalResult;
-            SystemLog::setSocketPath(QFile::encodeName(home.file("no-syslog.sock")));
+            SystemLog::recheckOutputs();
             SystemLog::error("tarnix: one");
-            SystemLog::setSocketPath({});
-        }
+        });
         EXPECT_EQ(home.read("stderr"), c.expected);
+        EXPECT_EQ(journal.received().size(), c.journalListens ? 1 : 0);
     }
-    if (saved.isNull())
-        qunsetenv("JOURNAL_STREAM");
-    else
-        qputenv("JOURNAL_STREAM", saved);
+}
+
+TEST(SystemLog, RelaysChildOutputToTheSinkWithoutItsFinalLineFeeds) {
+    QStringList lines;
+    SystemLog::setSink([&](const QString& line) { lines << line; });
+    SystemLog::relay("tarnix agent: ", "caf\xc3\xa9 100%d\n");
+    SystemLog::relay("tarnix agent: ", "two\nlines\r\n\n");
+    SystemLog::relay("tarnix agent: ", "\n");
+    SystemLog::setSink({});
+    EXPECT_EQ(lines, QStringList({QStringLiteral("tarnix agent: caf\u00e9 100%d"),
+                                  QStringLiteral("tarnix agent: two\nlines")}));
+}
+
+// A helper's output is one entry per line; a console script that already names itself keeps
+// one prefix, not two.
+TEST(SystemLog, LogsAHelpersOutputLineByLineUnderOnePrefix) {
+    QStringList lines;
+    SystemLog::setSink([&](const QString& line) { lines << line; });
+    SystemLog::lines(QStringLiteral("tarnix uninstall: "),
+                     QStringLiteral("tarnix uninstall: machine deregistered\n"
+                                    "removing ~/.tarnix\r\n\n   \n"
+                                    "  indented 100%d\n"
+                                    "tarnix uninstallation"));
+    SystemLog::setSink({});
+    EXPECT_EQ(lines, QStringList({"tarnix uninstall: machine deregistered",
+                                  "tarnix uninstall: removing ~/.tarnix",
+                                  "tarnix uninstall:   indented 100%d",
+                                  "tarnix uninstall: tarnix uninstallation"}));
 }

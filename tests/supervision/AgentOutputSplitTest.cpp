@@ -6,7 +6,8 @@ namespace {
 class AgentOutputSplitTest : public SupervisionFixture {};
 
 // The agent writes one byte per read on both streams: standard output reaches onLine, and
-// standard error the log file and the system log, each character once.
+// standard error the log file and the system log, each character once (the log's entries
+// without their final line feeds).
 TEST_F(AgentOutputSplitTest, CharactersCutByEveryReadReachEveryReaderOnce) {
     for (const SplitText& row : splitTexts()) {
         SCOPED_TRACE(row.name);
@@ -29,7 +30,8 @@ TEST_F(AgentOutputSplitTest, CharactersCutByEveryReadReachEveryReaderOnce) {
         QString relayed;
         for (const QString& line : linesStartingWith(QStringLiteral("tarnix agent: ")))
             relayed += line.mid(QStringLiteral("tarnix agent: ").size());
-        EXPECT_EQ(relayed, row.text());
+        EXPECT_EQ(relayed, QString(row.text()).remove(u'\n'))
+            << "each character once; a chunk's final line feed ends its entry";
         ASSERT_TRUE(runTask(supervisor.stop()));
     }
 }

@@ -36,7 +36,7 @@ public:
     void add(const QByteArray& bytes) {
         const auto text = Text::decodeUtf8(bytes);
         if (!text || text->isEmpty()) return;
-        SystemLog::log("tarnix uninstall: %@", *text);
+        SystemLog::lines(QStringLiteral("tarnix uninstall: "), *text);
         const QStringList lines = text->split(u'\n', Qt::SkipEmptyParts);
         for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
             if (it->trimmed().isEmpty()) continue;

@@ -270,6 +270,8 @@ QCoro::Task<> Updater::apply() {
     if (!self) co_return;
     if (failure) {
         m_applying = false;
+        SystemLog::entry(SystemLog::Priority::error, {{"TARNIX_STATE", "updateFailed"}},
+                         "tarnix: update failed: %@", *failure);
         setStatus(Status::failed(failedPrefix + *failure));
         co_return;
     }

@@ -256,7 +256,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
                          *unread -= bytes.size();
                          const auto text = decoder->decode(bytes);
                          if (!text || text->isEmpty()) return;
-                         SystemLog::log("tarnix pair: %@", *text);
+                         SystemLog::lines(QStringLiteral("tarnix pair: "), *text);
                          if (const auto prompt = buffer->appendAndParse(*text))
                              fire(*prompt);
                          else

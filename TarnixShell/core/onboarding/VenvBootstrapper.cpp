@@ -134,7 +134,7 @@ QCoro::Task<int> VenvBootstrapper::runScript(QString script) {
     QObject::connect(child, &QProcess::readyReadStandardOutput, child, [child, decoder, self] {
         const auto text = decoder->decode(child->readAllStandardOutput());
         if (!text || text->isEmpty()) return;
-        SystemLog::log("tarnix venv: %@", *text);
+        SystemLog::lines(QStringLiteral("tarnix venv: "), *text);
         const auto line = progressLine(*text);
         // Output that arrives after the run has ended never overwrites its outcome.
         if (line && self && self->m_state.isRunning()) publish(State::running(*line));

@@ -276,7 +276,8 @@ QCoro::Task<> AgentSupervisor::spawnChild() {
     if (m_reaping) co_return;
     const auto binary = locateBinary();
     if (!binary) {
-        SystemLog::error("tarnix: provider binary not found");
+        SystemLog::entry(SystemLog::Priority::error, {{"TARNIX_STATE", "agentFailed"}},
+                         "tarnix: provider binary not found");
         co_return;
     }
     QPointer self(this);
@@ -312,7 +313,8 @@ void AgentSupervisor::launch(const QString& binary) {
 
     process->start();
     if (!process->waitForStarted(static_cast<int>(m_options.policy.toolTimeout.count()))) {
-        SystemLog::error("tarnix: failed to launch agent: %@", process->errorString());
+        SystemLog::entry(SystemLog::Priority::error, {{"TARNIX_STATE", "agentFailed"}},
+                         "tarnix: failed to launch agent: %@", process->errorString());
         process->disconnect(this);
         process->deleteLater();
         return;
@@ -325,7 +327,10 @@ void AgentSupervisor::launch(const QString& binary) {
 
 void AgentSupervisor::handleExit(QProcess* process, int status) {
     process->deleteLater();
-    SystemLog::log("tarnix agent exited with %d", status);
+    SystemLog::entry(
+        SystemLog::Priority::info,
+        {{"TARNIX_STATE", "agentExited"}, {"TARNIX_EXIT_STATUS", QString::number(status)}},
+        "tarnix agent exited with %d", status);
     // A child that was already released or replaced must not disturb the current one.
     if (process != m_process) return;
     m_process = nullptr;
@@ -344,8 +349,13 @@ void AgentSupervisor::handleExit(QProcess* process, int status) {
         if (m_crashCount >= policy.crashLoopThreshold && onCrashLoop) onCrashLoop(m_crashCount);
         delay = m_restartBackoff;
     }
-    SystemLog::warning("tarnix agent: unexpected exit (#%d); respawning in %.0fs", m_crashCount,
-                       static_cast<double>(delay.count()) / 1000.0);
+    // A restart is a recovered fault; a crash loop needs the owner.
+    const bool looping = m_crashCount >= policy.crashLoopThreshold;
+    SystemLog::entry(looping ? SystemLog::Priority::error : SystemLog::Priority::warning,
+                     {{"TARNIX_STATE", looping ? "crashing" : "restarting"},
+                      {"TARNIX_CRASH_COUNT", QString::number(m_crashCount)}},
+                     "tarnix agent: unexpected exit (#%d); respawning in %.0fs", m_crashCount,
+                     static_cast<double>(delay.count()) / 1000.0);
     scheduleRestart(delay);
 }
 
