@@ -9,6 +9,7 @@
 #include "core/base/AutostartSwitch.h"
 #include "core/base/HttpClient.h"
 #include "core/base/Settings.h"
+#include "core/maintenance/Installation.h"
 #include "core/maintenance/Uninstaller.h"
 #include "core/maintenance/UpdateSource.h"
 #include "core/menubar/MenuBarController.h"
@@ -83,6 +84,7 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
         QPointer motion(new ReducedMotion(ReducedMotionPolicy::system(), this));
         services.reducedMotion = [motion] { return motion && motion->reduced(); };
     }
+    services.packaged = [] { return Installation::packaged(); };
     m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
                                    std::move(services), policy.menuBar);
     new ServingConditionsWatch(*m_menu, *new UPowerMonitor(m_menu), *new IdleMonitor(m_menu), {},

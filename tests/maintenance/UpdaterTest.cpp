@@ -333,6 +333,30 @@ TEST_F(UpdaterTest, OneUpdateAtATime) {
     EXPECT_EQ(console.requests().size(), requests.size() + 2);
 }
 
+// The package manager owns a packaged copy: a check offers nothing and starts nothing, even
+// below the minimum, and an update asked for anyway fails saying where updates come from,
+// without a download.
+TEST_F(UpdaterTest, APackagedCopyNeverUpdatesItself) {
+    config.packaged = true;
+    config.runningVersion = "1.9.9";
+    servePolicy(R"({"latest":"2.1","minSupported":"2.0","notice":"maintenance at noon"})");
+    console.reply("/agent/app", {200, "never fetched"});
+    auto updater = makeUpdater();
+
+    ASSERT_TRUE(runTask(updater->check(true), 5s));
+    EXPECT_EQ(updater->status(), Status::upToDate());
+    EXPECT_EQ(updater->notice(), QStringLiteral("maintenance at noon")) << "notices still show";
+
+    ASSERT_TRUE(runTask(updater->apply(), 5s));
+    EXPECT_EQ(updater->status(),
+              Status::failed("Update failed: updates come through the package manager"));
+    for (const auto& request : console.requests())
+        EXPECT_NE(request.path, "/agent/app");
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(workRootEmpty());
+    EXPECT_FALSE(QFile::exists(config.installLocation));
+}
+
 TEST_F(UpdaterTest, ApplyWithoutAnOfferInstallsLatest) {
     auto updater = makeUpdater();
     console.reply("/agent/app", {500, "oops"});

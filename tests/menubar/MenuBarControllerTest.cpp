@@ -835,6 +835,45 @@ TEST(MenuBarController, UninstallConfirmation) {
     }
 }
 
+// A packaged copy names the package manager's command, removes only the owner's own setup
+// when asked (the script and the local removal run), and leaves its files to the package.
+TEST(MenuBarController, APackagedCopyLeavesItsProgramToThePackageManager) {
+    for (const int answer : {1, 0}) {
+        SCOPED_TRACE(answer);
+        MenuBarFixture f;
+        f.packaged = true;
+        f.presenter.alertAnswers = {answer};
+        ASSERT_TRUE(runTask(f.controller().confirmUninstall()));
+        ASSERT_EQ(f.presenter.alerts.size(), 1);
+        const Alert& alert = f.presenter.alerts.first();
+        EXPECT_EQ(alert.message, "Uninstall Tarnix?");
+        EXPECT_TRUE(alert.informative.contains("run sudo apt remove tarnix-shell."))
+            << alert.informative.toStdString();
+        EXPECT_EQ(alert.buttons, QStringList({"Deregister and remove my files", "Cancel"}));
+        EXPECT_EQ(alert.defaultButton, 1) << "Return cancels";
+        const bool confirmed = answer == 0;
+        EXPECT_EQ(f.ranScripts, confirmed ? QList<QByteArray>{"exit 0\n"} : QList<QByteArray>());
+        EXPECT_EQ(f.trashed, 0) << "the package's files are the package manager's";
+        EXPECT_EQ(f.presenter.terminations, confirmed ? 1 : 0);
+    }
+
+    MenuBarFixture f;
+    f.packaged = true;
+    f.presenter.alertAnswers = {0};
+    ASSERT_TRUE(runTask(f.controller().checkUpdates()));
+    EXPECT_TRUE(f.updater.checks.isEmpty());
+    ASSERT_EQ(f.presenter.alerts.size(), 1);
+    EXPECT_EQ(f.presenter.alerts[0].message, "Updates come through the package manager");
+    EXPECT_TRUE(f.presenter.alerts[0].informative.contains("sudo apt update && sudo apt upgrade"));
+
+    MenuBarFixture own;
+    own.presenter.alertAnswers = {0};
+    ASSERT_TRUE(runTask(own.controller().checkUpdates()));
+    EXPECT_EQ(own.updater.checks.size(), 1);
+    for (const Alert& alert : own.presenter.alerts)
+        EXPECT_NE(alert.message, "Updates come through the package manager");
+}
+
 TEST(MenuBarController, FailedUninstallKeepsTheApplicationAndSaysWhy) {
     struct Case {
         const char* name;

@@ -107,6 +107,7 @@ public:
             services.trashSelf = [this] { ++trashed; };
             services.modelsConfigured = [this] { return modelsConfigured; };
             services.reducedMotion = [this] { return reducedMotion; };
+            services.packaged = [this] { return packaged; };
             m_controller = std::make_unique<MenuBarController>(state, agent, updater, presenter,
                                                                services, m_policy, clock);
         }
@@ -135,6 +136,7 @@ public:
     int trashed = 0;
     bool modelsConfigured = true;
     bool reducedMotion = false;
+    bool packaged = false;
 
 private:
     MenuBarPolicy m_policy;

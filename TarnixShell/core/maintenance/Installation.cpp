@@ -16,6 +16,16 @@ QString Installation::runningPrefix() {
     return QFileInfo(bin.absoluteFilePath(QStringLiteral(".."))).canonicalFilePath();
 }
 
+bool Installation::packaged(const QString& prefix) {
+    if (prefix.isEmpty()) return false;
+    return QDir::cleanPath(prefix) == QLatin1String("/usr") ||
+           QFileInfo(prefix + QStringLiteral("/share/tarnix/packaged")).isFile();
+}
+
+bool Installation::packaged() {
+    return packaged(runningPrefix());
+}
+
 QString Installation::trustedKeysFolder(const QString& prefix) {
     return prefix + QStringLiteral("/share/tarnix/trusted-keys");
 }

@@ -16,6 +16,17 @@ public:
     // folder; none (empty) otherwise, for example when run from a build directory.
     static QString runningPrefix();
 
+    // Whether the package manager owns the copy at `prefix` (by default the running one): the
+    // system prefix /usr, or a prefix holding the marker the Debian package installs. Such a
+    // copy never replaces or removes itself.
+    static bool packaged(const QString& prefix);
+    static bool packaged();
+    // The command that removes a packaged copy, named to the owner.
+    static inline const QString packageRemoveCommand =
+        QStringLiteral("sudo apt remove tarnix-shell");
+    static inline const QString packageUpgradeCommand =
+        QStringLiteral("sudo apt update && sudo apt upgrade");
+
     // Public keys whose signatures this installation accepts for updates; an update replaces
     // them with its own.
     static QString trustedKeysFolder(const QString& prefix);

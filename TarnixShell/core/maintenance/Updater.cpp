@@ -223,6 +223,7 @@ UpdaterConfig Updater::resolved() const {
     if (config.userTrustedKeysFolder.isEmpty())
         config.userTrustedKeysFolder = Installation::userTrustedKeysFolder();
     if (config.processId == 0) config.processId = QCoreApplication::applicationPid();
+    if (!config.packaged) config.packaged = Installation::packaged();
     return config;
 }
 
@@ -244,6 +245,8 @@ QCoro::Task<UpdateCheck> Updater::check(bool autoApplyRequired) {
     if (!policy) co_return UpdateCheck::unanswered;
 
     setNotice(policy->notice);
+    // The package manager brings new versions of a packaged copy; none is offered here.
+    if (*config.packaged) co_return UpdateCheck::answered;
     const QString latest = policyVersion(policy->latest, "latest");
     const QString minSupported = policyVersion(policy->minSupported, "minSupported");
     if (!minSupported.isEmpty() && compare(config.runningVersion, minSupported) == -1) {
@@ -260,6 +263,10 @@ QCoro::Task<UpdateCheck> Updater::check(bool autoApplyRequired) {
 
 QCoro::Task<> Updater::apply() {
     QPointer self(this);
+    if (*resolved().packaged) {
+        setStatus(Status::failed(failedPrefix + byPackageManager));
+        co_return;
+    }
     if (m_applying) co_return;
     m_applying = true;
     const bool offered =

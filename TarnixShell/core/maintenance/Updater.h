@@ -34,6 +34,8 @@ struct UpdaterConfig {
     // Keys the machine's administrator trusts; like the owner's, outside every installation.
     QString systemTrustedKeysFolder = Installation::systemTrustedKeysFolder;
     qint64 processId = 0;
+    // Whether the package manager owns the running copy; empty means Installation::packaged().
+    std::optional<bool> packaged;
     QString shell = QStringLiteral("/bin/sh");
 };
 
@@ -81,6 +83,8 @@ public:
     // A validly signed build that would not move the installation forward.
     static QString describeNotNewer(const QString& offered, const QString& running);
     static inline const QString failedPrefix = QStringLiteral("Update failed: ");
+    static inline const QString byPackageManager =
+        QStringLiteral("updates come through the package manager");
 
     // Called after a new build has been staged and its install helper started: the application
     // must quit so the helper can swap it in.

@@ -8,6 +8,7 @@
 #include "core/base/Text.h"
 #include "core/base/UserDefaultsNotifier.h"
 #include "core/base/UserDefaultsWatcher.h"
+#include "core/maintenance/Installation.h"
 #include "core/maintenance/UpdateSource.h"
 #include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
@@ -105,6 +106,19 @@ const QString uninstallMessage = QStringLiteral("Uninstall Tarnix?");
 const QString uninstallInformative = PlatformWording::current().uninstallInformative;
 const QString uninstall = QStringLiteral("Uninstall");
 const QString cancel = QStringLiteral("Cancel");
+const QString uninstallPackaged =
+    QStringLiteral("Tarnix was installed with the package manager, which removes the program: "
+                   "run %1.\n\nHere you can deregister this machine (remove its provider record "
+                   "from your PDS) and remove your own Tarnix files: the ~/.tarnix state, the "
+                   "Python runtime, the user service and the login item. The program stays "
+                   "until the package is removed.\n\nYour identity-level records (past "
+                   "receipts, API keys, console account) are not touched. This cannot be "
+                   "undone.");
+const QString removeMyFiles = QStringLiteral("Deregister and remove my files");
+const QString updatesByPackageManager = QStringLiteral("Updates come through the package manager");
+const QString updatesByPackageManagerInformative =
+    QStringLiteral("Tarnix was installed as a Debian package and is updated with the rest of "
+                   "the system, for example with %1.");
 const QString uninstallFailedMessage = QStringLiteral("Couldn’t uninstall Tarnix");
 const QString uninstallFailedInformative =
     QStringLiteral("%1.\n\nTarnix stays installed and this machine may still be registered. "
@@ -709,10 +723,23 @@ QCoro::Task<> MenuBarController::presentSettingsSetAside() {
     }
 }
 
+bool MenuBarController::packaged() const {
+    return m_services.packaged && m_services.packaged();
+}
+
 // The owner asked, so the owner hears back, also when nothing changed. A required update
-// installs at once, as its row says it does.
+// installs at once, as its row says it does. A packaged copy is the package manager's to update.
 QCoro::Task<> MenuBarController::checkUpdates() {
     QPointer self(this);
+    if (packaged()) {
+        m_presenter.activate();
+        Alert alert;
+        alert.message = Texts::updatesByPackageManager;
+        alert.informative =
+            Texts::updatesByPackageManagerInformative.arg(Installation::packageUpgradeCommand);
+        co_await m_presenter.alert(alert);
+        co_return;
+    }
     const UpdateCheck outcome = co_await m_updater.check(true);
     if (!self) co_return;
     Alert alert;
@@ -760,8 +787,10 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
     Alert alert;
     alert.style = Alert::Style::critical;
     alert.message = Texts::uninstallMessage;
-    alert.informative = Texts::uninstallInformative;
-    alert.buttons = {Texts::uninstall, Texts::cancel};
+    const bool byPackage = packaged();
+    alert.informative = byPackage ? Texts::uninstallPackaged.arg(Installation::packageRemoveCommand)
+                                  : Texts::uninstallInformative;
+    alert.buttons = {byPackage ? Texts::removeMyFiles : Texts::uninstall, Texts::cancel};
     // Return must never remove everything.
     alert.defaultButton = 1;
     const int choice = co_await m_presenter.alert(alert);
@@ -786,7 +815,8 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
         co_await presentUninstallFailure(*failure);
         co_return;
     }
-    m_services.trashSelf();
+    // The package's files are the package manager's to remove.
+    if (!byPackage) m_services.trashSelf();
     m_presenter.terminate();
 }
 

@@ -46,6 +46,8 @@ struct MenuBarServices {
     std::function<bool()> modelsConfigured;
     // Whether the desktop asks for reduced motion; none asked when unset.
     std::function<bool()> reducedMotion;
+    // Whether the package manager owns this copy: it updates and removes it, not the menu.
+    std::function<bool()> packaged;
 };
 
 // The menu-bar status item: decides what the icon and the menu show from the account state,
@@ -74,6 +76,7 @@ public:
     const MenuModel& menu() const { return m_menu; }
 
     bool needsAttention() const;
+    bool packaged() const;
     void tickHeartbeat();
     // The dot pulses only where the owner asked for it and the desktop allows motion.
     bool animates() const;
