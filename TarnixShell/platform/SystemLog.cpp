@@ -23,6 +23,7 @@ const QByteArray agentSourceField = QByteArrayLiteral("TARNIX_SOURCE=agent");
 
 QMutex logMutex;
 SystemLog::Sink currentSink;
+SystemLog::EntrySink currentEntrySink;
 bool syslogOpened = false;
 // Reused for every entry: a relayed chunk is copied once into a buffer that is already there.
 QByteArray journalMessage;
@@ -193,10 +194,9 @@ QString SystemLog::formatLine(const char* format, const QVariantList& args) {
 
 void SystemLog::write(const QString& line, Priority priority, const Fields& fields) {
     QMutexLocker lock(&logMutex);
-    if (currentSink) {
-        currentSink(line);
-        return;
-    }
+    if (currentEntrySink) currentEntrySink({line, priority, fields});
+    if (currentSink) currentSink(line);
+    if (currentSink || currentEntrySink) return;
     const QByteArray bytes = line.toUtf8();
     emitLine(priority, false, {part(bytes)}, fields);
 }
@@ -207,8 +207,11 @@ void SystemLog::relay(const char* prefix, QByteArrayView utf8) {
         utf8.chop(1);
     if (utf8.isEmpty()) return;
     QMutexLocker lock(&logMutex);
-    if (currentSink) {
-        currentSink(QString::fromUtf8(prefix) + QString::fromUtf8(utf8));
+    if (currentSink || currentEntrySink) {
+        const QString line = QString::fromUtf8(prefix) + QString::fromUtf8(utf8);
+        if (currentEntrySink)
+            currentEntrySink({line, Priority::info, {{"TARNIX_SOURCE", QStringLiteral("agent")}}});
+        if (currentSink) currentSink(line);
         return;
     }
     emitLine(Priority::info, true, {part(prefix), part(utf8)});
@@ -225,6 +228,11 @@ void SystemLog::lines(const QString& prefix, const QString& text) {
         if (line.trimmed().isEmpty()) continue;
         write(line.startsWith(prefix) ? line : prefix + line);
     }
+}
+
+void SystemLog::setEntrySink(EntrySink sink) {
+    QMutexLocker lock(&logMutex);
+    currentEntrySink = std::move(sink);
 }
 
 void SystemLog::recheckOutputs() {

@@ -64,8 +64,18 @@ public:
     // already starts with it (the console's scripts name themselves); blank lines are left out.
     static void lines(const QString& prefix, const QString& text);
 
-    // Tests capture lines here; an empty sink restores the journal and standard error.
+    // One entry as the journal would get it.
+    struct Entry {
+        QString line;
+        Priority priority;
+        Fields fields;
+    };
+    using EntrySink = std::function<void(const Entry& entry)>;
+
+    // Tests capture lines here, or whole entries; with neither, lines go to the journal and
+    // standard error again.
     static void setSink(Sink sink);
+    static void setEntrySink(EntrySink sink);
 
     // Looks again for the journal's socket and at where standard error leads, at once rather
     // than within the second the answers are kept: for a process whose surroundings changed.

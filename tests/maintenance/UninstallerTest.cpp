@@ -44,12 +44,17 @@ std::optional<QString> uninstall(const QString& console, UninstallerConfig confi
 TEST_F(UninstallerTest, RunsTheWholeScriptWithTheUnpairFlag) {
     console.reply("/agent/uninstall",
                   {200, "touch \"$HOME/removed-$TARNIX_UNPAIR\"\necho removing provider\n"
-                        "echo oops >&2\n"});
+                        "echo oops >&2\necho 'tarnix uninstall: machine deregistered'\n"});
     EXPECT_EQ(uninstall(console.baseUrl()), std::nullopt);
     EXPECT_TRUE(QFile::exists(home.file("removed-1")));
-    EXPECT_TRUE(log.join('\n').contains("tarnix uninstall: removing provider"))
-        << log.join('\n').toStdString();
-    EXPECT_TRUE(log.join('\n').contains("oops"));
+    // One entry per line, each under one prefix, however the script names itself.
+    for (const char* line : {"tarnix uninstall: removing provider", "tarnix uninstall: oops",
+                             "tarnix uninstall: machine deregistered"})
+        EXPECT_TRUE(log.contains(line)) << line << "\nin\n" << log.join('|').toStdString();
+    for (const QString& line : log) {
+        EXPECT_FALSE(line.contains("tarnix uninstall: tarnix uninstall:")) << line.toStdString();
+        EXPECT_FALSE(line.endsWith('\n')) << line.toStdString();
+    }
     ASSERT_EQ(console.requests().size(), 1u);
     EXPECT_EQ(console.requests()[0].method, "GET");
 }

@@ -360,7 +360,15 @@ TEST_F(UpdaterTest, APackagedCopyNeverUpdatesItself) {
 TEST_F(UpdaterTest, ApplyWithoutAnOfferInstallsLatest) {
     auto updater = makeUpdater();
     console.reply("/agent/app", {500, "oops"});
+    QList<SystemLog::Entry> logged;
+    SystemLog::setEntrySink([&logged](const SystemLog::Entry& entry) { logged << entry; });
     ASSERT_TRUE(runTask(updater->apply(), 5s));
+    SystemLog::setEntrySink({});
+    ASSERT_EQ(logged.size(), 1) << "a failed update is one error in the journal";
+    EXPECT_EQ(logged[0].line, "tarnix: update failed: download failed (HTTP 500)");
+    EXPECT_EQ(logged[0].priority, SystemLog::Priority::error);
+    ASSERT_EQ(logged[0].fields.size(), 1);
+    EXPECT_EQ(logged[0].fields[0].value, "updateFailed");
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_EQ(statuses[0], Status::updating("latest"));
     EXPECT_EQ(statuses[1], Status::failed("Update failed: download failed (HTTP 500)"));

@@ -1,3 +1,4 @@
+#include "platform/SystemLog.h"
 #include "SupervisionFixture.h"
 
 #include <QFile>
@@ -21,17 +22,34 @@ TEST_F(AgentRestartTest, QuickExitsBackOffToTheCapAndReportTheCrashLoop) {
     recordBackoffs(supervisor);
     std::vector<qint64> crashLoops;
     supervisor.onCrashLoop = [&](qint64 count) { crashLoops.push_back(count); };
+    // The journal's view of each restart: a warning, then an error once it is a crash loop.
+    QStringList restarts;
+    SystemLog::setEntrySink([&](const SystemLog::Entry& entry) {
+        if (!entry.line.startsWith("tarnix agent: unexpected exit")) return;
+        QString text = QString::number(static_cast<int>(entry.priority));
+        for (const auto& field : entry.fields)
+            text += ' ' + QString::fromUtf8(field.name) + '=' + field.value;
+        restarts << text;
+    });
     agent("exit 3\n");
 
     ASSERT_TRUE(runTask(supervisor.start()));
     // Seven launches of a real process: allow for a loaded machine.
     ASSERT_TRUE(waitUntil([&] { return backoffs.size() >= 7; }, 60s));
     ASSERT_TRUE(runTask(supervisor.stop()));
+    SystemLog::setEntrySink({});
 
     EXPECT_EQ(backoffs, (std::vector<qint64>{40, 80, 160, 320, 600, 600, 600}));
     EXPECT_EQ(crashLoops, (std::vector<qint64>{3, 4, 5, 6, 7}));
     EXPECT_EQ(linesStartingWith("tarnix agent: unexpected exit (#7)").size(), 1);
     EXPECT_EQ(linesStartingWith("tarnix agent exited with 3").size(), 7);
+    const QStringList expected{
+        "4 TARNIX_STATE=restarting TARNIX_CRASH_COUNT=1",
+        "4 TARNIX_STATE=restarting TARNIX_CRASH_COUNT=2",
+        "3 TARNIX_STATE=crashing TARNIX_CRASH_COUNT=3",
+        "3 TARNIX_STATE=crashing TARNIX_CRASH_COUNT=4",
+    };
+    EXPECT_EQ(restarts.mid(0, 4), expected);
     settle(700ms);
     EXPECT_EQ(launches().size(), 7) << "the pending restart after a stop does nothing";
 }
