@@ -17,8 +17,6 @@ namespace {
 
 using Priority = SystemLog::Priority;
 
-// Where libsystemd sends; it exists while the journal runs.
-const QByteArray journalSocket = QByteArrayLiteral("/run/systemd/journal/socket");
 const QByteArray agentSourceField = QByteArrayLiteral("TARNIX_SOURCE=agent");
 
 QMutex logMutex;
@@ -27,12 +25,10 @@ SystemLog::EntrySink currentEntrySink;
 bool syslogOpened = false;
 // Reused for every entry: a relayed chunk is copied once into a buffer that is already there.
 QByteArray journalMessage;
-constexpr std::chrono::seconds journalRecheck{1};
-std::optional<std::chrono::steady_clock::time_point> journalCheckedAt;
-bool journalPresent = false;
 // Where standard error leads, looked at once: the journal, nowhere (/dev/null), or elsewhere.
 enum class StderrTarget { journal, nowhere, elsewhere };
 std::optional<StderrTarget> stderrTarget;
+
 QString render(QChar conversion, int precision, const QVariant& value) {
     switch (conversion.unicode()) {
     case 'd':
@@ -56,8 +52,36 @@ QByteArray joined(const std::vector<iovec>& parts) {
     return text;
 }
 
-// Where no journal takes the line: the C library's syslog, which finds no daemon quietly.
+// Whether a log daemon listens at `path`. A stat per line cost as much as writing a relayed
+// chunk, and glibc's syslog tries to connect on every line while no daemon runs: the answer
+// holds for a second.
+class SocketProbe {
+public:
+    explicit SocketProbe(QByteArray path)
+        : m_path(std::move(path)) {}
+    bool present() {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_checkedAt && now - *m_checkedAt < recheck) return m_present;
+        struct stat status {};
+        m_present = ::stat(m_path.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
+        m_checkedAt = now;
+        return m_present;
+    }
+    void forget() { m_checkedAt.reset(); }
+
+private:
+    static constexpr std::chrono::seconds recheck{1};
+    QByteArray m_path;
+    std::optional<std::chrono::steady_clock::time_point> m_checkedAt;
+    bool m_present = false;
+};
+
+SocketProbe journalSocket(QByteArrayLiteral("/run/systemd/journal/socket"));
+SocketProbe syslogSocket(QByteArrayLiteral("/dev/log"));
+
+// Where no journal takes the line: the C library's syslog, while a daemon listens.
 void sendToSyslog(Priority priority, const std::vector<iovec>& parts) {
+    if (!syslogSocket.present()) return;
     if (!syslogOpened) {
         ::openlog(SystemLog::identifier.constData(), LOG_PID, LOG_USER);
         syslogOpened = true;
@@ -84,17 +108,6 @@ void writeAll(int fd, std::vector<iovec> parts) {
     }
 }
 
-// A stat of the socket per line cost as much as writing a relayed chunk: the answer holds
-// for a second, as a failed syslog connect does.
-bool journalRuns() {
-    const auto now = std::chrono::steady_clock::now();
-    if (journalCheckedAt && now - *journalCheckedAt < journalRecheck) return journalPresent;
-    struct stat status {};
-    journalPresent = ::stat(journalSocket.constData(), &status) == 0 && S_ISSOCK(status.st_mode);
-    journalCheckedAt = now;
-    return journalPresent;
-}
-
 QByteArray priorityField(Priority priority) {
     return QByteArrayLiteral("PRIORITY=") + QByteArray::number(static_cast<int>(priority));
 }
@@ -103,7 +116,7 @@ QByteArray priorityField(Priority priority) {
 // selects, and for relayed output the source it came from.
 bool sendToJournal(Priority priority, bool fromAgent, const std::vector<iovec>& parts,
                    const SystemLog::Fields& extra) {
-    if (!journalRuns()) return false;
+    if (!journalSocket.present()) return false;
     static const QByteArray identifierField = "SYSLOG_IDENTIFIER=" + SystemLog::identifier;
     journalMessage.resize(0);
     journalMessage += "MESSAGE=";
@@ -237,7 +250,8 @@ void SystemLog::setEntrySink(EntrySink sink) {
 
 void SystemLog::recheckOutputs() {
     QMutexLocker lock(&logMutex);
-    journalCheckedAt.reset();
+    journalSocket.forget();
+    syslogSocket.forget();
     stderrTarget.reset();
     if (syslogOpened) ::closelog();
     syslogOpened = false;

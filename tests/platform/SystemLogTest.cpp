@@ -228,26 +228,31 @@ TEST(SystemLog, FallsBackToSyslogWithThePriorityWhereNoJournalTakesTheLine) {
     struct Case {
         const char* name;
         bool journalSocket;
+        bool syslogDaemon;
     };
-    const Case cases[] = {{"no journal socket", false}, {"the journal refuses", true}};
+    const Case cases[] = {{"no journal socket", false, true},
+                          {"the journal refuses", true, true},
+                          {"neither journal nor syslog: standard error only", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
         PrivateMachine machine(home);
         std::optional<Listener> journal;
         if (c.journalSocket) journal.emplace(machine.journalSocket()).stop();
-        Listener syslog(machine.syslogSocket());
+        std::optional<Listener> syslog;
+        if (c.syslogDaemon) syslog.emplace(machine.syslogSocket());
         RUN_IN(machine, [] {
             SystemLog::error("tarnix: one");
             SystemLog::warning("tarnix: two %d%%", 100);
             SystemLog::relay("tarnix agent: ", "three %s\n");
         });
         QList<std::pair<int, QByteArray>> lines;
-        for (const QByteArray& datagram : syslog.received())
+        for (const QByteArray& datagram : syslog ? syslog->received() : QList<QByteArray>())
             lines << syslogLine(datagram);
-        EXPECT_EQ(lines, (QList<std::pair<int, QByteArray>>{{11, "tarnix: one"},
-                                                            {12, "tarnix: two 100%"},
-                                                            {14, "tarnix agent: three %s"}}));
+        using Lines = QList<std::pair<int, QByteArray>>;
+        const Lines expected{
+            {11, "tarnix: one"}, {12, "tarnix: two 100%"}, {14, "tarnix agent: three %s"}};
+        EXPECT_EQ(lines, c.syslogDaemon ? expected : Lines());
         EXPECT_EQ(home.read("stderr"), "tarnix: one\ntarnix: two 100%\ntarnix agent: three %s\n");
     }
 }
