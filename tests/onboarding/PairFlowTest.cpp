@@ -186,12 +186,14 @@ TEST_F(PairFlowTest, OutputPastTheCapIsNotRead) {
     signIn();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].code, QStringLiteral("EARLY"));
+    // Each entry is a line without its line feed: counted back, the entries hold what was read
+    // (a line cut between two reads is two entries, hence the small allowance above the cap).
     qint64 logged = 0;
     for (const QString& line : log) {
         EXPECT_FALSE(line.contains(QStringLiteral("LATE")));
-        if (line.startsWith(QStringLiteral("tarnix pair: "))) logged += line.size() - 13;
+        if (line.startsWith(QStringLiteral("tarnix pair: "))) logged += line.size() - 13 + 1;
     }
-    EXPECT_LE(logged, 1024 * 1024);
+    EXPECT_LE(logged, 1024 * 1024 + 1024);
     EXPECT_GE(logged, 1024 * 1024 - 4);
     EXPECT_EQ(log.count(QStringLiteral(
                   "tarnix: agent pair printed more than 1048576 bytes; the rest is not read")),
