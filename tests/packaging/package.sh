@@ -51,6 +51,18 @@ for file in usr/bin/tarnix-shell usr/lib/tarnix/tarnix usr/share/doc/tarnix-shel
     [ -e "$root/$file" ] || fail "the package did not install /$file"
 done
 
+# systemd's own parser on the example unit, its program where this root holds it.
+if command -v systemd-analyze >/dev/null; then
+    units=$work/units
+    rm -rf "$units" && mkdir -p "$units/runtime" && chmod 700 "$units/runtime"
+    sed "s|/usr/lib/tarnix/tarnix|$root/usr/lib/tarnix/tarnix|" \
+        "$root/usr/lib/systemd/user/dev.tarnix.provider.service" >"$units/dev.tarnix.provider.service"
+    verdict=$(XDG_RUNTIME_DIR="$units/runtime" SYSTEMD_UNIT_PATH="$units:" \
+        systemd-analyze --user --man=no verify "$units/dev.tarnix.provider.service" 2>&1) ||
+        fail "systemd-analyze: $verdict"
+    [ -z "$verdict" ] || fail "systemd-analyze: $verdict"
+fi
+
 # The installed program, headless, in a home of its own that no console or bus answers in.
 home=$work/home
 rm -rf "$home"
