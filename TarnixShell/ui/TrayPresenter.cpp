@@ -134,7 +134,7 @@ void TrayPresenter::showMenu(const MenuModel& model) {
     if (!m_menu) {
         m_menu = new QMenu;
         m_tray.setContextMenu(m_menu);
-        connect(m_menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
+        connect(m_menu, &QMenu::aboutToShow, this, &TrayPresenter::menuOpening);
         connect(m_menu, &QMenu::aboutToHide, this, &TrayPresenter::menuClosed);
         // A chosen entry closes the menu on every host, said or not.
         connect(m_menu, &QMenu::triggered, this, &TrayPresenter::menuClosed, Qt::QueuedConnection);
@@ -152,6 +152,13 @@ void TrayPresenter::showMenu(const MenuModel& model) {
         return;
     }
     rebuildMenu(model);
+}
+
+// A host also asks this when it reads the menu ahead, with no word of its closing after
+// (GNOME's AppIndicator): whatever it was held for is shown as it opens, never a stale menu.
+void TrayPresenter::menuOpening() {
+    menuClosed();
+    m_menuOpen = true;
 }
 
 void TrayPresenter::menuClosed() {

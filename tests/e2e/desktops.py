@@ -36,6 +36,7 @@ OVERALL_LIMIT = 280  # seconds; CTest's own time-out is above it
 MIN_CONTRAST = 3.0  # WCAG's floor for graphics the owner must make out
 INK_SHARE = 0.3  # of the pixels the mark changed, this many must reach MIN_CONTRAST
 SCREEN = (1280, 800)
+QUIT_ROW_FROM_BOTTOM = 14  # pixels from a menu's bottom edge to the middle of its last row
 
 
 def luminance(rgb):
@@ -51,13 +52,16 @@ def contrast(a, b):
     return (la + 0.05) / (lb + 0.05)
 
 
-def changed_box(before, after, region, tolerance=24, step=1):
-    """The bounding box (x, y, w, h) of the pixels that differ in region, with the changed
-    pixels themselves (every step-th in each direction); None when nothing changed."""
+def changed_box(before, after, region, tolerance=24, step=1, outside=()):
+    """The bounding box (x, y, w, h) of the pixels that differ in region but in none of the
+    boxes outside, with the changed pixels themselves (every step-th in each direction); None
+    when nothing changed."""
     x0, y0, w, h = region
     points = []
     for y in range(max(0, y0), min(after.height, y0 + h), step):
         for x in range(max(0, x0), min(after.width, x0 + w), step):
+            if any(ox <= x < ox + ow and oy <= y < oy + oh for ox, oy, ow, oh in outside):
+                continue
             a, b = before.pixel(x, y), after.pixel(x, y)
             if any(abs(p - q) > tolerance for p, q in zip(a, b)):
                 points.append((x, y))
@@ -117,6 +121,7 @@ class Host:
     programs = ()
     tray = True  # whether the panel shows tray icons
     panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
+    menu_keys = True  # whether an opened menu takes the keyboard
     session = {}  # what the desktop's session tells every program, the application too
 
     def __init__(self, processes, work, display):
@@ -288,6 +293,7 @@ class GnomeAppIndicator(Gnome):
     EXTENSION = "/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com"
     programs = ("gnome-shell", "gjs", EXTENSION)
     tray = True
+    menu_keys = False
     extensions = ("ubuntu-appindicators@ubuntu.com",)
     panel = (SCREEN[0] // 2 + 100, 0, SCREEN[0] // 2 - 100, 32)
 
@@ -333,8 +339,11 @@ class DesktopJourney(WindowsJourney):
         return next((w for w in self.display.windows("Tarnix")
                      if w[1] == name and w[4] > 300 and self.viewable(w[0])), None)
 
-    def viewable(self, window):
-        return "IsViewable" in self.display.run("xwininfo", "-id", window)
+    def viewable(self, window, managed=False):
+        """Whether the window shows; with managed, only one the window manager manages (not
+        a menu, which is override-redirect)."""
+        info = self.display.run("xwininfo", "-id", window)
+        return "IsViewable" in info and not (managed and "Override Redirect State: yes" in info)
 
     def first_run(self):
         self.host.settle()
@@ -443,10 +452,16 @@ class DesktopJourney(WindowsJourney):
         require(left >= ax and top >= ay and right <= ax + aw and bottom <= ay + ah,
                 "the main window does not fit the work area")
         self.shot("main-window")
+        if not self.host.tray:
+            self.keep_picture()
+
+    def keep_picture(self):
+        """The last screenshot, as the desktop's picture: its menu open, or without a tray its
+        main window."""
         if self.screenshot_path:
             os.makedirs(os.path.dirname(self.screenshot_path), exist_ok=True)
-            shutil.copy(os.path.join(self.artifacts, f"{self.shots:02d}-main-window.png"),
-                        self.screenshot_path)
+            last = sorted(n for n in os.listdir(self.artifacts) if n.endswith(".png"))[-1]
+            shutil.copy(os.path.join(self.artifacts, last), self.screenshot_path)
 
     def frame(self, window):
         """The window's outer edges, its decorations counted."""
@@ -467,33 +482,63 @@ class DesktopJourney(WindowsJourney):
         self.display.click(x + w // 2, y + h // 2, button=button)
         time.sleep(1.5)
         after = self.display.screenshot(os.path.join(self.logs, f"menu-{button}.png"))
+        self.menu_image = after
         region = (0, 0, after.width, after.height)
-        box, _ = changed_box(before, after, region, step=2)
+        # The application's windows change their look as a menu takes the focus.
+        windows = [self.frame(w) for w in self.display.windows("Tarnix")
+                   if w[4] > 300 and self.viewable(w[0], managed=True)]
+        outside = [(left, top, right - left, bottom - top) for left, top, right, bottom in windows]
+        box, _ = changed_box(before, after, region, step=2, outside=outside)
         return box
+
+    def menu_from(self, button):
+        """The box of the menu a click opens; None, with the click's effect undone, when what
+        changed is no menu (a click that landed as the icon was being replaced)."""
+        box = self.open_menu(button)
+        if box and box[2] > 80 and box[3] > 60:
+            return box
+        self.display.keys("Escape")
+        time.sleep(0.5)
+        return None
 
     def one_menu(self):
         """One menu per icon: the panel's own on a right click. A left click opens the main
-        window on every host; a menu the application drew itself would be a second one."""
+        window, or where the panel keeps the left click for itself (GNOME's AppIndicator
+        opens the menu) that same menu; a menu the application drew itself would be a
+        second one."""
         self.raise_window("Tarnix")
         self.close_window("Tarnix")
         self.host.settle()
-        box = wait_for("a menu from a right click", lambda: self.open_menu(3), 15)
-        require(box[2] > 80 and box[3] > 60, f"a right click opened no menu ({box})")
+        wait_for("a menu from a right click", lambda: self.menu_from(3), 15)
         self.shot("menu")
+        self.keep_picture()
         self.display.keys("Escape")
         time.sleep(1)
-        x, y, w, h = self.mark
-        self.display.click(x + w // 2, y + h // 2, button=1)
-        self.wait_window("Tarnix", 15)
-        second = self.display.popup("Tarnix", not_named=("Tarnix", WIZARD))
-        require(second is None, f"a left click also opened a menu of the application's ({second})")
-        self.close_window("Tarnix")
+        right = self.menu_image
+        self.open_menu(1)
+        if self.window("Tarnix"):
+            second = self.display.popup("Tarnix", not_named=("Tarnix", WIZARD))
+            require(second is None,
+                    f"a left click also opened a menu of the application's ({second})")
+            self.close_window("Tarnix")
+        else:
+            # The same menu: the screen as the right click left it.
+            box, _ = changed_box(right, self.menu_image, (0, 0, right.width, right.height),
+                                 step=2)
+            require(box is None or box[2] * box[3] < 40 * 40,
+                    f"a left click opened neither the main window nor the right click's menu "
+                    f"(the screens differ at {box})")
+            self.display.keys("Escape")
         self.host.settle()
 
     def quit_from_menu(self):
-        self.open_menu(3)
-        # The menu's last item is "Quit Tarnix": Up from an opened menu wraps to it.
-        self.display.keys("Up", "Return")
+        x, y, w, h = wait_for("a menu from a right click", lambda: self.menu_from(3), 15)
+        # The menu's last row is "Quit Tarnix": Up from an opened menu wraps to it where the
+        # menu takes keys; GNOME Shell's takes them only once the pointer has been in it.
+        if self.host.menu_keys:
+            self.display.keys("Up", "Return")
+        else:
+            self.display.click(x + w // 2, y + h - QUIT_ROW_FROM_BOTTOM)
         self.wait_stopped_with_app("the panel's menu")
 
 
@@ -502,7 +547,7 @@ def main():
     parser.add_argument("host", choices=sorted(HOSTS))
     parser.add_argument("--build", required=True)
     parser.add_argument("--artifacts")
-    parser.add_argument("--screenshot", help="where to keep the picture of the main window")
+    parser.add_argument("--screenshot", help="where to keep the picture of the desktop")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     host = HOSTS[args.host]

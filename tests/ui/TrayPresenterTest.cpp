@@ -231,6 +231,23 @@ TEST(TrayPresenter, AHeldChangeComesAfterTheLongestHold) {
         waitUntil([&] { return texts(*menu) == statusMenu("Earned 1.00 today", false).lines(); }));
 }
 
+// GNOME's AppIndicator asks for the menu ahead and never says it closed: the next opening shows
+// what was held, not the rows of the time it read ahead.
+TEST(TrayPresenter, AMenuOpenedAgainShowsWhatWasHeld) {
+    TempHome home;
+    TrayPresenter presenter(nullptr, {.longestHold = std::chrono::hours(1)});
+    presenter.showMenu(statusMenu("Earned 1.00 today", true));
+    QMenu* menu = presenter.menu();
+    emit menu->aboutToShow();
+    presenter.showMenu(statusMenu("Earned 1.00 today", false));
+    EXPECT_EQ(texts(*menu), statusMenu("Earned 1.00 today", true).lines()) << "held while open";
+    emit menu->aboutToShow();
+    EXPECT_EQ(texts(*menu), statusMenu("Earned 1.00 today", false).lines());
+    presenter.showMenu(statusMenu("Earned 1.00 today", true));
+    EXPECT_EQ(texts(*menu), statusMenu("Earned 1.00 today", false).lines())
+        << "and what comes while it shows is held again";
+}
+
 TEST(TrayPresenter, PlainAndPausedMarksReadOnDarkAndLightPanels) {
     Tray tray;
     PaletteGuard guard;
