@@ -149,7 +149,6 @@ bool SystemdDropIn::write(const QString& path, const Contents& contents) {
         content += unsetting(key).toUtf8() + '\n';
     const auto failure = AtomicFile::write(path, content);
     if (failure)
-        SystemLog::warning("tarnix: the service drop-in %@ was left as it was: %@", path,
-                           *failure);
+        SystemLog::warning("tarnix: the service drop-in %@ was left as it was: %@", path, *failure);
     return !failure;
 }

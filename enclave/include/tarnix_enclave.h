@@ -9,7 +9,8 @@
  * Calling order: tarnix_enclave_create_or_load once for a handle, then tarnix_enclave_public_key
  * and tarnix_enclave_sign any number of times (from any thread, and from a child forked after
  * the handle was made, which then talks to the TPM on its own), then tarnix_enclave_release
- * exactly once (in each process that uses the handle). Every handle wraps the same persisted key and is released on its own.
+ * exactly once (in each process that uses the handle). Every handle wraps the same persisted key
+ * and is released on its own.
  */
 #ifndef TARNIX_ENCLAVE_H
 #define TARNIX_ENCLAVE_H

@@ -277,4 +277,3 @@ TEST(Quit, AfterABatteryPause) {
     EXPECT_EQ(app.process.exitCode(), 0) << err.toStdString();
     EXPECT_EQ(sanitizerReports(err), "") << err.toStdString();
 }
-
