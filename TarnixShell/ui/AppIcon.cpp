@@ -25,7 +25,7 @@ QImage AppIcon::image(int size) {
     const double inset = size * 0.18;
     painter.translate(inset, inset);
     BrandMark::paint(painter, size - 2 * inset,
-                     BrandMark::Style{Qt::white, std::nullopt, 1.0, false});
+                     BrandMark::Style{Qt::white, std::nullopt, 1.0, false, std::nullopt});
     painter.end();
     return icon;
 }

@@ -103,7 +103,7 @@ TEST(HttpClient, TheCredentialNeverFollowsARedirectToAnotherOrigin) {
 // anything is sent, so it can never add a header or a request of its own.
 TEST(HttpClient, AControlCharacterInAHeaderValueSendsNothing) {
     LoopbackHttpServer server;
-    for (const QByteArray value :
+    for (const QByteArray& value :
          {QByteArray("k\r\nX-Injected: 1"), QByteArray("k\nx"), QByteArray("k\rx"),
           QByteArray("k\0x", 3), QByteArray("k\x7f")}) {
         SCOPED_TRACE(value.toPercentEncoding().constData());

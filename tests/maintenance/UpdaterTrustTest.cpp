@@ -80,7 +80,9 @@ TEST(UpdaterTrust, OnlyTheSignersKeyAmongTheInstalledOnesLetsAnUpdateInstall) {
         console.reply("/agent/app", {200, BundleFixture::readFile(zip)});
 
         const QDir keys(home.file("keys"));
-        if (c.folderExists) ASSERT_TRUE(QDir().mkpath(keys.path()));
+        if (c.folderExists) {
+            ASSERT_TRUE(QDir().mkpath(keys.path()));
+        }
         for (const KeyFile& file : c.files) {
             const QString path = keys.filePath(file.name);
             if (file.folder)

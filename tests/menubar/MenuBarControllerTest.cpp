@@ -287,7 +287,9 @@ TEST(MenuBarController, CheckForUpdatesAnswersTheOwner) {
         f.updater.setStatus(c.after);
         ASSERT_TRUE(runTask(f.controller().checkUpdates()));
         ASSERT_EQ(f.presenter.alerts.size(), c.alert ? 1 : 0);
-        if (c.alert) EXPECT_EQ(f.presenter.alerts[0].message, *c.alert);
+        if (c.alert) {
+            EXPECT_EQ(f.presenter.alerts[0].message, *c.alert);
+        }
     }
 }
 

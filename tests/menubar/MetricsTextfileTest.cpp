@@ -114,7 +114,9 @@ TEST(MetricsTextfile, RefusesWhatAnotherUserOrAnythingButAFileOfOursHoldsAtThePa
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(place(c.entry, path, precious));
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
-        if (c.folderIsTheirs) ASSERT_TRUE(chownTo(folder, otherUser));
+        if (c.folderIsTheirs) {
+            ASSERT_TRUE(chownTo(folder, otherUser));
+        }
         const QString before = SpecialFiles::describe(path);
         const QStringList entriesBefore = entries(folder);
 
@@ -148,7 +150,9 @@ TEST(MetricsTextfile, RefusesWhatAnotherUserOrAnythingButAFileOfOursHoldsAtThePa
         EXPECT_EQ(entries(folder), entriesBefore) << "nothing left beside it";
         EXPECT_EQ(log.size(), 1) << log.join('\n').toStdString();
         EXPECT_EQ(notices.notices.size(), 1);
-        if (!notices.notices.isEmpty()) EXPECT_TRUE(notices.notices[0].body.contains(path));
+        if (!notices.notices.isEmpty()) {
+            EXPECT_TRUE(notices.notices[0].body.contains(path));
+        }
     }
 }
 

@@ -245,7 +245,9 @@ TEST(ServingConditionsWatch, AChangeDuringAStartOrStopIsNotLost) {
         f.signIn();
         f.agent.serving = true;
         MenuBarController& menu = f.controller();
-        if (!c.servingFirst) ASSERT_TRUE(runTask(menu.holdServing(ServingHold::onBattery)));
+        if (!c.servingFirst) {
+            ASSERT_TRUE(runTask(menu.holdServing(ServingHold::onBattery)));
+        }
         ASSERT_EQ(f.agent.serving, c.servingFirst);
         f.agent.switchTime = 100ms;
         auto first = menu.holdServing(c.servingFirst ? ServingHold::onBattery : ServingHold::none);

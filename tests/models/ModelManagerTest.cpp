@@ -247,8 +247,9 @@ TEST(ModelManagerRun, ATimedOutCommandIsAskedToEndThenKilled) {
         EXPECT_EQ(home.read("cleaned").trimmed(), c.cleansUp ? "cleaned" : "")
             << "SIGTERM comes first, with time to handle it";
         EXPECT_TRUE(processGone(home.read("pid").trimmed().toLongLong()));
-        if (QFile::exists(home.file("child")))
+        if (QFile::exists(home.file("child"))) {
             EXPECT_TRUE(processGone(home.read("child").trimmed().toLongLong()));
+        }
         ASSERT_FALSE(log.isEmpty());
         EXPECT_EQ(log.first(), "tarnix: agent active gave no answer within 300 ms; sent SIGTERM");
         const bool killed = log.contains("tarnix: agent active still ran 500 ms after SIGTERM; "
@@ -295,7 +296,9 @@ TEST(ModelManagerRun, ProgressExtendsAnAddAndSilenceEndsIt) {
         SystemLog::setSink({});
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->status, c.status) << result->output.toStdString();
-        if (c.status == 0) EXPECT_TRUE(result->output.endsWith("✓ a/b loaded\n"));
+        if (c.status == 0) {
+            EXPECT_TRUE(result->output.endsWith("✓ a/b loaded\n"));
+        }
     }
 }
 

@@ -129,7 +129,7 @@ TEST(SingleInstance, ALaunchWithAnotherTempFolderFindsTheRunningCopy) {
 // Another program listening on the name (it reads, or says something else) is not a running
 // copy: the launch goes on instead of leaving silently.
 TEST(SingleInstance, AListenerThatIsNotTarnixDoesNotStopTheLaunch) {
-    for (const QByteArray reply : {QByteArray(), QByteArray("hello\n")}) {
+    for (const QByteArray& reply : {QByteArray(), QByteArray("hello\n")}) {
         SCOPED_TRACE(reply.constData());
         TempHome home;
         const QString name = SingleInstance::defaultName();

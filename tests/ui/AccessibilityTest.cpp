@@ -304,7 +304,9 @@ TEST(Accessibility, AScreenReaderFindsEveryControlOfTheMainWindowNamed) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(name.isEmpty());
         EXPECT_TRUE(a11y.has(tab, AtSpiBus::State::focusable));
-        if (!a11y.has(tab, AtSpiBus::State::checked)) ASSERT_TRUE(a11y.press(tab));
+        if (!a11y.has(tab, AtSpiBus::State::checked)) {
+            ASSERT_TRUE(a11y.press(tab));
+        }
         ASSERT_TRUE(waitUntil([&] { return a11y.has(tab, AtSpiBus::State::checked); }))
             << "the tab opens when pressed";
         QStringList unnamed;

@@ -101,8 +101,9 @@ void expectUsable(QWidget* window) {
             << globalRect(control).height() << " in " << visibleArea.x() << "," << visibleArea.y()
             << " " << visibleArea.width() << "x" << visibleArea.height();
         EXPECT_TRUE(screen.contains(globalRect(control))) << "off the screen";
-        if (auto* button = qobject_cast<QPushButton*>(control))
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
             EXPECT_GE(button->width(), button->minimumSizeHint().width()) << "title cut short";
+        }
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisible() || label->text().isEmpty() || label->window() != window) continue;
