@@ -15,22 +15,6 @@
 
 namespace {
 
-QString stateWord(IconState state) {
-    switch (state) {
-    case IconState::plain:
-        return QStringLiteral("plain");
-    case IconState::serving:
-        return QStringLiteral("serving");
-    case IconState::alert:
-        return QStringLiteral("alert");
-    case IconState::attention:
-        return QStringLiteral("attention");
-    case IconState::paused:
-        return QStringLiteral("paused");
-    }
-    return {};
-}
-
 // The classes a symbolic icon's dot takes in GTK and in KDE, and the colour a plain SVG
 // renderer shows.
 struct DotClass {
@@ -124,7 +108,7 @@ QList<Entry> entries() {
 }
 
 QString name(IconState state, bool phase, bool symbolic) {
-    QString result = AppIdentity::desktopFileName + QLatin1Char('-') + stateWord(state);
+    QString result = AppIdentity::desktopFileName + QLatin1Char('-') + iconStateName(state);
     if (!phase && StatusIcon::forState(state, false) != StatusIcon::forState(state, true))
         result += QStringLiteral("-dim");
     if (symbolic) result += QStringLiteral("-symbolic");

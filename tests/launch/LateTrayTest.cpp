@@ -20,13 +20,7 @@ namespace {
 
 // A docked icon is a small window of the application's class nested inside the tray host's.
 bool dockedIn(const QString& display) {
-    QProcess tree;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tree.setProcessEnvironment(env);
-    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!tree.waitForFinished(5000)) return false;
-    const QString text = QString::fromUtf8(tree.readAllStandardOutput());
+    const QString text = Xvfb::windowTree(display);
     static const QRegularExpression docked(
         QStringLiteral(R"(^\s{6,}0x[0-9a-f]+ .*\("[^"]*" "Tarnix"\)\s+(\d+)x(\d+))"),
         QRegularExpression::MultilineOption);

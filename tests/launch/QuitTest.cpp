@@ -259,14 +259,8 @@ TEST(Quit, AfterABatteryPause) {
     ASSERT_TRUE(waitUntil([&] { return app.read().contains("● Serving"); }, 20s))
         << app.read().toStdString();
 
-    upower.onBattery = true;
     device.percentage = 10;
-    QDBusMessage changed = QDBusMessage::createSignal(
-        QStringLiteral("/org/freedesktop/UPower"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    changed << QStringLiteral("org.freedesktop.UPower")
-            << QVariantMap{{QStringLiteral("OnBattery"), true}} << QStringList();
-    services.send(changed);
+    upower.setOnBattery(true, services);
     ASSERT_TRUE(waitUntil([&] { return app.read().contains("○ Paused — on battery"); }, 20s))
         << app.read().toStdString();
     EXPECT_TRUE(processGone(home.read("hung.pid").trimmed().toLongLong()));

@@ -20,13 +20,7 @@ namespace {
 
 // The main window: titled as the application, of its class, larger than any tray icon.
 bool windowShown(const QString& display) {
-    QProcess tree;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    tree.setProcessEnvironment(env);
-    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!tree.waitForFinished(5000)) return false;
-    const QString text = QString::fromUtf8(tree.readAllStandardOutput());
+    const QString text = Xvfb::windowTree(display);
     static const QRegularExpression window(
         QStringLiteral(R"(0x[0-9a-f]+ "Tarnix": \("[^"]*" "Tarnix"\)\s+(\d+)x(\d+))"));
     for (auto it = window.globalMatch(text); it.hasNext();) {

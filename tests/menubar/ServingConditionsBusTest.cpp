@@ -90,21 +90,14 @@ TEST(ServingConditionsBus, FollowsUPowerAndLogindOnTheBus) {
     EXPECT_TRUE(f.agent.serving);
 
     // Unplugged at 15 %: the daemon's change signal alone brings the pause.
-    upower.onBattery = true;
     device.percentage = 15;
-    QDBusMessage changed = QDBusMessage::createSignal(
-        QStringLiteral("/org/freedesktop/UPower"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
-    changed << QStringLiteral("org.freedesktop.UPower")
-            << QVariantMap{{QStringLiteral("OnBattery"), true}} << QStringList();
-    services.send(changed);
+    upower.setOnBattery(true, services);
     ASSERT_TRUE(waitUntil([&] { return !f.agent.serving; }));
     EXPECT_TRUE(f.presenter.lastMenu().contains("○ Paused — on battery"));
 
     // Plugged in, while the owner types: the in-use condition takes over.
     settings.store().setBoolean(Settings::Key::pauseWhileInUse, true);
-    upower.onBattery = false;
-    services.send(changed);
+    upower.setOnBattery(false, services);
     ASSERT_TRUE(waitUntil([&] { return f.state.servingHold() == ServingHold::inUse; }));
     EXPECT_FALSE(f.agent.serving);
 

@@ -23,3 +23,13 @@ Xvfb::~Xvfb() {
     if (!m_process.waitForFinished(stopTimeoutMs)) m_process.kill();
     m_process.waitForFinished(stopTimeoutMs);
 }
+
+QString Xvfb::windowTree(const QString& display) {
+    QProcess tree;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tree.setProcessEnvironment(env);
+    tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!tree.waitForFinished(5000)) return {};
+    return QString::fromUtf8(tree.readAllStandardOutput());
+}

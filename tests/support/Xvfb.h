@@ -16,6 +16,9 @@ public:
     // ":N", or empty when the server did not start.
     QString display() const { return m_display; }
 
+    // What `xwininfo -root -tree` prints of the display's windows; empty when it cannot.
+    static QString windowTree(const QString& display);
+
 private:
     QProcess m_process;
     QString m_display;

@@ -11,22 +11,6 @@
 
 namespace {
 
-QString iconName(IconState state) {
-    switch (state) {
-    case IconState::plain:
-        return QStringLiteral("plain");
-    case IconState::serving:
-        return QStringLiteral("serving");
-    case IconState::alert:
-        return QStringLiteral("alert");
-    case IconState::attention:
-        return QStringLiteral("attention");
-    case IconState::paused:
-        return QStringLiteral("paused");
-    }
-    return {};
-}
-
 QString styleName(Alert::Style style) {
     switch (style) {
     case Alert::Style::informational:
@@ -64,7 +48,7 @@ void TextPresenter::write(const QString& text) {
 void TextPresenter::showIcon(IconState state, bool) {
     if (m_icon == state) return;
     m_icon = state;
-    write(QStringLiteral("tarnix: icon ") + iconName(state));
+    write(QStringLiteral("tarnix: icon ") + iconStateName(state));
 }
 
 void TextPresenter::setWindowOpener(AppWindow window, WindowOpener opener) {
