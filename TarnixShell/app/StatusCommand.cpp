@@ -5,6 +5,7 @@
 #include "core/menubar/StatusReport.h"
 #include "platform/ServiceManager.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace {
 
@@ -38,20 +40,26 @@ std::optional<StatusReport> report(QString& error) {
             settings, Clock::system());
     }
     case SingleInstance::StatusAnswer::Outcome::noAnswer:
-        error = QStringLiteral("the running Tarnix Shell did not answer the status request");
+        error = QCoreApplication::translate(
+            "StatusCommand", "the running Tarnix Shell did not answer the status request");
         return std::nullopt;
     case SingleInstance::StatusAnswer::Outcome::timedOut:
         error =
-            QStringLiteral("the running Tarnix Shell did not answer the status request "
-                           "within %1 s")
-                .arg(std::chrono::duration<double>(SingleInstancePolicy().statusDeadline).count());
+            QCoreApplication::translate(
+                "StatusCommand", "the running Tarnix Shell did not answer the status request "
+                                 "within %1 s")
+                .arg(QLocale().toString(
+                    std::chrono::duration<double>(SingleInstancePolicy().statusDeadline).count(),
+                    'g', QLocale::FloatingPointShortest));
         return std::nullopt;
     case SingleInstance::StatusAnswer::Outcome::answered:
         break;
     }
     const QJsonDocument document = QJsonDocument::fromJson(answer.document);
     auto decoded = document.isObject() ? StatusReport::fromJson(document.object()) : std::nullopt;
-    if (!decoded) error = QStringLiteral("the running Tarnix Shell sent an unreadable status");
+    if (!decoded)
+        error = QCoreApplication::translate("StatusCommand",
+                                            "the running Tarnix Shell sent an unreadable status");
     return decoded;
 }
 
@@ -66,6 +74,7 @@ bool StatusCommand::requested(int argc, char** argv) {
 
 int StatusCommand::run(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    Translations::install();
     const bool json = QCoreApplication::arguments().contains(jsonOption);
     QString error;
     const std::optional<StatusReport> status = report(error);

@@ -18,6 +18,7 @@
 #include "platform/StdinLines.h"
 #include "platform/SystemLog.h"
 #include "platform/TerminationSignals.h"
+#include "platform/Translations.h"
 #include "platform/TrayAvailability.h"
 #include "ui/AppIcon.h"
 #include "ui/AppIdentity.h"
@@ -39,7 +40,8 @@ namespace {
 // a script can follow it.
 const QString printMenuOption = QStringLiteral("--print-menu");
 
-const char* const usage =
+const char* const usage = QT_TRANSLATE_NOOP(
+    "main",
     "Usage: tarnix-shell [option]\n"
     "Supervises the Tarnix provider agent from the system tray, from its window where there\n"
     "is no tray, or from the terminal where there is no display.\n"
@@ -49,13 +51,15 @@ const char* const usage =
     "  --status      print the status (add --json for one JSON object) and exit:\n"
     "                0 serving, 1 not serving, 2 error\n"
     "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --version     show the version and exit\n");
 
 // Answered before anything starts: no display probe, no single-instance claim.
 std::optional<int> answerInformationOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(usage, stdout);
+            const QCoreApplication app(argc, argv);
+            Translations::install();
+            std::fputs(qPrintable(QCoreApplication::translate("main", usage)), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -114,6 +118,7 @@ int main(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    Translations::install();
     AppIdentity::apply();
     QCoreApplication::setOrganizationDomain(QStringLiteral("tarnix.dev"));
     if (display == DisplayProbe::Outcome::unreachable)
