@@ -260,3 +260,19 @@ TEST(HourLabel, TwelveHourClock) {
     for (const auto& [hour, label] : cases)
         EXPECT_EQ(hourLabel(hour), QString::fromUtf8(label));
 }
+
+TEST(HourLabel, FollowsTheLocalesClock) {
+    const struct {
+        QLocale locale;
+        int hour;
+        const char* label;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), 9, "09:00"},
+        {QLocale(QLocale::German, QLocale::Germany), 22, "22:00"},
+        {QLocale(QLocale::French, QLocale::France), 0, "00:00"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 13, "13:00"},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(hourLabel(entry.hour, entry.locale), QString::fromUtf8(entry.label))
+            << qPrintable(entry.locale.name());
+}

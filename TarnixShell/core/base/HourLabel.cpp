@@ -1,9 +1,8 @@
 #include "core/base/HourLabel.h"
 
-QString hourLabel(int hour) {
-    const int onClock = ((hour % 12) + 12) % 12;
-    const bool morning = hour < 12;
-    return QStringLiteral("%1:00 %2")
-        .arg(onClock == 0 ? 12 : onClock)
-        .arg(morning ? QStringLiteral("AM") : QStringLiteral("PM"));
+#include <QLocale>
+#include <QTime>
+
+QString hourLabel(int hour, const QLocale& locale) {
+    return locale.toString(QTime(((hour % 24) + 24) % 24, 0), QLocale::ShortFormat);
 }
