@@ -47,7 +47,7 @@ public:
     int stops = 0;
     QList<std::optional<QString>> notes;
     std::optional<QString> bugReportResult;
-    QString bugReportFailure = BugReport::Texts::agentNotFound;
+    QString bugReportFailure = BugReport::Texts::agentNotFound();
     std::function<void()> onBugReport;
     // How long the report takes; none: it completes at once.
     std::optional<std::chrono::milliseconds> bugReportTime;

@@ -18,7 +18,9 @@
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 
+#include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -31,105 +33,134 @@ namespace {
 using Action = MenuModel::Action;
 
 namespace Texts {
-const QString welcome = QStringLiteral("Welcome to Tarnix");
-const QString signInPitch = PlatformWording::current().signInPitch;
-const QString signIn = QStringLiteral("Sign in with ATProto…");
-const QString quit = QStringLiteral("Quit Tarnix");
-const QString signedInAs = QStringLiteral("Signed in as ");
-const QString paused = QStringLiteral("⏸ Stopped from the console");
-const QString downloading = QStringLiteral("⏳ Provisioning… downloading model (%1)");
-const QString provisioning = QStringLiteral("⏳ Provisioning a model… (not earning yet)");
-const QString provisionFailed = QStringLiteral("⚠ Provisioning failed — not serving");
-const QString idleUntil = QStringLiteral("✓ Set up — idle until %1 (scheduled)");
-const QString active = QStringLiteral("✓ You're set up — serving and earning credits");
-const QString nextStep = QStringLiteral("Next: choose “Start serving” below to begin earning");
-const QString earnings = QStringLiteral("Earnings (24h): ");
-const QString restartServing = QStringLiteral("Restart serving");
-const QString reasonPointer = QStringLiteral("Open Tarnix… → Status for the reason");
-const QString notReceivingJobs =
-    QStringLiteral("⚠ Not receiving jobs — this machine stopped responding");
-const QString crashing = QStringLiteral("⚠ The agent keeps crashing (%1×)");
-const QString quotedLine = QStringLiteral("“%1”");
-const QString sendBugReport = QStringLiteral("Send bug report…");
-const QString switchPaused = QStringLiteral("○ Paused");
-const QString heldPaused = QStringLiteral("⏸ Paused — %1 (resumes %2)");
-const QString switchHeld = QStringLiteral("○ Paused — %1");
-const QString resumeServing = QStringLiteral("Resume serving");
-const QString switchIdle = QStringLiteral("○ Idle — serves %1–%2");
-const QString switchServing = QStringLiteral("● Serving");
-const QString pauseServing = QStringLiteral("Pause serving");
-const QString switchNotServing = QStringLiteral("○ Not serving");
-const QString startServing = QStringLiteral("Start serving");
-const QString openTarnix = QStringLiteral("Open Tarnix…");
+const char* const welcome = QT_TRANSLATE_NOOP("MenuBarController", "Welcome to Tarnix");
+const char* const signIn = QT_TRANSLATE_NOOP("MenuBarController", "Sign in with ATProto…");
+const char* const quit = QT_TRANSLATE_NOOP("MenuBarController", "Quit Tarnix");
+const char* const signedInAs = QT_TRANSLATE_NOOP("MenuBarController", "Signed in as %1");
+const char* const paused = QT_TRANSLATE_NOOP("MenuBarController", "⏸ Stopped from the console");
+const char* const downloading =
+    QT_TRANSLATE_NOOP("MenuBarController", "⏳ Provisioning… downloading model (%1)");
+const char* const provisioning =
+    QT_TRANSLATE_NOOP("MenuBarController", "⏳ Provisioning a model… (not earning yet)");
+const char* const provisionFailed =
+    QT_TRANSLATE_NOOP("MenuBarController", "⚠ Provisioning failed — not serving");
+const char* const idleUntil =
+    QT_TRANSLATE_NOOP("MenuBarController", "✓ Set up — idle until %1 (scheduled)");
+const char* const active =
+    QT_TRANSLATE_NOOP("MenuBarController", "✓ You're set up — serving and earning credits");
+const char* const nextStep =
+    QT_TRANSLATE_NOOP("MenuBarController", "Next: choose “Start serving” below to begin earning");
+const char* const earnings = QT_TRANSLATE_NOOP("MenuBarController", "Earnings (24h): %1");
+const char* const restartServing = QT_TRANSLATE_NOOP("MenuBarController", "Restart serving");
+const char* const reasonPointer =
+    QT_TRANSLATE_NOOP("MenuBarController", "Open Tarnix… → Status for the reason");
+const char* const notReceivingJobs = QT_TRANSLATE_NOOP(
+    "MenuBarController", "⚠ Not receiving jobs — this machine stopped responding");
+const char* const crashing =
+    QT_TRANSLATE_NOOP("MenuBarController", "⚠ The agent keeps crashing (%1×)");
+const char* const quotedLine = QT_TRANSLATE_NOOP("MenuBarController", "“%1”");
+const char* const sendBugReport = QT_TRANSLATE_NOOP("MenuBarController", "Send bug report…");
+const char* const switchPaused = QT_TRANSLATE_NOOP("MenuBarController", "○ Paused");
+const char* const heldPaused =
+    QT_TRANSLATE_NOOP("MenuBarController", "⏸ Paused — %1 (resumes %2)");
+const char* const switchHeld = QT_TRANSLATE_NOOP("MenuBarController", "○ Paused — %1");
+const char* const resumeServing = QT_TRANSLATE_NOOP("MenuBarController", "Resume serving");
+const char* const switchIdle = QT_TRANSLATE_NOOP("MenuBarController", "○ Idle — serves %1–%2");
+const char* const switchServing = QT_TRANSLATE_NOOP("MenuBarController", "● Serving");
+const char* const pauseServing = QT_TRANSLATE_NOOP("MenuBarController", "Pause serving");
+const char* const switchNotServing = QT_TRANSLATE_NOOP("MenuBarController", "○ Not serving");
+const char* const startServing = QT_TRANSLATE_NOOP("MenuBarController", "Start serving");
+const char* const openTarnix = QT_TRANSLATE_NOOP("MenuBarController", "Open Tarnix…");
 const QString warningPrefix = QStringLiteral("⚠ ");
 const QString noticePrefix = QStringLiteral("ⓘ ");
-const QString updateTo = QStringLiteral("Update to %1…");
-const QString updateRequired = QStringLiteral("⚠ Update required (%1) — installing…");
-const QString updatingTo = QStringLiteral("Updating to %1…");
-const QString retryUpdate = QStringLiteral("Retry update");
-const QString checkForUpdates = QStringLiteral("Check for updates…");
-const QString upToDateMessage = QStringLiteral("Tarnix is up to date");
-const QString upToDateInformative = QStringLiteral("You have the newest version.");
-const QString checkFailedMessage = QStringLiteral("Couldn’t check for updates");
-const QString checkFailedInformative =
-    QStringLiteral("The console could not be reached or gave no answer. Try again later.");
+const char* const updateTo = QT_TRANSLATE_NOOP("MenuBarController", "Update to %1…");
+const char* const updateRequired =
+    QT_TRANSLATE_NOOP("MenuBarController", "⚠ Update required (%1) — installing…");
+const char* const updatingTo = QT_TRANSLATE_NOOP("MenuBarController", "Updating to %1…");
+const char* const retryUpdate = QT_TRANSLATE_NOOP("MenuBarController", "Retry update");
+const char* const checkForUpdates = QT_TRANSLATE_NOOP("MenuBarController", "Check for updates…");
+const char* const upToDateMessage = QT_TRANSLATE_NOOP("MenuBarController", "Tarnix is up to date");
+const char* const upToDateInformative =
+    QT_TRANSLATE_NOOP("MenuBarController", "You have the newest version.");
+const char* const checkFailedMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t check for updates");
+const char* const checkFailedInformative = QT_TRANSLATE_NOOP(
+    "MenuBarController", "The console could not be reached or gave no answer. Try again later.");
 
-const QString statusSignedOut = QStringLiteral("Not signed in");
-const QString statusPaused = QStringLiteral("Paused");
-const QString statusHeld = QStringLiteral("Paused — %1");
-const QString statusProvisioning = QStringLiteral("Provisioning a model");
-const QString statusProvisionFailed = QStringLiteral("Provisioning failed");
-const QString statusIdle = QStringLiteral("Idle until %1");
-const QString statusServing = QStringLiteral("Serving");
-const QString statusNotServing = QStringLiteral("Not serving");
+const char* const statusSignedOut = QT_TRANSLATE_NOOP("MenuBarController", "Not signed in");
+const char* const statusPaused = QT_TRANSLATE_NOOP("MenuBarController", "Paused");
+const char* const statusHeld = QT_TRANSLATE_NOOP("MenuBarController", "Paused — %1");
+const char* const statusProvisioning =
+    QT_TRANSLATE_NOOP("MenuBarController", "Provisioning a model");
+const char* const statusProvisionFailed =
+    QT_TRANSLATE_NOOP("MenuBarController", "Provisioning failed");
+const char* const statusIdle = QT_TRANSLATE_NOOP("MenuBarController", "Idle until %1");
+const char* const statusServing = QT_TRANSLATE_NOOP("MenuBarController", "Serving");
+const char* const statusNotServing = QT_TRANSLATE_NOOP("MenuBarController", "Not serving");
 
-const QString switchErrorMessage = QStringLiteral("Couldn’t %1 serving");
-const QString switchErrorInformative =
-    QStringLiteral("The change didn’t go through — check your connection and try again.");
+const char* const resumeErrorMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t resume serving");
+const char* const pauseErrorMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t pause serving");
+const char* const switchErrorInformative = QT_TRANSLATE_NOOP(
+    "MenuBarController", "The change didn’t go through — check your connection and try again.");
 
-const QString noBundleMessage = QStringLiteral("Couldn't create a bug report");
-const QString savedMessage = QStringLiteral("Couldn't upload — bundle saved locally");
-const QString savedInformative =
-    QStringLiteral("We couldn't reach the console, so the diagnostic bundle was saved here "
-                   "instead:\n\n%1\n\nYou can attach it to a GitHub issue or DM it to %2.");
-const QString sentMessage = QStringLiteral("Bug report sent");
-const QString sentInformative =
-    QStringLiteral("Thanks — your diagnostic bundle was uploaded.\nReference: %1\n\nIt contains "
-                   "crash and health telemetry only (no prompts, no API key, no signing key).");
+const char* const noBundleMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Couldn't create a bug report");
+const char* const savedMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Couldn't upload — bundle saved locally");
+const char* const savedInformative = QT_TRANSLATE_NOOP(
+    "MenuBarController", "We couldn't reach the console, so the diagnostic bundle was saved here "
+                         "instead:\n\n%1\n\nYou can attach it to a GitHub issue or DM it to %2.");
+const char* const sentMessage = QT_TRANSLATE_NOOP("MenuBarController", "Bug report sent");
+const char* const sentInformative =
+    QT_TRANSLATE_NOOP("MenuBarController",
+                      "Thanks — your diagnostic bundle was uploaded.\nReference: %1\n\nIt contains "
+                      "crash and health telemetry only (no prompts, no API key, no signing key).");
 
-const QString settingsSetAsideMessage = QStringLiteral("Your settings couldn’t be read");
-const QString settingsSetAsideInformative =
-    QStringLiteral("Tarnix started again from its default settings. The file it couldn’t read "
-                   "was kept here:\n\n%1");
+const char* const settingsSetAsideMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Your settings couldn’t be read");
+const char* const settingsSetAsideInformative =
+    QT_TRANSLATE_NOOP("MenuBarController",
+                      "Tarnix started again from its default settings. The file it couldn’t read "
+                      "was kept here:\n\n%1");
 
-const QString uninstallMessage = QStringLiteral("Uninstall Tarnix?");
-const QString uninstallInformative = PlatformWording::current().uninstallInformative;
-const QString uninstall = QStringLiteral("Uninstall");
-const QString cancel = QStringLiteral("Cancel");
-const QString uninstallPackaged =
-    QStringLiteral("Tarnix was installed with the package manager, which removes the program: "
-                   "run %1.\n\nHere you can deregister this machine (remove its provider record "
-                   "from your PDS) and remove your own Tarnix files: the ~/.tarnix state, the "
-                   "Python runtime, the user service and the login item. The program stays "
-                   "until the package is removed.\n\nYour identity-level records (past "
-                   "receipts, API keys, console account) are not touched. This cannot be "
-                   "undone.");
-const QString removeMyFiles = QStringLiteral("Deregister and remove my files");
-const QString updatesByPackageManager = QStringLiteral("Updates come through the package manager");
-const QString updatesByPackageManagerInformative =
-    QStringLiteral("Tarnix was installed as a Debian package and is updated with the rest of "
-                   "the system, for example with %1.");
-const QString uninstallFailedMessage = QStringLiteral("Couldn’t uninstall Tarnix");
-const QString uninstallFailedInformative =
-    QStringLiteral("%1.\n\nTarnix stays installed and this machine may still be registered. "
-                   "Try again once the console can be reached; the log has the details.");
+const char* const uninstallMessage = QT_TRANSLATE_NOOP("MenuBarController", "Uninstall Tarnix?");
+const char* const uninstall = QT_TRANSLATE_NOOP("MenuBarController", "Uninstall");
+const char* const cancel = QT_TRANSLATE_NOOP("MenuBarController", "Cancel");
+const char* const uninstallPackaged =
+    QT_TRANSLATE_NOOP("MenuBarController",
+                      "Tarnix was installed with the package manager, which removes the program: "
+                      "run %1.\n\nHere you can deregister this machine (remove its provider record "
+                      "from your PDS) and remove your own Tarnix files: the ~/.tarnix state, the "
+                      "Python runtime, the user service and the login item. The program stays "
+                      "until the package is removed.\n\nYour identity-level records (past "
+                      "receipts, API keys, console account) are not touched. This cannot be "
+                      "undone.");
+const char* const removeMyFiles =
+    QT_TRANSLATE_NOOP("MenuBarController", "Deregister and remove my files");
+const char* const updatesByPackageManager =
+    QT_TRANSLATE_NOOP("MenuBarController", "Updates come through the package manager");
+const char* const updatesByPackageManagerInformative = QT_TRANSLATE_NOOP(
+    "MenuBarController", "Tarnix was installed as a Debian package and is updated with the rest of "
+                         "the system, for example with %1.");
+const char* const uninstallFailedMessage =
+    QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t uninstall Tarnix");
+const char* const uninstallFailedInformative = QT_TRANSLATE_NOOP(
+    "MenuBarController", "%1.\n\nTarnix stays installed and this machine may still be registered. "
+                         "Try again once the console can be reached; the log has the details.");
 } // namespace Texts
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("MenuBarController", text);
+}
 
 const QString fileScheme = QStringLiteral("file://");
 constexpr double bytesPerMegabyte = 1048576.0;
 
 QString megabytes(quint64 bytes) {
-    return QString::asprintf("%.0f MB", static_cast<double>(bytes) / bytesPerMegabyte);
+    return QCoreApplication::translate("MenuBarController", "%1 MB")
+        .arg(QLocale().toString(static_cast<double>(bytes) / bytesPerMegabyte, 'f', 0));
 }
 
 } // namespace
@@ -346,13 +377,13 @@ void MenuBarController::rebuildMenu() {
 MenuModel MenuBarController::buildMenu() const {
     MenuModel menu;
     if (!m_state.session()) {
-        menu.status = Texts::statusSignedOut;
-        menu.info(Texts::welcome);
-        menu.info(Texts::signInPitch);
+        menu.status = translated(Texts::statusSignedOut);
+        menu.info(translated(Texts::welcome));
+        menu.info(PlatformWording::current().signInPitch);
         menu.separator();
-        menu.item(Texts::signIn, Action::signIn);
+        menu.item(translated(Texts::signIn), Action::signIn);
         menu.separator();
-        menu.item(Texts::quit, Action::quit);
+        menu.item(translated(Texts::quit), Action::quit);
         return menu;
     }
     buildSignedInMenu(menu);
@@ -362,22 +393,22 @@ MenuModel MenuBarController::buildMenu() const {
 QString MenuBarController::statusLine(const ServingActivity& activity) {
     switch (activity.kind()) {
     case ServingActivity::Kind::paused:
-        return Texts::statusPaused;
+        return translated(Texts::statusPaused);
     case ServingActivity::Kind::pausedOnBattery:
     case ServingActivity::Kind::pausedInUse:
-        return Texts::statusHeld.arg(ServingActivity::holdReason(activity.hold));
+        return translated(Texts::statusHeld).arg(ServingActivity::holdReason(activity.hold));
     case ServingActivity::Kind::provisioning:
-        return Texts::statusProvisioning;
+        return translated(Texts::statusProvisioning);
     case ServingActivity::Kind::provisionFailed:
-        return Texts::statusProvisionFailed;
+        return translated(Texts::statusProvisionFailed);
     case ServingActivity::Kind::idleBySchedule:
-        return Texts::statusIdle.arg(hourLabel(activity.schedule.start));
+        return translated(Texts::statusIdle).arg(hourLabel(activity.schedule.start));
     case ServingActivity::Kind::serving:
-        return Texts::statusServing;
+        return translated(Texts::statusServing);
     case ServingActivity::Kind::notServing:
         break;
     }
-    return Texts::statusNotServing;
+    return translated(Texts::statusNotServing);
 }
 
 void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
@@ -390,79 +421,83 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
     const bool failed = activity.provisionFailed();
 
     menu.status = statusLine(activity);
-    menu.info(Texts::signedInAs + clip(m_state.session()->handle, handleLimit));
+    menu.info(translated(Texts::signedInAs).arg(clip(m_state.session()->handle, handleLimit)));
     menu.separator();
     switch (activity.kind()) {
     case Kind::paused:
-        menu.info(Texts::paused);
+        menu.info(translated(Texts::paused));
         break;
     case Kind::pausedOnBattery:
     case Kind::pausedInUse:
-        menu.info(Texts::heldPaused.arg(ServingActivity::holdReason(activity.hold),
-                                        ServingActivity::holdRelease(activity.hold, m_settings)));
+        menu.info(translated(Texts::heldPaused)
+                      .arg(ServingActivity::holdReason(activity.hold),
+                           ServingActivity::holdRelease(activity.hold, m_settings)));
         break;
     case Kind::provisioning:
         if (activity.provision->bytesDownloaded > 0)
-            menu.info(Texts::downloading.arg(megabytes(activity.provision->bytesDownloaded)));
+            menu.info(
+                translated(Texts::downloading).arg(megabytes(activity.provision->bytesDownloaded)));
         else
-            menu.info(Texts::provisioning);
+            menu.info(translated(Texts::provisioning));
         break;
     case Kind::provisionFailed:
-        menu.info(Texts::provisionFailed);
+        menu.info(translated(Texts::provisionFailed));
         break;
     case Kind::idleBySchedule:
-        menu.info(Texts::idleUntil.arg(hourLabel(schedule.start)));
+        menu.info(translated(Texts::idleUntil).arg(hourLabel(schedule.start)));
         break;
     case Kind::serving:
-        menu.info(Texts::active);
+        menu.info(translated(Texts::active));
         break;
     case Kind::notServing:
-        menu.info(Texts::nextStep);
+        menu.info(translated(Texts::nextStep));
         break;
     }
-    menu.info(Texts::earnings + creditsDisplay(m_state.creditsLast24h()));
+    menu.info(translated(Texts::earnings).arg(creditsDisplay(m_state.creditsLast24h())));
     menu.separator();
 
     if (failed) {
-        menu.item(Texts::restartServing, Action::restartServing);
-        menu.info(Texts::reasonPointer);
+        menu.item(translated(Texts::restartServing), Action::restartServing);
+        menu.info(translated(Texts::reasonPointer));
         menu.separator();
     }
     if (m_badStanding) {
-        menu.info(Texts::notReceivingJobs);
+        menu.info(translated(Texts::notReceivingJobs));
         if (const auto detail = friendlyBadStandingDetail(m_badStandingReason)) menu.info(*detail);
-        menu.item(Texts::restartServing, Action::restartServing);
+        menu.item(translated(Texts::restartServing), Action::restartServing);
         menu.separator();
     }
     if (m_crashLoopCount > 0) {
-        menu.info(Texts::crashing.arg(m_crashLoopCount));
-        if (m_crashLine) menu.info(Texts::quotedLine.arg(clip(*m_crashLine, detailLimit)));
-        menu.item(Texts::sendBugReport, Action::sendBugReport);
+        menu.info(translated(Texts::crashing).arg(m_crashLoopCount));
+        if (m_crashLine)
+            menu.info(translated(Texts::quotedLine).arg(clip(*m_crashLine, detailLimit)));
+        menu.item(translated(Texts::sendBugReport), Action::sendBugReport);
         menu.separator();
     }
 
     if (paused) {
-        menu.info(Texts::switchPaused);
-        menu.item(Texts::resumeServing, Action::startServing);
+        menu.info(translated(Texts::switchPaused));
+        menu.item(translated(Texts::resumeServing), Action::startServing);
     } else if (activity.hold != ServingHold::none) {
-        menu.info(Texts::switchHeld.arg(ServingActivity::holdReason(activity.hold)));
-        menu.item(Texts::resumeServing, Action::startServing);
+        menu.info(translated(Texts::switchHeld).arg(ServingActivity::holdReason(activity.hold)));
+        menu.item(translated(Texts::resumeServing), Action::startServing);
     } else if (idle) {
-        menu.info(Texts::switchIdle.arg(hourLabel(schedule.start), hourLabel(schedule.end)));
+        menu.info(
+            translated(Texts::switchIdle).arg(hourLabel(schedule.start), hourLabel(schedule.end)));
     } else if (activity.agentActive()) {
-        menu.info(Texts::switchServing);
-        menu.item(Texts::pauseServing, Action::stopServing);
+        menu.info(translated(Texts::switchServing));
+        menu.item(translated(Texts::pauseServing), Action::stopServing);
     } else {
-        menu.info(Texts::switchNotServing);
-        menu.item(Texts::startServing, Action::startServing);
+        menu.info(translated(Texts::switchNotServing));
+        menu.item(translated(Texts::startServing), Action::startServing);
     }
 
     addUpdateItems(menu);
     menu.separator();
-    menu.item(Texts::openTarnix, Action::openMainWindow);
+    menu.item(translated(Texts::openTarnix), Action::openMainWindow);
     if (const auto& error = m_state.lastError(); error && !error->isEmpty())
         menu.info(Texts::warningPrefix + clip(*error, detailLimit));
-    menu.item(Texts::quit, Action::quit);
+    menu.item(translated(Texts::quit), Action::quit);
 }
 
 void MenuBarController::addUpdateItems(MenuModel& menu) const {
@@ -471,20 +506,21 @@ void MenuBarController::addUpdateItems(MenuModel& menu) const {
     const UpdateStatus status = m_updater.status();
     switch (status.kind) {
     case UpdateStatus::Kind::available:
-        menu.item(Texts::updateTo.arg(clip(status.text, versionLimit)), Action::installUpdate);
+        menu.item(translated(Texts::updateTo).arg(clip(status.text, versionLimit)),
+                  Action::installUpdate);
         break;
     case UpdateStatus::Kind::required:
-        menu.info(Texts::updateRequired.arg(clip(status.text, versionLimit)));
+        menu.info(translated(Texts::updateRequired).arg(clip(status.text, versionLimit)));
         break;
     case UpdateStatus::Kind::updating:
-        menu.info(Texts::updatingTo.arg(clip(status.text, versionLimit)));
+        menu.info(translated(Texts::updatingTo).arg(clip(status.text, versionLimit)));
         break;
     case UpdateStatus::Kind::failed:
         menu.info(Texts::warningPrefix + clip(status.text, detailLimit));
-        menu.item(Texts::retryUpdate, Action::installUpdate);
+        menu.item(translated(Texts::retryUpdate), Action::installUpdate);
         break;
     case UpdateStatus::Kind::upToDate:
-        menu.item(Texts::checkForUpdates, Action::checkUpdates);
+        menu.item(translated(Texts::checkForUpdates), Action::checkUpdates);
         break;
     }
 }
@@ -584,8 +620,8 @@ QCoro::Task<> MenuBarController::requestServing(bool serve) {
     }
     m_switchGate.leave();
     if (failure)
-        co_await presentServeSwitchError(serve ? QStringLiteral("resume") : QStringLiteral("pause"),
-                                         *failure);
+        co_await presentServeSwitchError(
+            translated(serve ? Texts::resumeErrorMessage : Texts::pauseErrorMessage), *failure);
 }
 
 QCoro::Task<std::optional<QString>> MenuBarController::resumeNow() {
@@ -665,14 +701,14 @@ QCoro::Task<> MenuBarController::restartServing() {
     m_state.setServing(m_agent.isServing());
 }
 
-QCoro::Task<> MenuBarController::presentServeSwitchError(QString action, QString detail) {
+QCoro::Task<> MenuBarController::presentServeSwitchError(QString message, QString detail) {
     const QString trimmed = Text::trimWhitespace(detail);
     Alert alert;
     alert.style = Alert::Style::warning;
-    alert.message = Texts::switchErrorMessage.arg(action);
-    alert.informative = trimmed.isEmpty()
-                            ? Texts::switchErrorInformative
-                            : Texts::switchErrorInformative + QStringLiteral("\n\n") + trimmed;
+    alert.message = message;
+    alert.informative = trimmed.isEmpty() ? translated(Texts::switchErrorInformative)
+                                          : translated(Texts::switchErrorInformative) +
+                                                QStringLiteral("\n\n") + trimmed;
     co_await m_presenter.alert(alert);
 }
 
@@ -696,16 +732,16 @@ QCoro::Task<> MenuBarController::presentBugReportResult(BugReport::Outcome outco
     const std::optional<QString>& result = outcome.value;
     if (!result) {
         alert.style = Alert::Style::warning;
-        alert.message = Texts::noBundleMessage;
+        alert.message = translated(Texts::noBundleMessage);
         alert.informative = outcome.failure;
     } else if (result->startsWith(fileScheme)) {
         alert.style = Alert::Style::warning;
-        alert.message = Texts::savedMessage;
-        alert.informative =
-            Texts::savedInformative.arg(QString(*result).remove(fileScheme), supportHandle);
+        alert.message = translated(Texts::savedMessage);
+        alert.informative = translated(Texts::savedInformative)
+                                .arg(QString(*result).remove(fileScheme), supportHandle);
     } else {
-        alert.message = Texts::sentMessage;
-        alert.informative = Texts::sentInformative.arg(*result);
+        alert.message = translated(Texts::sentMessage);
+        alert.informative = translated(Texts::sentInformative).arg(*result);
     }
     co_await m_presenter.alert(alert);
 }
@@ -715,8 +751,8 @@ QCoro::Task<> MenuBarController::presentSettingsSetAside() {
     for (const auto& file : UserDefaultsNotifier::instance().takeSetAside()) {
         Alert alert;
         alert.style = Alert::Style::warning;
-        alert.message = Texts::settingsSetAsideMessage;
-        alert.informative = Texts::settingsSetAsideInformative.arg(file.copyPath);
+        alert.message = translated(Texts::settingsSetAsideMessage);
+        alert.informative = translated(Texts::settingsSetAsideInformative).arg(file.copyPath);
         m_presenter.activate();
         co_await m_presenter.alert(alert);
         if (!self) co_return;
@@ -734,9 +770,9 @@ QCoro::Task<> MenuBarController::checkUpdates() {
     if (packaged()) {
         m_presenter.activate();
         Alert alert;
-        alert.message = Texts::updatesByPackageManager;
-        alert.informative =
-            Texts::updatesByPackageManagerInformative.arg(Installation::packageUpgradeCommand);
+        alert.message = translated(Texts::updatesByPackageManager);
+        alert.informative = translated(Texts::updatesByPackageManagerInformative)
+                                .arg(Installation::packageUpgradeCommand);
         co_await m_presenter.alert(alert);
         co_return;
     }
@@ -745,12 +781,12 @@ QCoro::Task<> MenuBarController::checkUpdates() {
     Alert alert;
     if (outcome == UpdateCheck::unanswered) {
         alert.style = Alert::Style::warning;
-        alert.message = Texts::checkFailedMessage;
-        alert.informative = Texts::checkFailedInformative;
+        alert.message = translated(Texts::checkFailedMessage);
+        alert.informative = translated(Texts::checkFailedInformative);
     } else if (outcome == UpdateCheck::answered &&
                m_updater.status().kind == UpdateStatus::Kind::upToDate) {
-        alert.message = Texts::upToDateMessage;
-        alert.informative = Texts::upToDateInformative;
+        alert.message = translated(Texts::upToDateMessage);
+        alert.informative = translated(Texts::upToDateInformative);
     } else {
         co_return;
     }
@@ -786,11 +822,13 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
     m_presenter.activate();
     Alert alert;
     alert.style = Alert::Style::critical;
-    alert.message = Texts::uninstallMessage;
+    alert.message = translated(Texts::uninstallMessage);
     const bool byPackage = packaged();
-    alert.informative = byPackage ? Texts::uninstallPackaged.arg(Installation::packageRemoveCommand)
-                                  : Texts::uninstallInformative;
-    alert.buttons = {byPackage ? Texts::removeMyFiles : Texts::uninstall, Texts::cancel};
+    alert.informative =
+        byPackage ? translated(Texts::uninstallPackaged).arg(Installation::packageRemoveCommand)
+                  : PlatformWording::current().uninstallInformative;
+    alert.buttons = {byPackage ? translated(Texts::removeMyFiles) : translated(Texts::uninstall),
+                     translated(Texts::cancel)};
     // Return must never remove everything.
     alert.defaultButton = 1;
     const int choice = co_await m_presenter.alert(alert);
@@ -826,7 +864,7 @@ QCoro::Task<> MenuBarController::presentUninstallFailure(QString reason) {
     m_presenter.activate();
     Alert alert;
     alert.style = Alert::Style::warning;
-    alert.message = Texts::uninstallFailedMessage;
-    alert.informative = Texts::uninstallFailedInformative.arg(reason);
+    alert.message = translated(Texts::uninstallFailedMessage);
+    alert.informative = translated(Texts::uninstallFailedInformative).arg(reason);
     co_await m_presenter.alert(alert);
 }

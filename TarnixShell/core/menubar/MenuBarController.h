@@ -125,7 +125,7 @@ private:
     // The one-word status that titles the tray item and its tooltip.
     static QString statusLine(const ServingActivity& activity);
     void addUpdateItems(MenuModel& menu) const;
-    QCoro::Task<> presentServeSwitchError(QString action, QString detail);
+    QCoro::Task<> presentServeSwitchError(QString message, QString detail);
     QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
     QCoro::Task<> presentUninstallFailure(QString reason);
     QCoro::Task<> presentSettingsSetAside();

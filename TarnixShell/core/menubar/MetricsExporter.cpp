@@ -8,8 +8,9 @@
 namespace {
 
 namespace Texts {
-const QString refusedSummary = QStringLiteral("Tarnix didn’t write the metrics file");
-const QString refusedBody = QStringLiteral("%1 was left alone: %2.");
+const char* const refusedSummary =
+    QT_TRANSLATE_NOOP("MetricsExporter", "Tarnix didn’t write the metrics file");
+const char* const refusedBody = QT_TRANSLATE_NOOP("MetricsExporter", "%1 was left alone: %2.");
 } // namespace Texts
 
 } // namespace
@@ -42,6 +43,7 @@ bool MetricsExporter::exportNow() {
     SystemLog::warning("tarnix: could not write the metrics file %@", described);
     // A refusal needs the owner to move the file or fix the folder; the log alone goes unread.
     if (failure->kind == AtomicFile::Failure::Kind::refused && m_notices)
-        m_notices->notify({Texts::refusedSummary, Texts::refusedBody.arg(path, failure->reason)});
+        m_notices->notify(
+            {tr(Texts::refusedSummary), tr(Texts::refusedBody).arg(path, failure->reason)});
     return false;
 }

@@ -2,6 +2,9 @@
 
 #include "core/base/PlatformWording.h"
 
+#include <QCoreApplication>
+#include <QLocale>
+
 ServingActivity ServingActivity::current(bool agentServing, ServingHold hold,
                                          const Settings& settings, const Clock& clock) {
     ServingActivity activity;
@@ -31,9 +34,10 @@ bool ServingActivity::agentActive() const {
 QString ServingActivity::holdReason(ServingHold hold) {
     switch (hold) {
     case ServingHold::onBattery:
-        return QStringLiteral("on battery");
+        return QCoreApplication::translate("ServingActivity", "on battery");
     case ServingHold::inUse:
-        return QStringLiteral("you're using ") + PlatformWording::current().thisMachine;
+        return QCoreApplication::translate("ServingActivity", "you're using %1")
+            .arg(PlatformWording::current().thisMachine);
     case ServingHold::none:
         break;
     }
@@ -44,10 +48,13 @@ QString ServingActivity::holdRelease(ServingHold hold, const Settings& settings)
     switch (hold) {
     case ServingHold::onBattery:
         if (const auto level = settings.batteryResumeLevel())
-            return QStringLiteral("when plugged in or charged to %1 %").arg(*level);
-        return QStringLiteral("when plugged in");
+            return QCoreApplication::translate("ServingActivity",
+                                               "when plugged in or charged to %1 %")
+                .arg(QLocale().toString(*level));
+        return QCoreApplication::translate("ServingActivity", "when plugged in");
     case ServingHold::inUse:
-        return QStringLiteral("after %1 min without input").arg(settings.idleResumeMinutes());
+        return QCoreApplication::translate("ServingActivity", "after %n min without input", nullptr,
+                                           settings.idleResumeMinutes());
     case ServingHold::none:
         break;
     }

@@ -5,6 +5,7 @@
 #include "platform/BoundedFile.h"
 
 #include <limits>
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -129,11 +130,14 @@ bool needsAttention(const UpdateStatus& status, const std::optional<QString>& no
 std::optional<QString> friendlyBadStandingDetail(const std::optional<QString>& reason) {
     if (!reason || reason->isEmpty()) return std::nullopt;
     if (*reason == u"preflight-no-response")
-        return QStringLiteral("It stopped answering readiness checks — trying to self-right.");
+        return QCoreApplication::translate(
+            "ServingStatus", "It stopped answering readiness checks — trying to self-right.");
     if (*reason == u"job-idle-timeout")
-        return QStringLiteral("It took a job and went quiet — trying to self-right.");
+        return QCoreApplication::translate("ServingStatus",
+                                           "It took a job and went quiet — trying to self-right.");
     if (*reason == u"console-requested")
-        return QStringLiteral("Recovery requested — restarting the inference engine.");
+        return QCoreApplication::translate("ServingStatus",
+                                           "Recovery requested — restarting the inference engine.");
     return clip(*reason, detailLimit);
 }
 

@@ -9,6 +9,7 @@
 #include "core/models/ModelManager.h"
 #include "core/supervision/AgentLogTail.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -228,22 +229,35 @@ std::optional<StatusReport> StatusReport::fromJson(const QJsonObject& json) {
 }
 
 QString StatusReport::toText() const {
-    const QString unknown = QStringLiteral("unknown");
+    const auto text = [](const char* source) {
+        return QCoreApplication::translate("StatusReport", source);
+    };
+    const QString unknown = text(QT_TRANSLATE_NOOP("StatusReport", "unknown"));
     QStringList lines;
     // One field per line: a value's control characters and line breaks show as symbols, so no
     // handle or agent message can start a line of its own or reach the terminal.
-    const auto add = [&lines](const char* label, const QString& value) {
-        lines.append(
-            QStringLiteral("%1 %2").arg(QString::fromUtf8(label), -16).arg(Text::printable(value)));
+    const auto add = [&lines, &text](const char* label, const QString& value) {
+        lines.append(QStringLiteral("%1 %2").arg(text(label), -16).arg(Text::printable(value)));
     };
-    add("Signed in as:", handle ? *handle : QStringLiteral("(not signed in)"));
-    add("Serving:", (serving ? QStringLiteral("yes — ") : QStringLiteral("no — ")) + reason);
-    if (lastAgentError) add("Last agent error:", *lastAgentError);
-    add("Earnings (24h):", earnings24h ? creditsDisplay(*earnings24h) : unknown);
-    add("Balance:", balance ? creditsDisplay(*balance) : unknown);
-    add("Models:", models.isEmpty() ? QStringLiteral("(none)") : models.join(QStringLiteral(", ")));
-    add("App version:", appVersion);
-    add("Agent version:", agentVersion.value_or(unknown));
-    if (!instanceRunning) add("Tarnix Shell:", QStringLiteral("not running"));
+    add(QT_TRANSLATE_NOOP("StatusReport", "Signed in as:"),
+        handle ? *handle : text(QT_TRANSLATE_NOOP("StatusReport", "(not signed in)")));
+    add(QT_TRANSLATE_NOOP("StatusReport", "Serving:"),
+        (serving ? text(QT_TRANSLATE_NOOP("StatusReport", "yes — %1"))
+                 : text(QT_TRANSLATE_NOOP("StatusReport", "no — %1")))
+            .arg(reason));
+    if (lastAgentError)
+        add(QT_TRANSLATE_NOOP("StatusReport", "Last agent error:"), *lastAgentError);
+    add(QT_TRANSLATE_NOOP("StatusReport", "Earnings (24h):"),
+        earnings24h ? creditsDisplay(*earnings24h) : unknown);
+    add(QT_TRANSLATE_NOOP("StatusReport", "Balance:"),
+        balance ? creditsDisplay(*balance) : unknown);
+    add(QT_TRANSLATE_NOOP("StatusReport", "Models:"),
+        models.isEmpty() ? text(QT_TRANSLATE_NOOP("StatusReport", "(none)"))
+                         : models.join(QStringLiteral(", ")));
+    add(QT_TRANSLATE_NOOP("StatusReport", "App version:"), appVersion);
+    add(QT_TRANSLATE_NOOP("StatusReport", "Agent version:"), agentVersion.value_or(unknown));
+    if (!instanceRunning)
+        add(QT_TRANSLATE_NOOP("StatusReport", "Tarnix Shell:"),
+            text(QT_TRANSLATE_NOOP("StatusReport", "not running")));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -23,7 +23,7 @@ QString styleName(Alert::Style style) {
     return {};
 }
 
-const QString defaultMark = QStringLiteral(" (Return)");
+const char* const defaultMark = QT_TRANSLATE_NOOP("TextPresenter", " (Return)");
 
 // Explanations are indented deeper than menu and button lines, so none of their lines can pass
 // for one; each line is printable on its own.
@@ -106,7 +106,7 @@ QCoro::Task<int> TextPresenter::alert(Alert alert) {
     const int defaultButton = alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size()
                                   ? alert.defaultButton
                                   : 0;
-    if (choice) buttons[defaultButton] += defaultMark;
+    if (choice) buttons[defaultButton] += QCoreApplication::translate("TextPresenter", defaultMark);
     lines.append(QStringLiteral("  ") + buttons.join(u' '));
     write(lines.join(u'\n'));
     // A single button needs no answer; without input the last button, which cancels, is taken.
