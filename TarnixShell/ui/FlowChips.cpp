@@ -96,9 +96,9 @@ QWidget* FlowChips::chip(const QString& nsid) {
     secondary.setAlphaF(0.6);
     remove->setIcon(removeIcon(secondary));
     remove->setIconSize(QSize(14, 14));
-    remove->setToolTip(WelcomeView::Texts::removeModel);
+    remove->setToolTip(WelcomeView::Texts::removeModel());
     // An icon alone names nothing to a screen reader.
-    remove->setAccessibleName(QStringLiteral("Remove %1").arg(text));
+    remove->setAccessibleName(tr("Remove %1").arg(text));
     connect(remove, &QToolButton::clicked, this, [this, nsid] {
         if (m_onRemove) m_onRemove(nsid);
     });

@@ -312,7 +312,7 @@ void WelcomeWindowController::build() {
     m_window = new QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowCloseButtonHint);
     m_window->setObjectName(QStringLiteral("welcomeWindow"));
-    m_window->setWindowTitle(WelcomeView::Texts::title);
+    m_window->setWindowTitle(WelcomeView::Texts::title());
     m_window->setModal(false);
 
     auto* layout = new QVBoxLayout(m_window);
@@ -368,7 +368,7 @@ QWidget* WelcomeWindowController::header() {
     layout->addWidget(mark, 0, Qt::AlignVCenter);
 
     QWidget* texts = column(3, band);
-    auto* title = new QLabel(WelcomeView::Texts::title, texts);
+    auto* title = new QLabel(WelcomeView::Texts::title(), texts);
     title->setObjectName(QStringLiteral("welcomeTitle"));
     setPointScale(title, 2.0, true);
     QPalette titlePalette = title->palette();
@@ -376,7 +376,7 @@ QWidget* WelcomeWindowController::header() {
     title->setPalette(titlePalette);
     texts->layout()->addWidget(title);
     QLabel* subtitle =
-        textLabel(WelcomeView::Texts::subtitle, FormStyle::Text::secondary, 0.93, texts);
+        textLabel(WelcomeView::Texts::subtitle(), FormStyle::Text::secondary, 0.93, texts);
     subtitle->setFixedWidth(headerTextWidth);
     texts->layout()->addWidget(subtitle);
     layout->addWidget(texts, 1);
@@ -385,19 +385,19 @@ QWidget* WelcomeWindowController::header() {
 
 QWidget* WelcomeWindowController::nameBlock() {
     QWidget* block = column(6);
-    auto* heading = new QLabel(WelcomeView::Texts::nameHeading, block);
+    auto* heading = new QLabel(WelcomeView::Texts::nameHeading(), block);
     setPointScale(heading, 1.0, true);
     QPalette palette = heading->palette();
     palette.setColor(QPalette::WindowText, Brand::accentText());
     heading->setPalette(palette);
     block->layout()->addWidget(heading);
-    QLabel* help = textLabel(WelcomeView::Texts::nameHelp, FormStyle::Text::caption, 0.82, block);
+    QLabel* help = textLabel(WelcomeView::Texts::nameHelp(), FormStyle::Text::caption, 0.82, block);
     help->setFixedWidth(contentTextWidth);
     block->layout()->addWidget(help);
     m_name = new QLineEdit(block);
     m_name->setObjectName(QStringLiteral("machineName"));
-    m_name->setPlaceholderText(WelcomeView::Texts::namePlaceholder);
-    m_name->setAccessibleName(WelcomeView::Texts::nameHeading);
+    m_name->setPlaceholderText(WelcomeView::Texts::namePlaceholder());
+    m_name->setAccessibleName(WelcomeView::Texts::nameHeading());
     connect(m_name, &QLineEdit::textEdited, m_view, &WelcomeView::setMachineName);
     m_name->installEventFilter(new ReturnFilter([this] { m_view->submitMachineName(); }, m_name));
     block->layout()->addWidget(m_name);
@@ -434,7 +434,7 @@ QWidget* WelcomeWindowController::stepRow(StepRow& step, QWidget* action) {
 QWidget* WelcomeWindowController::browserFallback() {
     m_browserFallback = column(6, m_approval);
     m_browserFallback->setObjectName(QStringLiteral("browserFallback"));
-    QLabel* note = textLabel(WelcomeView::Texts::browserFailed, FormStyle::Text::caption, 0.82,
+    QLabel* note = textLabel(WelcomeView::Texts::browserFailed(), FormStyle::Text::caption, 0.82,
                              m_browserFallback);
     note->setFixedWidth(stepTextWidth);
     m_browserFallback->layout()->addWidget(note);
@@ -443,7 +443,7 @@ QWidget* WelcomeWindowController::browserFallback() {
     m_approvalLink->setObjectName(QStringLiteral("approvalLink"));
     m_approvalLink->setReadOnly(true);
     line->layout()->addWidget(m_approvalLink);
-    auto* copy = new QPushButton(WelcomeView::Texts::copyLink, line);
+    auto* copy = new QPushButton(WelcomeView::Texts::copyLink(), line);
     copy->setObjectName(QStringLiteral("copyApprovalLink"));
     connect(copy, &QPushButton::clicked, m_approvalLink,
             [link = m_approvalLink] { QGuiApplication::clipboard()->setText(link->text()); });
@@ -464,11 +464,11 @@ QWidget* WelcomeWindowController::signInArea() {
     m_approval->setObjectName(QStringLiteral("approval"));
     QWidget* waiting = row(8, m_approval);
     waiting->layout()->addWidget(new Spinner(waiting));
-    waiting->layout()->addWidget(
-        textLabel(WelcomeView::Texts::approveInBrowser, FormStyle::Text::secondary, 0.93, waiting));
+    waiting->layout()->addWidget(textLabel(WelcomeView::Texts::approveInBrowser(),
+                                           FormStyle::Text::secondary, 0.93, waiting));
     m_approval->layout()->addWidget(waiting);
     auto* open = new QPushButton(QIcon::fromTheme(QStringLiteral("web-browser")),
-                                 WelcomeView::Texts::openApprovalPage, m_approval);
+                                 WelcomeView::Texts::openApprovalPage(), m_approval);
     open->setObjectName(QStringLiteral("openApprovalPage"));
     connect(open, &QPushButton::clicked, m_view, &WelcomeView::openApprovalPage);
     m_approval->layout()->addWidget(open);
@@ -506,7 +506,7 @@ QWidget* WelcomeWindowController::modelArea() {
     controls->layout()->addWidget(m_modelMenuButton);
 
     m_manageModels =
-        new QPushButton(FormStyle::buttonTitle(WelcomeView::Texts::manageModels), controls);
+        new QPushButton(FormStyle::buttonTitle(WelcomeView::Texts::manageModels()), controls);
     m_manageModels->setObjectName(QStringLiteral("manageModels"));
     makeLink(m_manageModels);
     connect(m_manageModels, &QPushButton::clicked, m_view, &WelcomeView::openModels);
@@ -534,14 +534,14 @@ QWidget* WelcomeWindowController::runtimeArea() {
     m_runtimeFailureText->setObjectName(QStringLiteral("runtimeFailure"));
     setPointScale(m_runtimeFailureText, 0.93);
     m_runtimeFailure->layout()->addWidget(m_runtimeFailureText);
-    auto* retry = new QPushButton(WelcomeView::Texts::retryRuntime, m_runtimeFailure);
+    auto* retry = new QPushButton(WelcomeView::Texts::retryRuntime(), m_runtimeFailure);
     retry->setObjectName(QStringLiteral("retryRuntime"));
     connect(retry, &QPushButton::clicked, m_view, &WelcomeView::runBootstrap);
     m_runtimeFailure->layout()->addWidget(retry);
     m_runtimeFailure->layout()->setAlignment(retry, Qt::AlignLeft);
     m_runtimeArea->layout()->addWidget(m_runtimeFailure);
 
-    m_installRuntime = new QPushButton(WelcomeView::Texts::installRuntime, m_runtimeArea);
+    m_installRuntime = new QPushButton(WelcomeView::Texts::installRuntime(), m_runtimeArea);
     m_installRuntime->setObjectName(QStringLiteral("installRuntime"));
     connect(m_installRuntime, &QPushButton::clicked, m_view, &WelcomeView::runBootstrap);
     m_runtimeArea->layout()->addWidget(m_installRuntime);
@@ -561,7 +561,7 @@ QWidget* WelcomeWindowController::serveArea() {
 QWidget* WelcomeWindowController::footer() {
     QWidget* bar = row(footerSpacing);
     bar->layout()->setContentsMargins(footerPadding, footerPadding, footerPadding, footerPadding);
-    m_allSet = textLabel(WelcomeView::Texts::allSet, FormStyle::Text::secondary, 0.93, bar);
+    m_allSet = textLabel(WelcomeView::Texts::allSet(), FormStyle::Text::secondary, 0.93, bar);
     m_allSet->setObjectName(QStringLiteral("allSet"));
     // A wrapped label in a row gets the row's height, not its own: the row must fit both lines.
     m_allSet->setFixedWidth(contentTextWidth - 100);
@@ -600,9 +600,9 @@ void WelcomeWindowController::render() {
     const auto place = m_view->approvalPlace();
     m_approvalHint->setVisible(place.has_value());
     if (place && prompt) {
-        m_approvalHint->setText(QStringLiteral("Didn't open? Visit <b>%1</b> and enter code "
-                                               "<b><span style=\"font-family: monospace; "
-                                               "font-size: large\">%2</span></b>")
+        m_approvalHint->setText(tr("Didn't open? Visit <b>%1</b> and enter code "
+                                   "<b><span style=\"font-family: monospace; "
+                                   "font-size: large\">%2</span></b>")
                                     .arg(place->toHtmlEscaped(), prompt->code.toHtmlEscaped()));
     }
     const auto link = m_view->approvalLink();

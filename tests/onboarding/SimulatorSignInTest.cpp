@@ -102,7 +102,7 @@ TEST_F(SimulatorSignInTest, DenialShowsThePairingError) {
     EXPECT_EQ(console.post(QStringLiteral("/control/deny"), {{"code", code}}).status, 200);
     ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }, std::chrono::seconds(20)));
     EXPECT_FALSE(state.session().has_value());
-    EXPECT_EQ(view->pairError(), WelcomeView::Texts::pairError);
-    EXPECT_EQ(state.lastError(), WelcomeView::Texts::signInLastError);
+    EXPECT_EQ(view->pairError(), WelcomeView::Texts::pairError());
+    EXPECT_EQ(state.lastError(), WelcomeView::Texts::signInLastError());
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral(".tarnix/session.json"))));
 }

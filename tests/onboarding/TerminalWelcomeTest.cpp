@@ -132,7 +132,7 @@ TEST_F(TerminalWelcomeTest, SignInModelRuntimeAndServingByTypedNumbers) {
     EXPECT_TRUE(opened.isEmpty()) << "no browser is started from a terminal";
 
     presenter.handleLine("x");
-    EXPECT_TRUE(printed().endsWith(TerminalWelcome::Texts::chooseNumber.arg(1) + "\n"));
+    EXPECT_TRUE(printed().endsWith(TerminalWelcome::Texts::chooseNumber().arg(1) + "\n"));
 
     EXPECT_EQ(
         console.post(QStringLiteral("/control/approve"), {{"code", code}, {"handle", "owner.test"}})
@@ -154,7 +154,7 @@ TEST_F(TerminalWelcomeTest, SignInModelRuntimeAndServingByTypedNumbers) {
     ASSERT_TRUE(waitUntil([&] { return number("Start serving") > 0; })) << printed().toStdString();
 
     type("Start serving");
-    ASSERT_TRUE(waitFor(WelcomeView::Texts::allSet));
+    ASSERT_TRUE(waitFor(WelcomeView::Texts::allSet()));
     type("Done");
     EXPECT_FALSE(welcome->isOpen());
     EXPECT_TRUE(Settings().onboardingSeen());
@@ -179,6 +179,6 @@ TEST_F(TerminalWelcomeTest, OpenedOnItsOwnItWaitsForTheOwnerAndReportsAFailedSig
     type("Do this later");
     EXPECT_FALSE(welcome->isOpen());
     EXPECT_EQ(console.post(QStringLiteral("/control/deny"), {{"code", code}}).status, 200);
-    ASSERT_TRUE(waitFor("tarnix: sign-in failed: " + WelcomeView::Texts::pairError + "\n"))
+    ASSERT_TRUE(waitFor("tarnix: sign-in failed: " + WelcomeView::Texts::pairError() + "\n"))
         << printed().toStdString();
 }

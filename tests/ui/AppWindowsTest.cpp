@@ -126,12 +126,12 @@ TEST(AppWindows, TheTrayOpensTheWizardAndTheWizardOpensTheModelsTab) {
     w.windows.registerWith(tray);
 
     tray.showWindow(AppWindow::welcome);
-    QWidget* wizard = shownWindow(WelcomeView::Texts::title);
+    QWidget* wizard = shownWindow(WelcomeView::Texts::title());
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(w.activation.policy, ActivationPolicy::Policy::regular);
     EXPECT_EQ(shownWindow(QStringLiteral("Tarnix")), nullptr);
 
-    QPushButton* manage = button(*wizard, WelcomeView::Texts::manageModels);
+    QPushButton* manage = button(*wizard, WelcomeView::Texts::manageModels());
     ASSERT_NE(manage, nullptr);
     manage->click();
     QWidget* main = shownWindow(QStringLiteral("Tarnix"));

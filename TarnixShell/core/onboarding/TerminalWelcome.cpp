@@ -61,7 +61,7 @@ void TerminalWelcome::handleLine(const QString& line) {
     bool isNumber = false;
     const int number = typed.toInt(&isNumber);
     if (!isNumber || number < 1 || number > m_items.size()) {
-        m_presenter.print(Texts::chooseNumber.arg(m_items.size()));
+        m_presenter.print(Texts::chooseNumber().arg(m_items.size()));
         return;
     }
     // Copied: running it may re-render and so replace the list.
@@ -76,29 +76,30 @@ void TerminalWelcome::reportEvents() {
         const QString shown = Text::printable(link ? link->toString(QUrl::FullyEncoded)
                                                    : prompt->url.toString(QUrl::FullyEncoded));
         m_presenter.print(prompt->code.isEmpty()
-                              ? Texts::signInNoCode.arg(shown)
-                              : Texts::signInPrompt.arg(shown, Text::printable(prompt->code)));
+                              ? Texts::signInNoCode().arg(shown)
+                              : Texts::signInPrompt().arg(shown, Text::printable(prompt->code)));
     }
     m_prompt = prompt;
 
     if (m_signingIn && !m_view->signingIn()) {
         if (const auto& session = m_state.session(); session && !m_view->pairError())
-            m_presenter.print(Texts::signedIn.arg(Text::printable(session->handle)));
+            m_presenter.print(Texts::signedIn().arg(Text::printable(session->handle)));
         else
-            m_presenter.print(Texts::signInFailed.arg(m_view->pairError().value_or(QString())));
+            m_presenter.print(Texts::signInFailed().arg(m_view->pairError().value_or(QString())));
     }
     m_signingIn = m_view->signingIn();
 
     const VenvBootstrapper::State& venv = m_view->venv().state();
     QString runtimeLine;
     if (venv.kind == VenvBootstrapper::State::Kind::running)
-        runtimeLine = Texts::runtimeProgress.arg(Text::printable(venv.text));
+        runtimeLine = Texts::runtimeProgress().arg(Text::printable(venv.text));
     else if (venv.kind == VenvBootstrapper::State::Kind::failed)
-        runtimeLine = Texts::runtimeFailed.arg(Text::printable(venv.text));
+        runtimeLine = Texts::runtimeFailed().arg(Text::printable(venv.text));
     if (!runtimeLine.isEmpty() && runtimeLine != m_runtimeLine) m_presenter.print(runtimeLine);
     m_runtimeLine = runtimeLine;
 
-    if (m_view->venvInstalled() && !m_runtimeInstalled) m_presenter.print(Texts::runtimeInstalled);
+    if (m_view->venvInstalled() && !m_runtimeInstalled)
+        m_presenter.print(Texts::runtimeInstalled());
     m_runtimeInstalled = m_view->venvInstalled();
 }
 
@@ -112,17 +113,17 @@ QList<TerminalWelcome::Item> TerminalWelcome::items() const {
             if (!entry.enabled) continue;
             const QString nsid = entry.nsid;
             list.append(
-                {Texts::addModel.arg(entry.title), [view, nsid] { view->chooseModel(nsid); }});
+                {Texts::addModel().arg(entry.title), [view, nsid] { view->chooseModel(nsid); }});
         }
         for (const QString& nsid : view->models())
-            list.append({Texts::removeModel.arg(WelcomeView::shortLabel(nsid)),
+            list.append({Texts::removeModel().arg(WelcomeView::shortLabel(nsid)),
                          [view, nsid] { view->removeModel(nsid); }});
     }
     const WelcomeView::RuntimeArea runtime = view->runtimeArea();
     if (runtime.kind == WelcomeView::RuntimeArea::Kind::install && runtime.installEnabled)
-        list.append({WelcomeView::Texts::installRuntime, [view] { view->runBootstrap(); }});
+        list.append({WelcomeView::Texts::installRuntime(), [view] { view->runBootstrap(); }});
     if (runtime.kind == WelcomeView::RuntimeArea::Kind::failure)
-        list.append({WelcomeView::Texts::retryRuntime, [view] { view->runBootstrap(); }});
+        list.append({WelcomeView::Texts::retryRuntime(), [view] { view->runBootstrap(); }});
     if (view->serveButtonVisible() && view->serveButtonEnabled())
         list.append({view->serveButtonTitle(), [view] { view->startServing(); }});
     list.append({view->footerButtonTitle(), [view] { view->finish(); }});
@@ -130,7 +131,7 @@ QList<TerminalWelcome::Item> TerminalWelcome::items() const {
 }
 
 QString TerminalWelcome::block(const QList<Item>& list) const {
-    QStringList lines{Texts::header, infoIndent + WelcomeView::Texts::title};
+    QStringList lines{Texts::header, infoIndent + WelcomeView::Texts::title()};
     for (const WelcomeView::Step& step : m_view->steps()) {
         const QString& mark = step.done ? doneMark : step.active ? activeMark : waitingMark;
         lines.append(QStringLiteral("    %1 %2. %3 \u2014 %4")
@@ -143,8 +144,8 @@ QString TerminalWelcome::block(const QList<Item>& list) const {
     if (const auto error = m_view->modelsError())
         lines.append(infoIndent + Text::printable(*error));
     if (m_view->runtimeArea().kind == WelcomeView::RuntimeArea::Kind::progress)
-        lines.append(infoIndent + Texts::installing);
-    if (m_view->allDone()) lines.append(infoIndent + WelcomeView::Texts::allSet);
+        lines.append(infoIndent + Texts::installing());
+    if (m_view->allDone()) lines.append(infoIndent + WelcomeView::Texts::allSet());
     for (qsizetype i = 0; i < list.size(); ++i)
         lines.append(QStringLiteral("  [%1] %2").arg(i + 1).arg(Text::printable(list.at(i).text)));
     return lines.join(u'\n');

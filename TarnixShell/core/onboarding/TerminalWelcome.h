@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,20 +22,42 @@ class TerminalWelcome : public QObject {
 public:
     struct Texts {
         static inline const QString header = QStringLiteral("tarnix: welcome");
-        static inline const QString signInPrompt =
-            QStringLiteral("tarnix: sign in: open %1 and enter code %2");
-        static inline const QString signInNoCode = QStringLiteral("tarnix: sign in: open %1");
-        static inline const QString signedIn = QStringLiteral("tarnix: signed in as %1");
-        static inline const QString signInFailed = QStringLiteral("tarnix: sign-in failed: %1");
-        static inline const QString runtimeProgress = QStringLiteral("tarnix: runtime: %1");
-        static inline const QString runtimeFailed = QStringLiteral("tarnix: runtime failed: %1");
-        static inline const QString runtimeInstalled = QStringLiteral("tarnix: runtime installed");
+        static QString signInPrompt() {
+            return QCoreApplication::translate("TerminalWelcome",
+                                               "tarnix: sign in: open %1 and enter code %2");
+        }
+        static QString signInNoCode() {
+            return QCoreApplication::translate("TerminalWelcome", "tarnix: sign in: open %1");
+        }
+        static QString signedIn() {
+            return QCoreApplication::translate("TerminalWelcome", "tarnix: signed in as %1");
+        }
+        static QString signInFailed() {
+            return QCoreApplication::translate("TerminalWelcome", "tarnix: sign-in failed: %1");
+        }
+        static QString runtimeProgress() {
+            return QCoreApplication::translate("TerminalWelcome", "tarnix: runtime: %1");
+        }
+        static QString runtimeFailed() {
+            return QCoreApplication::translate("TerminalWelcome", "tarnix: runtime failed: %1");
+        }
+        static QString runtimeInstalled() {
+            return QCoreApplication::translate("TerminalWelcome", "tarnix: runtime installed");
+        }
         static inline const QString closed = QStringLiteral("tarnix: welcome closed");
-        static inline const QString chooseNumber =
-            QStringLiteral("tarnix: type a number from 1 to %1");
-        static inline const QString addModel = QStringLiteral("Add %1");
-        static inline const QString removeModel = QStringLiteral("Remove %1");
-        static inline const QString installing = QStringLiteral("Installing the runtime\u2026");
+        static QString chooseNumber() {
+            return QCoreApplication::translate("TerminalWelcome",
+                                               "tarnix: type a number from 1 to %1");
+        }
+        static QString addModel() {
+            return QCoreApplication::translate("TerminalWelcome", "Add %1");
+        }
+        static QString removeModel() {
+            return QCoreApplication::translate("TerminalWelcome", "Remove %1");
+        }
+        static QString installing() {
+            return QCoreApplication::translate("TerminalWelcome", "Installing the runtime\u2026");
+        }
     };
 
     TerminalWelcome(TextPresenter& presenter, AppState& state, WelcomeView::Sources sources,

@@ -11,14 +11,14 @@
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 
-const QString fallbackMachineName = PlatformWording::current().machineNamePlaceholder;
 const QString approvalPath = QStringLiteral("/devices/new");
-const QString hostlessPlace = QStringLiteral("the console");
+const char* const hostlessPlace = QT_TRANSLATE_NOOP("WelcomeView", "the console");
 constexpr double bytesPerMegabyte = 1048576.0;
 
 // Starts a task now and lets it finish on its own.
@@ -62,7 +62,7 @@ QString WelcomeView::suggestedMachineName(const QString& prettyName, const QStri
     if (!pretty.isEmpty()) return pretty;
     const QString host = Text::trimSpacesAndTabs(hostName);
     if (!host.isEmpty()) return host;
-    return fallbackMachineName;
+    return PlatformWording::current().machineNamePlaceholder;
 }
 
 QString WelcomeView::suggestedMachineName() {
@@ -110,33 +110,33 @@ ServingActivity WelcomeView::activity() const {
 
 QString WelcomeView::serveDescription() const {
     using Kind = ServingActivity::Kind;
-    if (serveDone()) return Texts::serving;
+    if (serveDone()) return Texts::serving();
     if (signedIn() && !models().isEmpty() && !m_venvInstalled)
         return m_venv.state().kind == VenvBootstrapper::State::Kind::failed
-                   ? Texts::runtimeFailedServe
-                   : Texts::runtimePendingServe;
+                   ? Texts::runtimeFailedServe()
+                   : Texts::runtimePendingServe();
     const ServingActivity now = activity();
     switch (now.kind()) {
     case Kind::paused:
-        return Texts::pausedServe;
+        return Texts::pausedServe();
     case Kind::pausedOnBattery:
     case Kind::pausedInUse:
-        return Texts::heldServe.arg(ServingActivity::holdReason(now.hold),
-                                    ServingActivity::holdRelease(now.hold, m_settings));
+        return Texts::heldServe().arg(ServingActivity::holdReason(now.hold),
+                                      ServingActivity::holdRelease(now.hold, m_settings));
     case Kind::provisioning:
         if (now.provision->bytesDownloaded > 0)
-            return Texts::downloadingServe.arg(QString::asprintf(
-                "%.0f", static_cast<double>(now.provision->bytesDownloaded) / bytesPerMegabyte));
-        return Texts::provisioningServe;
+            return Texts::downloadingServe().arg(QLocale().toString(
+                static_cast<double>(now.provision->bytesDownloaded) / bytesPerMegabyte, 'f', 0));
+        return Texts::provisioningServe();
     case Kind::provisionFailed:
-        return Texts::provisionFailedServe;
+        return Texts::provisionFailedServe();
     case Kind::idleBySchedule:
-        return Texts::idleServe.arg(hourLabel(now.schedule.start));
+        return Texts::idleServe().arg(hourLabel(now.schedule.start));
     case Kind::serving:
     case Kind::notServing:
         break;
     }
-    return Texts::startServe;
+    return Texts::startServe();
 }
 
 // Serving without any chosen model needs no runtime; once one is chosen, it does.
@@ -145,9 +145,8 @@ bool WelcomeView::canServe() const {
 }
 
 QString WelcomeView::signInButtonTitle() const {
-    if (!m_signingIn) return QStringLiteral("Sign in with ATProto");
-    return m_pairPrompt ? QStringLiteral("Waiting for approval\u2026")
-                        : QStringLiteral("Signing in\u2026");
+    if (!m_signingIn) return tr("Sign in with ATProto");
+    return m_pairPrompt ? tr("Waiting for approval\u2026") : tr("Signing in\u2026");
 }
 
 QList<WelcomeView::Step> WelcomeView::steps() const {
@@ -155,31 +154,25 @@ QList<WelcomeView::Step> WelcomeView::steps() const {
     const QStringList chosen = models();
     const qsizetype n = chosen.size();
 
-    Step signInStep{1, QStringLiteral("Sign in"), {}, in, !in};
-    signInStep.description =
-        in ? QStringLiteral("Signed in as ") + m_state.session()->handle + u'.'
-           : QStringLiteral("Connect your ATProto identity to pair this machine.");
+    Step signInStep{1, tr("Sign in"), {}, in, !in};
+    signInStep.description = in ? tr("Signed in as %1.").arg(m_state.session()->handle)
+                                : tr("Connect your ATProto identity to pair this machine.");
 
-    Step modelStep{2, QStringLiteral("Choose a model"), {}, n > 0, in && n == 0};
-    modelStep.description =
-        n > 0 ? QStringLiteral("Serving %1 model%2. Add more or pick a bigger one any time.")
-                    .arg(n)
-                    .arg(n == 1 ? QString() : QStringLiteral("s"))
-              : PlatformWording::current().pickModel;
+    Step modelStep{2, tr("Choose a model"), {}, n > 0, in && n == 0};
+    modelStep.description = n > 0
+                                ? tr("Serving %n model(s). Add more or pick a bigger one any time.",
+                                     nullptr, static_cast<int>(n))
+                                : PlatformWording::current().pickModel;
 
-    Step runtimeStep{3,
-                     QStringLiteral("Set up the runtime"),
-                     {},
-                     m_venvInstalled,
-                     in && n > 0 && !m_venvInstalled};
-    runtimeStep.description =
-        m_venvInstalled ? QStringLiteral("Python runtime installed \u2014 real models can run.")
-                        : QStringLiteral("Real models need a one-time Python runtime (~280 MB). "
-                                         "We'll install it for you.");
+    Step runtimeStep{
+        3, tr("Set up the runtime"), {}, m_venvInstalled, in && n > 0 && !m_venvInstalled};
+    runtimeStep.description = m_venvInstalled
+                                  ? tr("Python runtime installed \u2014 real models can run.")
+                                  : tr("Real models need a one-time Python runtime (~280 MB). "
+                                       "We'll install it for you.");
 
     const bool done = serveDone();
-    Step serveStep{4, QStringLiteral("Start serving"), serveDescription(), done,
-                   canServe() && !done};
+    Step serveStep{4, tr("Start serving"), serveDescription(), done, canServe() && !done};
     return {signInStep, modelStep, runtimeStep, serveStep};
 }
 
@@ -187,7 +180,7 @@ QList<WelcomeView::Step> WelcomeView::steps() const {
 std::optional<QString> WelcomeView::approvalPlace() const {
     if (!m_pairPrompt || m_pairPrompt->code.isEmpty()) return {};
     const auto link = approvalLink();
-    if (!link || link->host().isEmpty()) return hostlessPlace + approvalPath;
+    if (!link || link->host().isEmpty()) return tr(hostlessPlace) + approvalPath;
     return link->adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery |
                           QUrl::RemoveFragment)
                .toString() +
@@ -204,8 +197,7 @@ std::optional<QUrl> WelcomeView::approvalLink() const {
 }
 
 QString WelcomeView::modelMenuTitle() const {
-    return models().isEmpty() ? QStringLiteral("Choose a model")
-                              : QStringLiteral("Add another model");
+    return models().isEmpty() ? tr("Choose a model") : tr("Add another model");
 }
 
 bool WelcomeView::modelMenuEnabled() const {
@@ -217,7 +209,7 @@ QList<WelcomeView::MenuEntry> WelcomeView::modelMenu() const {
     const int ramGB = ModelManager::deviceRamGB();
     QList<MenuEntry> entries;
     for (const auto& entry : ModelManager::catalogForDevice(ramGB)) {
-        QString title = entry.label + QStringLiteral(" \u00b7 needs ~%1GB").arg(entry.minRamGB);
+        QString title = tr("%1 \u00b7 needs ~%2GB").arg(entry.label).arg(entry.minRamGB);
         if (ramGB != 0 && ramGB < entry.minRamGB) title += PlatformWording::current().modelTooLarge;
         entries.append({entry.nsid, title, !chosen.contains(entry.nsid)});
     }
@@ -233,8 +225,7 @@ WelcomeView::RuntimeArea WelcomeView::runtimeArea() const {
     const auto& state = m_venv.state();
     switch (state.kind) {
     case VenvBootstrapper::State::Kind::running:
-        return {RuntimeArea::Kind::progress, QStringLiteral("Installing\u2026 ") + state.text,
-                false};
+        return {RuntimeArea::Kind::progress, tr("Installing\u2026 %1").arg(state.text), false};
     case VenvBootstrapper::State::Kind::failed:
         return {RuntimeArea::Kind::failure, state.text, false};
     case VenvBootstrapper::State::Kind::idle:
@@ -249,7 +240,7 @@ bool WelcomeView::serveButtonVisible() const {
 }
 
 QString WelcomeView::serveButtonTitle() const {
-    return m_startingServe ? QStringLiteral("Starting\u2026") : QStringLiteral("Start serving");
+    return m_startingServe ? tr("Starting\u2026") : tr("Start serving");
 }
 
 bool WelcomeView::serveButtonEnabled() const {
@@ -257,7 +248,7 @@ bool WelcomeView::serveButtonEnabled() const {
 }
 
 QString WelcomeView::footerButtonTitle() const {
-    return allDone() ? QStringLiteral("Done") : QStringLiteral("Do this later");
+    return allDone() ? tr("Done") : tr("Do this later");
 }
 
 void WelcomeView::appear() {
@@ -293,9 +284,9 @@ QCoro::Task<> WelcomeView::signInTask() {
         co_await PairFlow::signIn(std::move(onPrompt), std::move(browser));
     if (!self) co_return;
     if (const auto* error = std::get_if<PairError>(&result)) {
-        setPairError(Texts::pairError);
+        setPairError(Texts::pairError());
         SystemLog::error("tarnix: pairing failed: %@", error->description());
-        m_state.setLastError(Texts::signInLastError);
+        m_state.setLastError(Texts::signInLastError());
     } else {
         m_state.setSession(SessionStore::load());
         co_await m_state.refreshStatus();

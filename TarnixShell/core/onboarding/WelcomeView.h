@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
@@ -44,47 +45,94 @@ public:
     };
 
     struct Texts {
-        static inline const QString title = QStringLiteral("Welcome to Tarnix");
-        static inline const QString subtitle = PlatformWording::current().welcomeSubtitle;
-        static inline const QString nameHeading = QStringLiteral("Name this machine");
-        static inline const QString nameHelp = PlatformWording::current().nameHelp;
-        static inline const QString namePlaceholder =
-            PlatformWording::current().machineNamePlaceholder;
-        static inline const QString approveInBrowser = PlatformWording::current().approveInBrowser;
-        static inline const QString openApprovalPage = QStringLiteral("Open approval page");
-        static inline const QString browserFailed = QStringLiteral(
-            "Couldn\u2019t open a browser here. Open this link on any device and enter the code:");
-        static inline const QString copyLink = QStringLiteral("Copy link");
-        static inline const QString pairError = QStringLiteral(
-            "Couldn't finish pairing. Click \u201cSign in with ATProto\u201d to try again.");
-        static inline const QString signInLastError =
-            QStringLiteral("Sign-in didn\u2019t finish \u2014 open Tarnix to retry.");
-        static inline const QString manageModels = QStringLiteral("Manage all models\u2026");
-        static inline const QString retryRuntime = QStringLiteral("Retry runtime setup");
-        static inline const QString installRuntime =
-            QStringLiteral("Install the runtime (~280 MB)");
-        static inline const QString removeModel = QStringLiteral("Remove this model");
-        static inline const QString serving =
-            QStringLiteral("Serving \u2014 answering requests and earning credits.");
-        static inline const QString runtimePendingServe =
-            QStringLiteral("Ready to serve as soon as the runtime finishes installing.");
-        static inline const QString runtimeFailedServe = QStringLiteral(
-            "Your model needs the runtime \u2014 retry its setup above, then serve.");
-        static inline const QString pausedServe =
-            QStringLiteral("Stopped from the console \u2014 resume serving from the Tarnix menu.");
-        static inline const QString heldServe =
-            QStringLiteral("Set up \u2014 paused (%1); serving resumes %2.");
-        static inline const QString provisioningServe =
-            QStringLiteral("Provisioning a model\u2026 (not earning yet)");
-        static inline const QString downloadingServe =
-            QStringLiteral("Provisioning\u2026 downloading model (%1 MB) \u2014 not earning yet.");
-        static inline const QString provisionFailedServe =
-            QStringLiteral("Provisioning failed \u2014 not serving. The Status tab shows why.");
-        static inline const QString idleServe =
-            QStringLiteral("Set up \u2014 idle until %1 (scheduled).");
-        static inline const QString startServe =
-            QStringLiteral("Connect to the network and begin earning credits.");
-        static inline const QString allSet = PlatformWording::current().allSet;
+        static QString title() {
+            return QCoreApplication::translate("WelcomeView", "Welcome to Tarnix");
+        }
+        static QString subtitle() { return PlatformWording::current().welcomeSubtitle; }
+        static QString nameHeading() {
+            return QCoreApplication::translate("WelcomeView", "Name this machine");
+        }
+        static QString nameHelp() { return PlatformWording::current().nameHelp; }
+        static QString namePlaceholder() {
+            return PlatformWording::current().machineNamePlaceholder;
+        }
+        static QString approveInBrowser() { return PlatformWording::current().approveInBrowser; }
+        static QString openApprovalPage() {
+            return QCoreApplication::translate("WelcomeView", "Open approval page");
+        }
+        static QString browserFailed() {
+            return QCoreApplication::translate("WelcomeView",
+                                               "Couldn\u2019t open a browser here. Open this link "
+                                               "on any device and enter the code:");
+        }
+        static QString copyLink() {
+            return QCoreApplication::translate("WelcomeView", "Copy link");
+        }
+        static QString pairError() {
+            return QCoreApplication::translate(
+                "WelcomeView",
+                "Couldn't finish pairing. Click \u201cSign in with ATProto\u201d to try again.");
+        }
+        static QString signInLastError() {
+            return QCoreApplication::translate(
+                "WelcomeView", "Sign-in didn\u2019t finish \u2014 open Tarnix to retry.");
+        }
+        static QString manageModels() {
+            return QCoreApplication::translate("WelcomeView", "Manage all models\u2026");
+        }
+        static QString retryRuntime() {
+            return QCoreApplication::translate("WelcomeView", "Retry runtime setup");
+        }
+        static QString installRuntime() {
+            return QCoreApplication::translate("WelcomeView", "Install the runtime (~280 MB)");
+        }
+        static QString removeModel() {
+            return QCoreApplication::translate("WelcomeView", "Remove this model");
+        }
+        static QString serving() {
+            return QCoreApplication::translate(
+                "WelcomeView", "Serving \u2014 answering requests and earning credits.");
+        }
+        static QString runtimePendingServe() {
+            return QCoreApplication::translate(
+                "WelcomeView", "Ready to serve as soon as the runtime finishes installing.");
+        }
+        static QString runtimeFailedServe() {
+            return QCoreApplication::translate(
+                "WelcomeView",
+                "Your model needs the runtime \u2014 retry its setup above, then serve.");
+        }
+        static QString pausedServe() {
+            return QCoreApplication::translate(
+                "WelcomeView",
+                "Stopped from the console \u2014 resume serving from the Tarnix menu.");
+        }
+        static QString heldServe() {
+            return QCoreApplication::translate("WelcomeView",
+                                               "Set up \u2014 paused (%1); serving resumes %2.");
+        }
+        static QString provisioningServe() {
+            return QCoreApplication::translate("WelcomeView",
+                                               "Provisioning a model\u2026 (not earning yet)");
+        }
+        static QString downloadingServe() {
+            return QCoreApplication::translate(
+                "WelcomeView",
+                "Provisioning\u2026 downloading model (%1 MB) \u2014 not earning yet.");
+        }
+        static QString provisionFailedServe() {
+            return QCoreApplication::translate(
+                "WelcomeView", "Provisioning failed \u2014 not serving. The Status tab shows why.");
+        }
+        static QString idleServe() {
+            return QCoreApplication::translate("WelcomeView",
+                                               "Set up \u2014 idle until %1 (scheduled).");
+        }
+        static QString startServe() {
+            return QCoreApplication::translate("WelcomeView",
+                                               "Connect to the network and begin earning credits.");
+        }
+        static QString allSet() { return PlatformWording::current().allSet; }
     };
 
     struct Step {
