@@ -42,9 +42,9 @@ void AboutTabWidget::render() {
         delete item;
     }
 
-    auto* software = new QGroupBox(AboutTab::softwareHeader, this);
+    auto* software = new QGroupBox(AboutTab::softwareHeader(), this);
     auto* form = new QFormLayout(software);
-    form->addRow(AboutTab::versionLabel, FormStyle::label(m_appVersion));
+    form->addRow(AboutTab::versionLabel(), FormStyle::label(m_appVersion));
     for (const auto& row : UpdateControl::rows(m_updater.status())) {
         switch (row.kind) {
         case UpdateControl::Row::Kind::button: {
@@ -71,17 +71,17 @@ void AboutTabWidget::render() {
         m_layout->addWidget(box);
     }
 
-    auto* trouble = new QGroupBox(AboutTab::troubleHeader, this);
+    auto* trouble = new QGroupBox(AboutTab::troubleHeader(), this);
     auto* troubleLayout = new QVBoxLayout(trouble);
     troubleLayout->addWidget(
-        actionButton(AboutTab::sendBugReportTitle, m_actions.sendBugReport, trouble));
+        actionButton(AboutTab::sendBugReportTitle(), m_actions.sendBugReport, trouble));
     troubleLayout->addWidget(
-        FormStyle::label(AboutTab::bugReportCaption, FormStyle::Text::caption));
+        FormStyle::label(AboutTab::bugReportCaption(), FormStyle::Text::caption));
     m_layout->addWidget(trouble);
 
     auto* danger = new QGroupBox(this);
     auto* dangerLayout = new QVBoxLayout(danger);
-    QPushButton* uninstall = actionButton(AboutTab::uninstallTitle, m_actions.uninstall, danger);
+    QPushButton* uninstall = actionButton(AboutTab::uninstallTitle(), m_actions.uninstall, danger);
     uninstall->setObjectName(QStringLiteral("destructive"));
     uninstall->setStyleSheet(QStringLiteral("color: #d93a2e;"));
     dangerLayout->addWidget(uninstall);

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString searchPlaceholder = QStringLiteral("Search");
-const QString copyTitle = QStringLiteral("Copy");
-const QString refreshTitle = QStringLiteral("Refresh");
+const char* const searchPlaceholder = QT_TRANSLATE_NOOP("AgentLogWindow", "Search");
+const char* const copyTitle = QT_TRANSLATE_NOOP("AgentLogWindow", "Copy");
+const char* const refreshTitle = QT_TRANSLATE_NOOP("AgentLogWindow", "Refresh");
 constexpr int initialWidth = 760;
 constexpr int initialHeight = 480;
 } // namespace
@@ -28,15 +28,15 @@ AgentLogWindow::AgentLogWindow(QWidget* parent)
     , m_text(new QPlainTextEdit(this))
     , m_summary(FormStyle::label(QString(), FormStyle::Text::secondary, this))
     , m_timer(new QTimer(this)) {
-    setWindowTitle(AgentLogView::title);
+    setWindowTitle(AgentLogView::title());
     resize(initialWidth, initialHeight);
-    m_search->setPlaceholderText(searchPlaceholder);
+    m_search->setPlaceholderText(tr(searchPlaceholder));
     m_search->setClearButtonEnabled(true);
     m_text->setReadOnly(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    auto* copyButton = new QPushButton(copyTitle, this);
-    auto* refreshButton = new QPushButton(refreshTitle, this);
+    auto* copyButton = new QPushButton(tr(copyTitle), this);
+    auto* refreshButton = new QPushButton(tr(refreshTitle), this);
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(m_search, 1);

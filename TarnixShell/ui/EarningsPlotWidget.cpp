@@ -21,7 +21,7 @@ EarningsPlotWidget::EarningsPlotWidget(AppState& state, QString historyPath, con
     , m_path(std::move(historyPath))
     , m_clock(clock) {
     setMinimumHeight(plotHeight);
-    setAccessibleName(EarningsPlot::title);
+    setAccessibleName(EarningsPlot::title());
     connect(&state, &AppState::statusRead, this, &EarningsPlotWidget::reload);
     reload();
 }
@@ -47,7 +47,7 @@ void EarningsPlotWidget::paintEvent(QPaintEvent*) {
 
     painter.setPen(ink);
     painter.drawText(QRect(margin, 0, width() - 2 * margin, lineHeight), Qt::AlignLeft,
-                     EarningsPlot::title);
+                     EarningsPlot::title());
     const QRect area = rect().adjusted(margin, lineHeight + axisGap, -margin, -margin);
     if (m_plot.empty) {
         painter.setPen(palette().color(QPalette::PlaceholderText));

@@ -145,8 +145,7 @@ void MainWindowController::build() {
     const Tab tabs[] = {
         {"Status", TabIcon::Symbol::gauge,
          new StatusTabWidget(m_state, m_appVersion, {c.openProfile, c.openSetupGuide, c.signOut})},
-        {"Models", TabIcon::Symbol::cpu,
-         m_modelsTab ? m_modelsTab() : new QLabel(QStringLiteral("Models"))},
+        {"Models", TabIcon::Symbol::cpu, m_modelsTab ? m_modelsTab() : new QLabel(tr("Models"))},
         {"Settings", TabIcon::Symbol::gear, new PreferencesWidget(m_preferences)},
         {"About", TabIcon::Symbol::info,
          new AboutTabWidget(m_updater, m_appVersion,

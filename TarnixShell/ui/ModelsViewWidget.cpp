@@ -115,7 +115,7 @@ QWidget* ModelsViewWidget::header() {
     auto* column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    auto* title = FormStyle::label(ModelsView::title, FormStyle::Text::body, part);
+    auto* title = FormStyle::label(ModelsView::title(), FormStyle::Text::body, part);
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
     titleFont.setBold(true);
@@ -124,8 +124,8 @@ QWidget* ModelsViewWidget::header() {
     titlePalette.setColor(QPalette::WindowText, Brand::accentText());
     title->setPalette(titlePalette);
     column->addWidget(title);
-    column->addWidget(FormStyle::label(ModelsView::introText, FormStyle::Text::footnote, part));
-    column->addWidget(FormStyle::label(ModelsView::formatText, FormStyle::Text::footnote, part));
+    column->addWidget(FormStyle::label(ModelsView::introText(), FormStyle::Text::footnote, part));
+    column->addWidget(FormStyle::label(ModelsView::formatText(), FormStyle::Text::footnote, part));
     return part;
 }
 
@@ -176,9 +176,9 @@ void ModelsViewWidget::renderBanner() {
 }
 
 QGroupBox* ModelsViewWidget::activeBox() {
-    auto* box = new QGroupBox(QStringLiteral("Active"), this);
+    auto* box = new QGroupBox(tr("Active"), this);
     auto* layout = new QVBoxLayout(box);
-    m_noModels = FormStyle::label(ModelsView::noModelsText, FormStyle::Text::footnote, box);
+    m_noModels = FormStyle::label(ModelsView::noModelsText(), FormStyle::Text::footnote, box);
     layout->addWidget(m_noModels);
     m_activeRows = new QWidget(box);
     layout->addWidget(m_activeRows);
@@ -206,9 +206,9 @@ void ModelsViewWidget::rebuildActiveRows(const QStringList& models) {
         row->addWidget(monospace(nsid, FormStyle::Text::body, rowWidget), 1);
         auto* trash = new QToolButton(rowWidget);
         trash->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
-        trash->setText(QStringLiteral("Remove"));
-        trash->setToolTip(QStringLiteral("Remove this model"));
-        trash->setAccessibleName(QStringLiteral("Remove %1").arg(nsid));
+        trash->setText(tr("Remove"));
+        trash->setToolTip(tr("Remove this model"));
+        trash->setAccessibleName(tr("Remove %1").arg(nsid));
         trash->setAutoRaise(true);
         connect(trash, &QToolButton::clicked, this, [this, nsid] { m_view.remove(nsid); });
         row->addWidget(trash);
@@ -218,13 +218,13 @@ void ModelsViewWidget::rebuildActiveRows(const QStringList& models) {
 }
 
 QGroupBox* ModelsViewWidget::scheduleBox() {
-    auto* box = new QGroupBox(QStringLiteral("Per-model schedule"), this);
+    auto* box = new QGroupBox(tr("Per-model schedule"), this);
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(8);
-    layout->addWidget(FormStyle::label(ModelsView::scheduleIntroText, FormStyle::Text::footnote));
+    layout->addWidget(FormStyle::label(ModelsView::scheduleIntroText(), FormStyle::Text::footnote));
     m_scheduleWarning = FormStyle::label({}, FormStyle::Text::warning, box);
     layout->addWidget(m_scheduleWarning);
-    m_scheduleEmpty = FormStyle::label(ModelsView::scheduleEmptyText, FormStyle::Text::footnote);
+    m_scheduleEmpty = FormStyle::label(ModelsView::scheduleEmptyText(), FormStyle::Text::footnote);
     layout->addWidget(m_scheduleEmpty);
     m_scheduleRows = new QWidget(box);
     layout->addWidget(m_scheduleRows);
@@ -277,8 +277,8 @@ ModelsViewWidget::ScheduleRow ModelsViewWidget::scheduleRow(const QString& nsid,
     column->setSpacing(4);
     auto* line = new QHBoxLayout();
     line->addWidget(monospace(nsid, FormStyle::Text::caption, parent), 1);
-    row.toggle = new QCheckBox(QStringLiteral("Custom hours"), parent);
-    row.toggle->setAccessibleName(QStringLiteral("Custom hours for %1").arg(nsid));
+    row.toggle = new QCheckBox(tr("Custom hours"), parent);
+    row.toggle->setAccessibleName(tr("Custom hours for %1").arg(nsid));
     connect(row.toggle, &QCheckBox::toggled, this,
             [this, nsid](bool on) { m_view.setCustomHours(nsid, on); });
     line->addWidget(row.toggle);
@@ -296,8 +296,8 @@ ModelsViewWidget::ScheduleRow ModelsViewWidget::scheduleRow(const QString& nsid,
     // Screen readers read a combo box by its current item: the label names it.
     fromLabel->setBuddy(row.from);
     toLabel->setBuddy(row.to);
-    row.from->setAccessibleName(QStringLiteral("Serve %1 from").arg(nsid));
-    row.to->setAccessibleName(QStringLiteral("Serve %1 until").arg(nsid));
+    row.from->setAccessibleName(tr("Serve %1 from").arg(nsid));
+    row.to->setAccessibleName(tr("Serve %1 until").arg(nsid));
     connect(row.from, &QComboBox::activated, this,
             [this, nsid](int hour) { m_view.setHour(nsid, true, hour); });
     connect(row.to, &QComboBox::activated, this,
@@ -311,7 +311,7 @@ ModelsViewWidget::ScheduleRow ModelsViewWidget::scheduleRow(const QString& nsid,
 }
 
 QGroupBox* ModelsViewWidget::catalogBox() {
-    auto* box = new QGroupBox(QStringLiteral("Add from catalog"), this);
+    auto* box = new QGroupBox(tr("Add from catalog"), this);
     auto* layout = new QVBoxLayout(box);
     // The catalog and the machine's memory do not change while the program runs.
     for (const auto& row : m_view.catalogRows()) {
@@ -329,8 +329,8 @@ QGroupBox* ModelsViewWidget::catalogBox() {
         label->setFont(font);
         labelLine->addWidget(label);
         if (row.recommended) {
-            QLabel* badge =
-                FormStyle::label(ModelsView::recommendedBadge, FormStyle::Text::caption, rowWidget);
+            QLabel* badge = FormStyle::label(ModelsView::recommendedBadge(),
+                                             FormStyle::Text::caption, rowWidget);
             QColor fill = Brand::accent();
             fill.setAlphaF(0.15);
             badge->setStyleSheet(
@@ -345,8 +345,8 @@ QGroupBox* ModelsViewWidget::catalogBox() {
             row.note.text, row.note.fits ? FormStyle::Text::caption : FormStyle::Text::warning,
             rowWidget));
         rowLayout->addLayout(text, 1);
-        auto* add = new QPushButton(QStringLiteral("Add"), rowWidget);
-        add->setAccessibleName(QStringLiteral("Add %1").arg(row.entry.label));
+        auto* add = new QPushButton(tr("Add"), rowWidget);
+        add->setAccessibleName(tr("Add %1").arg(row.entry.label));
         connect(add, &QPushButton::clicked, this,
                 [this, nsid = row.entry.nsid] { m_view.addFromCatalog(nsid); });
         rowLayout->addWidget(add);
@@ -375,10 +375,10 @@ QWidget* ModelsViewWidget::customArea() {
     layout->setSpacing(4);
     auto* row = new QHBoxLayout();
     m_field = new QLineEdit(m_view.customNSID(), area);
-    m_field->setPlaceholderText(ModelsView::customPlaceholder);
-    m_field->setAccessibleName(QStringLiteral("Custom model"));
-    m_customAdd = new QPushButton(QStringLiteral("Add"), area);
-    m_customAdd->setAccessibleName(QStringLiteral("Add custom model"));
+    m_field->setPlaceholderText(ModelsView::customPlaceholder());
+    m_field->setAccessibleName(tr("Custom model"));
+    m_customAdd = new QPushButton(tr("Add"), area);
+    m_customAdd->setAccessibleName(tr("Add custom model"));
     connect(m_field, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_view.setCustomNSID(text); });
     connect(m_customAdd, &QPushButton::clicked, this, [this] { m_view.addCustom(); });
@@ -386,8 +386,8 @@ QWidget* ModelsViewWidget::customArea() {
     row->addWidget(m_customAdd);
     layout->addLayout(row);
     auto* link = FormStyle::label(
-        QStringLiteral("Browse MLX models at <a href=\"%1\">%2</a>. Find a model elsewhere? Look "
-                       "for an MLX (4-bit) conversion \u2014 the original PyTorch repo won't load.")
+        tr("Browse MLX models at <a href=\"%1\">%2</a>. Find a model elsewhere? Look "
+           "for an MLX (4-bit) conversion \u2014 the original PyTorch repo won't load.")
             .arg(ModelsView::hubUrl, ModelsView::hubLinkText()),
         FormStyle::Text::caption, area);
     link->setTextFormat(Qt::RichText);
@@ -410,7 +410,7 @@ QWidget* ModelsViewWidget::statusArea() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(spinner(m_busyRow));
-    row->addWidget(FormStyle::label(ModelsView::busyText, FormStyle::Text::footnote, m_busyRow));
+    row->addWidget(FormStyle::label(ModelsView::busyText(), FormStyle::Text::footnote, m_busyRow));
     row->addStretch();
     column->addWidget(m_busyRow);
     m_error = elided({}, errorLines, FormStyle::Text::error, area);

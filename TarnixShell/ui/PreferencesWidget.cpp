@@ -18,9 +18,11 @@
 
 namespace {
 
-const QString appliedText = QStringLiteral("Applied \u2014 agent restarted");
-const QString renamedText = QStringLiteral("Renamed \u2014 agent restarted");
-const QString applyTitle = QStringLiteral("Apply & restart agent");
+const char* const appliedText =
+    QT_TRANSLATE_NOOP("PreferencesWidget", "Applied \u2014 agent restarted");
+const char* const renamedText =
+    QT_TRANSLATE_NOOP("PreferencesWidget", "Renamed \u2014 agent restarted");
+const char* const applyTitle = QT_TRANSLATE_NOOP("PreferencesWidget", "Apply & restart agent");
 
 QComboBox* hourPicker(QWidget* parent) {
     auto* picker = new QComboBox(parent);
@@ -80,27 +82,27 @@ PreferencesWidget::~PreferencesWidget() {
 }
 
 QWidget* PreferencesWidget::machineSection() {
-    auto* box = new QGroupBox(QStringLiteral("This machine"), this);
+    auto* box = new QGroupBox(tr("This machine"), this);
     auto* form = new QFormLayout(box);
     m_machineName = new QLineEdit(box);
-    m_machineName->setPlaceholderText(PreferencesView::machineNamePlaceholder);
+    m_machineName->setPlaceholderText(PreferencesView::machineNamePlaceholder());
     connect(m_machineName, &QLineEdit::textEdited, &m_view, &PreferencesView::setMachineName);
     finishEditing(
         m_machineName, [this] { return m_view.machineName(); },
         [this](const QString& name) { m_view.setMachineName(name); });
-    form->addRow(QStringLiteral("Machine name"), m_machineName);
+    form->addRow(tr("Machine name"), m_machineName);
     form->addRow(applyRow(
-        QStringLiteral("Rename & restart agent"), m_nameApplied, renamedText,
+        tr("Rename & restart agent"), m_nameApplied, tr(renamedText),
         [this] { m_view.renameAndRestart(); }, box));
-    form->addRow(FormStyle::label(
-        QStringLiteral("How this machine appears to requesters. Leave blank to use the system "
-                       "hostname."),
-        FormStyle::Text::footnote, box));
+    form->addRow(
+        FormStyle::label(tr("How this machine appears to requesters. Leave blank to use the system "
+                            "hostname."),
+                         FormStyle::Text::footnote, box));
     return box;
 }
 
 QWidget* PreferencesWidget::networkSection() {
-    auto* box = new QGroupBox(QStringLiteral("Network"), this);
+    auto* box = new QGroupBox(tr("Network"), this);
     auto* form = new QFormLayout(box);
     m_console = new QLineEdit(box);
     m_advisor = new QLineEdit(box);
@@ -112,19 +114,19 @@ QWidget* PreferencesWidget::networkSection() {
     finishEditing(
         m_advisor, [this] { return m_view.advisorUrl(); },
         [this](const QString& url) { m_view.setAdvisorUrl(url); });
-    form->addRow(QStringLiteral("Console URL"), m_console);
-    form->addRow(QStringLiteral("Advisor URL"), m_advisor);
+    form->addRow(tr("Console URL"), m_console);
+    form->addRow(tr("Advisor URL"), m_advisor);
     form->addRow(applyRow(
-        applyTitle, m_networkApplied, appliedText, [this] { m_view.applyNetwork(); }, box));
+        tr(applyTitle), m_networkApplied, tr(appliedText), [this] { m_view.applyNetwork(); }, box));
     form->addRow(FormStyle::label(PlatformWording::current().networkFootnote,
                                   FormStyle::Text::footnote, box));
     return box;
 }
 
 QWidget* PreferencesWidget::scheduleSection() {
-    auto* box = new QGroupBox(QStringLiteral("Schedule"), this);
+    auto* box = new QGroupBox(tr("Schedule"), this);
     auto* layout = new QVBoxLayout(box);
-    m_limited = new QCheckBox(QStringLiteral("Only serve during set hours"), box);
+    m_limited = new QCheckBox(tr("Only serve during set hours"), box);
     connect(m_limited, &QCheckBox::toggled, &m_view, &PreferencesView::setScheduleLimited);
     layout->addWidget(m_limited);
 
@@ -138,12 +140,12 @@ QWidget* PreferencesWidget::scheduleSection() {
     connect(m_from, &QComboBox::activated, this, [this](int index) { m_view.setIdleStart(index); });
     connect(m_to, &QComboBox::activated, this, [this](int index) { m_view.setIdleEnd(index); });
     // Screen readers on Linux name a combo box by its current item; the buddy labels it.
-    auto* fromLabel = new QLabel(QStringLiteral("From"), m_hours);
+    auto* fromLabel = new QLabel(tr("From"), m_hours);
     fromLabel->setBuddy(m_from);
-    m_from->setAccessibleName(QStringLiteral("Serve from"));
-    auto* toLabel = new QLabel(QStringLiteral("To"), m_hours);
+    m_from->setAccessibleName(tr("Serve from"));
+    auto* toLabel = new QLabel(tr("To"), m_hours);
     toLabel->setBuddy(m_to);
-    m_to->setAccessibleName(QStringLiteral("Serve until"));
+    m_to->setAccessibleName(tr("Serve until"));
     pickers->addWidget(fromLabel);
     pickers->addWidget(m_from);
     pickers->addWidget(toLabel);
@@ -153,7 +155,7 @@ QWidget* PreferencesWidget::scheduleSection() {
     m_summary = FormStyle::label(QString(), FormStyle::Text::secondary, m_hours);
     hoursLayout->addWidget(m_summary);
     hoursLayout->addWidget(FormStyle::label(
-        QStringLiteral("Outside this window the agent disconnects and frees its inference engine."),
+        tr("Outside this window the agent disconnects and frees its inference engine."),
         FormStyle::Text::footnote, m_hours));
     layout->addWidget(m_hours);
 
@@ -161,27 +163,26 @@ QWidget* PreferencesWidget::scheduleSection() {
         FormStyle::label(PlatformWording::current().servingAlways, FormStyle::Text::secondary, box);
     layout->addWidget(m_always);
     layout->addWidget(applyRow(
-        applyTitle, m_scheduleApplied, appliedText, [this] { m_view.applySchedule(); }, box));
+        tr(applyTitle), m_scheduleApplied, tr(appliedText), [this] { m_view.applySchedule(); },
+        box));
     return box;
 }
 
 QWidget* PreferencesWidget::conditionsSection() {
-    auto* box = new QGroupBox(QStringLiteral("Pause automatically"), this);
+    auto* box = new QGroupBox(tr("Pause automatically"), this);
     auto* layout = new QVBoxLayout(box);
-    m_onBattery = new QCheckBox(QStringLiteral("Pause while on battery"), box);
+    m_onBattery = new QCheckBox(tr("Pause while on battery"), box);
     connect(m_onBattery, &QCheckBox::clicked, &m_view, &PreferencesView::setPauseOnBattery);
     layout->addWidget(m_onBattery);
     auto* levels = new QHBoxLayout();
-    m_stopLevel =
-        numberPicker(1, 100, QStringLiteral(" %"), QStringLiteral("Pause at charge"), box);
-    m_resumeLevel =
-        numberPicker(2, 100, QStringLiteral(" %"), QStringLiteral("Resume at charge"), box);
+    m_stopLevel = numberPicker(1, 100, tr(" %"), tr("Pause at charge"), box);
+    m_resumeLevel = numberPicker(2, 100, tr(" %"), tr("Resume at charge"), box);
     connect(m_stopLevel, &QSpinBox::valueChanged, &m_view, &PreferencesView::setBatteryStopLevel);
     connect(m_resumeLevel, &QSpinBox::valueChanged, &m_view,
             &PreferencesView::setBatteryResumeLevel);
-    levels->addWidget(new QLabel(QStringLiteral("Pause at"), box));
+    levels->addWidget(new QLabel(tr("Pause at"), box));
     levels->addWidget(m_stopLevel);
-    levels->addWidget(new QLabel(QStringLiteral("Resume at"), box));
+    levels->addWidget(new QLabel(tr("Resume at"), box));
     levels->addWidget(m_resumeLevel);
     levels->addStretch();
     layout->addLayout(levels);
@@ -189,17 +190,17 @@ QWidget* PreferencesWidget::conditionsSection() {
     layout->addWidget(m_batterySummary);
 
     m_inUse = new QCheckBox(
-        QStringLiteral("Pause while I'm using ") + PlatformWording::current().thisMachine, box);
+        tr("Pause while I'm using %1").arg(PlatformWording::current().thisMachine), box);
     connect(m_inUse, &QCheckBox::clicked, &m_view, &PreferencesView::setPauseWhileInUse);
     layout->addWidget(m_inUse);
     auto* idle = new QHBoxLayout();
-    m_idleMinutes = numberPicker(1, Settings::maxIdleResumeMinutes, QStringLiteral(" min"),
-                                 QStringLiteral("Resume after minutes without input"), box);
+    m_idleMinutes = numberPicker(1, Settings::maxIdleResumeMinutes, tr(" min"),
+                                 tr("Resume after minutes without input"), box);
     connect(m_idleMinutes, &QSpinBox::valueChanged, &m_view,
             &PreferencesView::setIdleResumeMinutes);
-    idle->addWidget(new QLabel(QStringLiteral("Resume after"), box));
+    idle->addWidget(new QLabel(tr("Resume after"), box));
     idle->addWidget(m_idleMinutes);
-    idle->addWidget(new QLabel(QStringLiteral("without input"), box));
+    idle->addWidget(new QLabel(tr("without input"), box));
     idle->addStretch();
     layout->addLayout(idle);
     m_inUseSummary = FormStyle::label(QString(), FormStyle::Text::footnote, box);
@@ -208,13 +209,13 @@ QWidget* PreferencesWidget::conditionsSection() {
 }
 
 QWidget* PreferencesWidget::startupSection() {
-    auto* box = new QGroupBox(QStringLiteral("Startup and tray"), this);
+    auto* box = new QGroupBox(tr("Startup and tray"), this);
     auto* layout = new QVBoxLayout(box);
-    m_startAtLogin = new QCheckBox(QStringLiteral("Start Tarnix when I log in"), box);
+    m_startAtLogin = new QCheckBox(tr("Start Tarnix when I log in"), box);
     // Only the owner's clicks switch it: a redraw from the stored value must not write again.
     connect(m_startAtLogin, &QCheckBox::clicked, &m_view, &PreferencesView::setStartAtLogin);
     layout->addWidget(m_startAtLogin);
-    m_animateTrayIcon = new QCheckBox(PreferencesView::animateTrayIconTitle, box);
+    m_animateTrayIcon = new QCheckBox(PreferencesView::animateTrayIconTitle(), box);
     connect(m_animateTrayIcon, &QCheckBox::clicked, &m_view, &PreferencesView::setAnimateTrayIcon);
     layout->addWidget(m_animateTrayIcon);
     return box;

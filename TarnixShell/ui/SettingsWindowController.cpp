@@ -33,7 +33,7 @@ void SettingsWindowController::show() {
 void SettingsWindowController::build() {
     auto* window =
         new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle(title);
+    window->setWindowTitle(tr(title));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette palette = window->palette();
     palette.setColor(QPalette::Highlight, Brand::accent());

@@ -19,7 +19,8 @@ class SettingsWindowController : public QObject {
 public:
     using Presenter = WindowPresenter::Function;
 
-    static inline const QString title = QStringLiteral("Tarnix Settings");
+    static inline const char* const title =
+        QT_TRANSLATE_NOOP("SettingsWindowController", "Tarnix Settings");
     static constexpr int contentWidth = 540;
     // Smaller than this the owner cannot make it; the form scrolls below its own size.
     static constexpr int minimumWidth = 320;

@@ -65,10 +65,10 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
     , m_clock(clock)
     , m_rows(new QWidget(this))
     , m_rowsLayout(new QVBoxLayout(m_rows))
-    , m_profile(new QPushButton(StatusTab::viewProfileTitle, this))
-    , m_signOut(new QPushButton(StatusTab::signOutTitle, this)) {
-    auto* guide = new QPushButton(StatusTab::setupGuideTitle, this);
-    auto* log = new QPushButton(StatusTab::agentLogTitle, this);
+    , m_profile(new QPushButton(StatusTab::viewProfileTitle(), this))
+    , m_signOut(new QPushButton(StatusTab::signOutTitle(), this)) {
+    auto* guide = new QPushButton(StatusTab::setupGuideTitle(), this);
+    auto* log = new QPushButton(StatusTab::agentLogTitle(), this);
     connect(log, &QPushButton::clicked, this, &StatusTabWidget::showAgentLog);
     connect(m_profile, &QPushButton::clicked, this, [a = actions.openProfile] {
         if (a) a();

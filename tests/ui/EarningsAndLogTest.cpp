@@ -44,7 +44,7 @@ TEST(EarningsPlotWidget, DrawsTheHistoryAndFollowsEachStatusRead) {
     ManualClock clock(now);
     AppState state;
     EarningsPlotWidget plot(state, EarningsHistory::standardPath(), clock);
-    EXPECT_EQ(plot.plot().empty, EarningsPlot::emptyText);
+    EXPECT_EQ(plot.plot().empty, EarningsPlot::emptyText());
 
     writeMonth(home);
     emit state.statusRead(5, std::nullopt);

@@ -59,13 +59,13 @@ TEST(ModelsViewWidget, ShowsTheEmptyStateAndKeepsTheCustomAddDisabledForBlanks) 
     QStringList texts;
     for (const auto* label : widget.findChildren<QLabel*>())
         texts << label->text();
-    EXPECT_TRUE(texts.contains(ModelsView::noModelsText));
-    EXPECT_TRUE(texts.contains(ModelsView::scheduleEmptyText));
+    EXPECT_TRUE(texts.contains(ModelsView::noModelsText()));
+    EXPECT_TRUE(texts.contains(ModelsView::scheduleEmptyText()));
     EXPECT_TRUE(texts.contains(QStringLiteral("recommended")));
 
     auto* field = widget.findChild<QLineEdit*>();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->placeholderText(), ModelsView::customPlaceholder);
+    EXPECT_EQ(field->placeholderText(), ModelsView::customPlaceholder());
     QPushButton* add = nullptr;
     for (auto* button : field->parentWidget()->findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Add")) add = button;

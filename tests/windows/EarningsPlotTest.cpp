@@ -47,7 +47,7 @@ TEST(EarningsPlot, NothingToDrawSaysSo) {
     for (const auto& samples :
          {QList<EarningsSample>{}, QList<EarningsSample>{{now.addDays(-31), 5, {}}}}) {
         const EarningsPlot plot = EarningsPlot::build(samples, now);
-        EXPECT_EQ(plot.empty, EarningsPlot::emptyText);
+        EXPECT_EQ(plot.empty, EarningsPlot::emptyText());
         EXPECT_TRUE(plot.points.isEmpty());
     }
     const EarningsPlot zero = EarningsPlot::build({{now, 0, {}}}, now);
@@ -57,7 +57,7 @@ TEST(EarningsPlot, NothingToDrawSaysSo) {
 
 TEST(AgentLogView, SearchNarrowsAndCopyTakesWhatIsShown) {
     AgentLogView view;
-    EXPECT_EQ(view.placeholder(), AgentLogView::noLog);
+    EXPECT_EQ(view.placeholder(), AgentLogView::noLog());
     EXPECT_EQ(view.copyText(), "");
     view.setLines({"INFO started", "ERROR model gone", "info ready"});
     EXPECT_EQ(view.summary(), "3 lines");

@@ -2,6 +2,8 @@
 
 #include "core/supervision/AgentLogTail.h"
 
+#include <QCoreApplication>
+
 void AgentLogView::reload() {
     m_lines = AgentLogTail::lines();
 }
@@ -29,15 +31,25 @@ QString AgentLogView::copyText() const {
 }
 
 QString AgentLogView::placeholder() const {
-    if (m_lines.isEmpty()) return noLog;
-    if (visibleLines().isEmpty()) return noMatch.arg(m_query.trimmed());
+    if (m_lines.isEmpty()) return noLog();
+    if (visibleLines().isEmpty()) return noMatch().arg(m_query.trimmed());
     return {};
 }
 
+namespace {
+
+// Outside the member, and with a plain count: lupdate misses texts inside a lambda or
+// beside a cast.
+QString lineCount(int n) {
+    return QCoreApplication::translate("AgentLogView", "%n line(s)", nullptr, n);
+}
+
+} // namespace
+
 QString AgentLogView::summary() const {
-    const auto count = [](qsizetype n) {
-        return QStringLiteral("%1 line%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
-    };
+    const auto count = [](qsizetype n) { return lineCount(static_cast<int>(n)); };
     if (m_query.trimmed().isEmpty()) return count(m_lines.size());
-    return QStringLiteral("%1 of %2").arg(visibleLines().size()).arg(count(m_lines.size()));
+    return QCoreApplication::translate("AgentLogView", "%1 of %2")
+        .arg(visibleLines().size())
+        .arg(count(m_lines.size()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -7,10 +8,14 @@
 // search text (case-insensitive), and the shown lines as text to copy.
 class AgentLogView {
 public:
-    static inline const QString title = QStringLiteral("Agent log");
-    static inline const QString noLog =
-        QStringLiteral("The agent has written nothing to its log yet.");
-    static inline const QString noMatch = QStringLiteral("No line matches “%1”.");
+    static QString title() { return QCoreApplication::translate("AgentLogView", "Agent log"); }
+    static QString noLog() {
+        return QCoreApplication::translate("AgentLogView",
+                                           "The agent has written nothing to its log yet.");
+    }
+    static QString noMatch() {
+        return QCoreApplication::translate("AgentLogView", "No line matches “%1”.");
+    }
 
     // Reads the tail of the log afresh.
     void reload();

@@ -1,6 +1,7 @@
 #include "core/windows/EarningsPlot.h"
 
 #include <cmath>
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -29,7 +30,7 @@ EarningsPlot EarningsPlot::build(const QList<EarningsSample>& samples, const QDa
     for (const EarningsSample& s : samples)
         if (s.time >= begin && s.time <= now) shown.append(s);
     if (shown.isEmpty() || span <= 0) {
-        plot.empty = emptyText;
+        plot.empty = emptyText();
         return plot;
     }
     qint64 top = 0;
@@ -49,7 +50,8 @@ EarningsPlot EarningsPlot::build(const QList<EarningsSample>& samples, const QDa
         const double y = std::clamp(static_cast<double>(s.earned24h) / plot.yMax, 0.0, 1.0);
         plot.points.append({x, y});
     }
-    const QString dayFormat = QStringLiteral("MMM d");
+    const QString dayFormat = QCoreApplication::translate(
+        "EarningsPlot", "MMM d", "the date format of the day ticks, as QDate::toString reads it");
     for (int back = 0; back <= days; back += xTickEveryDays) {
         const QDateTime day = now.addDays(-back);
         plot.xTicks.prepend({begin.secsTo(day) / span, locale.toString(day.date(), dayFormat)});

@@ -2,6 +2,7 @@
 
 #include "core/account/EarningsHistory.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QList>
 #include <QPointF>
@@ -20,9 +21,13 @@ struct EarningsPlot {
     };
 
     static constexpr int defaultDays = 30;
-    static inline const QString title = QStringLiteral("Earnings (24h), last 30 days");
-    static inline const QString emptyText =
-        QStringLiteral("No earnings recorded yet — the history fills in while Tarnix runs.");
+    static QString title() {
+        return QCoreApplication::translate("EarningsPlot", "Earnings (24h), last 30 days");
+    }
+    static QString emptyText() {
+        return QCoreApplication::translate(
+            "EarningsPlot", "No earnings recorded yet — the history fills in while Tarnix runs.");
+    }
 
     QList<QPointF> points;
     double yMax = 0;

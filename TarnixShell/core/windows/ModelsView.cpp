@@ -75,18 +75,18 @@ ModelsView::RuntimeBanner ModelsView::runtimeBanner() const {
     switch (state.kind) {
     case Kind::running:
         return {RuntimeBanner::Kind::progress,
-                QStringLiteral("Setting up the Python runtime\u2026 ") + state.text,
+                tr("Setting up the Python runtime\u2026 %1").arg(state.text),
                 {}};
     case Kind::failed:
-        return {RuntimeBanner::Kind::failure, state.text, QStringLiteral("Retry runtime setup")};
+        return {RuntimeBanner::Kind::failure, state.text, tr("Retry runtime setup")};
     case Kind::idle:
     case Kind::done:
         break;
     }
     return {RuntimeBanner::Kind::offer,
-            QStringLiteral("Real models need a one-time Python runtime (~280MB). Until it's "
-                           "installed the agent serves the stub engine only."),
-            QStringLiteral("Set up real-model runtime")};
+            tr("Real models need a one-time Python runtime (~280MB). Until it's "
+               "installed the agent serves the stub engine only."),
+            tr("Set up real-model runtime")};
 }
 
 QString ModelsView::hubLinkText() {

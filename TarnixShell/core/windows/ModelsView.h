@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -40,26 +41,44 @@ public:
         QString buttonTitle;
     };
 
-    static inline const QString title = QStringLiteral("Models");
-    static inline const QString introText = QStringLiteral(
-        "Models this machine loads and advertises. Changes bounce the agent and re-publish your "
-        "provider record within seconds.");
-    static inline const QString formatText = QStringLiteral(
-        "Any MLX-format model works \u2014 not just the suggestions below. Tarnix runs MLX "
-        "weights (mlx-community/\u2026 or another repo with MLX 4-bit weights); stock PyTorch "
-        "repos won't load.");
-    static inline const QString noModelsText =
-        QStringLiteral("No models configured \u2014 the agent serves the stub engine only.");
-    static inline const QString scheduleIntroText = QStringLiteral(
-        "Give a model its own hours so it only loads (and uses RAM) part of the day. A model "
-        "with no schedule is always on while the agent serves.");
-    static inline const QString scheduleEmptyText =
-        QStringLiteral("Add a model above to schedule it.");
-    static inline const QString busyText = QStringLiteral("Applying\u2026 (bouncing the agent)");
-    static inline const QString customPlaceholder =
-        QStringLiteral("mlx-community/\u2026 (any MLX-format NSID)");
+    static QString title() { return QCoreApplication::translate("ModelsView", "Models"); }
+    static QString introText() {
+        return QCoreApplication::translate("ModelsView",
+                                           "Models this machine loads and advertises. Changes "
+                                           "bounce the agent and re-publish your "
+                                           "provider record within seconds.");
+    }
+    static QString formatText() {
+        return QCoreApplication::translate(
+            "ModelsView",
+            "Any MLX-format model works \u2014 not just the suggestions below. Tarnix runs MLX "
+            "weights (mlx-community/\u2026 or another repo with MLX 4-bit weights); stock PyTorch "
+            "repos won't load.");
+    }
+    static QString noModelsText() {
+        return QCoreApplication::translate(
+            "ModelsView", "No models configured \u2014 the agent serves the stub engine only.");
+    }
+    static QString scheduleIntroText() {
+        return QCoreApplication::translate(
+            "ModelsView",
+            "Give a model its own hours so it only loads (and uses RAM) part of the day. A model "
+            "with no schedule is always on while the agent serves.");
+    }
+    static QString scheduleEmptyText() {
+        return QCoreApplication::translate("ModelsView", "Add a model above to schedule it.");
+    }
+    static QString busyText() {
+        return QCoreApplication::translate("ModelsView", "Applying\u2026 (bouncing the agent)");
+    }
+    static QString customPlaceholder() {
+        return QCoreApplication::translate("ModelsView",
+                                           "mlx-community/\u2026 (any MLX-format NSID)");
+    }
     static inline const QString hubUrl = QStringLiteral("https://huggingface.co/mlx-community");
-    static inline const QString recommendedBadge = QStringLiteral("recommended");
+    static QString recommendedBadge() {
+        return QCoreApplication::translate("ModelsView", "recommended");
+    }
     static constexpr double unfitOpacity = 0.65;
 
     ModelsView(ModelManager& manager, ApplySchedules applySchedules,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QPointer>
 
 PreferencesView::PreferencesView(Reconnect reconnect, Settings settings, QObject* parent,
@@ -157,25 +158,23 @@ QString PreferencesView::scheduleSummary() const {
 
 QString PreferencesView::batterySummary() const {
     const int stop = batteryStopLevel();
-    const QString pause = stop >= 100
-                              ? QStringLiteral("Pauses whenever %1 runs on battery")
-                                    .arg(PlatformWording::current().thisMachine)
-                              : QStringLiteral("Pauses on battery at %1 % or less").arg(stop);
-    return pause + QStringLiteral(" and resumes ") +
-           ServingActivity::holdRelease(ServingHold::onBattery, m_settings) + QLatin1Char('.');
+    const QString resume = ServingActivity::holdRelease(ServingHold::onBattery, m_settings);
+    if (stop >= 100)
+        return tr("Pauses whenever %1 runs on battery and resumes %2.")
+            .arg(PlatformWording::current().thisMachine, resume);
+    return tr("Pauses on battery at %1 % or less and resumes %2.")
+        .arg(QLocale().toString(stop), resume);
 }
 
 QString PreferencesView::inUseSummary() const {
-    return QStringLiteral("Pauses as soon as you use %1 and resumes ")
-               .arg(PlatformWording::current().thisMachine) +
-           ServingActivity::holdRelease(ServingHold::inUse, m_settings) + QLatin1Char('.');
+    return tr("Pauses as soon as you use %1 and resumes %2.")
+        .arg(PlatformWording::current().thisMachine,
+             ServingActivity::holdRelease(ServingHold::inUse, m_settings));
 }
 
 QString PreferencesView::scheduleSummary(int start, int end) {
     const int remainder = ((end - start) % 24 + 24) % 24;
     const int hours = remainder == 0 ? 24 : remainder;
-    return QStringLiteral("Serving %1 \u2192 %2 \u00b7 %3 hour%4/day")
-        .arg(hourLabel(start), hourLabel(end))
-        .arg(hours)
-        .arg(remainder == 1 ? QString() : QStringLiteral("s"));
+    return tr("Serving %1 \u2192 %2 \u00b7 %n hour(s)/day", nullptr, hours)
+        .arg(hourLabel(start), hourLabel(end));
 }

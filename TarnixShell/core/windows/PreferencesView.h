@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
 
@@ -79,9 +80,12 @@ public:
     QString inUseSummary() const;
     static QString scheduleSummary(int start, int end);
 
-    static inline const QString animateTrayIconTitle = QStringLiteral("Animate the tray icon");
-    static inline const QString machineNamePlaceholder =
-        PlatformWording::current().machineNamePlaceholder;
+    static QString animateTrayIconTitle() {
+        return QCoreApplication::translate("PreferencesView", "Animate the tray icon");
+    }
+    static QString machineNamePlaceholder() {
+        return PlatformWording::current().machineNamePlaceholder;
+    }
 
 signals:
     void changed();

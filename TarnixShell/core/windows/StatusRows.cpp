@@ -4,6 +4,7 @@
 #include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace {
@@ -16,22 +17,26 @@ Item row(const QString& label, const QString& value) {
 
 QList<Item> identityItems(const AppState& state) {
     const auto& session = state.session();
-    if (!session) return {{Item::Kind::text, {}, QStringLiteral("Not signed in.")}};
-    QList<Item> items{row(QStringLiteral("Handle"), session->handle),
-                      row(QStringLiteral("DID"), session->did)};
-    if (session->apiBase) items.append(row(QStringLiteral("API"), *session->apiBase));
+    if (!session)
+        return {
+            {Item::Kind::text, {}, QCoreApplication::translate("StatusRows", "Not signed in.")}};
+    QList<Item> items{row(QCoreApplication::translate("StatusRows", "Handle"), session->handle),
+                      row(QCoreApplication::translate("StatusRows", "DID"), session->did)};
+    if (session->apiBase)
+        items.append(row(QCoreApplication::translate("StatusRows", "API"), *session->apiBase));
     return items;
 }
 
 QList<Item> servingItems(const AppState& state, const Settings& settings, const Clock& clock) {
-    QList<Item> items{
-        row(QStringLiteral("State"), StatusRows::servingText(state, settings, clock))};
+    QList<Item> items{row(QCoreApplication::translate("StatusRows", "State"),
+                          StatusRows::servingText(state, settings, clock))};
     const auto provision = ServingStatus::provisionStatus(clock);
     if (provision && provision->phase == QStringLiteral("failed") && provision->message)
         items.append({Item::Kind::warning, {}, *provision->message});
-    items.append(row(QStringLiteral("Trust level"), trustLevelText(state.trustLevel())));
+    items.append(row(QCoreApplication::translate("StatusRows", "Trust level"),
+                     trustLevelText(state.trustLevel())));
     if (const auto& expires = state.attestationExpiresAt())
-        items.append(row(QStringLiteral("Attestation expires"),
+        items.append(row(QCoreApplication::translate("StatusRows", "Attestation expires"),
                          QLocale().toString(*expires, QLocale::ShortFormat)));
     return items;
 }
@@ -39,15 +44,17 @@ QList<Item> servingItems(const AppState& state, const Settings& settings, const 
 QList<Item> creditItems(const AppState& state) {
     QList<Item> items;
     if (const auto& balance = state.balanceCredits())
-        items.append(row(QStringLiteral("Balance"), creditsDisplay(*balance)));
-    items.append(row(QStringLiteral("Earnings (24h)"), creditsDisplay(state.creditsLast24h())));
+        items.append(
+            row(QCoreApplication::translate("StatusRows", "Balance"), creditsDisplay(*balance)));
+    items.append(row(QCoreApplication::translate("StatusRows", "Earnings (24h)"),
+                     creditsDisplay(state.creditsLast24h())));
     return items;
 }
 
 QList<Item> versionItems(const AppState& state, const QString& appVersion) {
-    QList<Item> items{row(QStringLiteral("App"), appVersion)};
+    QList<Item> items{row(QCoreApplication::translate("StatusRows", "App"), appVersion)};
     if (const auto& agent = state.agentVersion())
-        items.append(row(QStringLiteral("Agent"), *agent));
+        items.append(row(QCoreApplication::translate("StatusRows", "Agent"), *agent));
     return items;
 }
 
@@ -55,10 +62,12 @@ QList<Item> versionItems(const AppState& state, const QString& appVersion) {
 
 QList<StatusRows::Section> StatusRows::sections(const AppState& state, const Settings& settings,
                                                 const Clock& clock, const QString& appVersion) {
-    return {{QStringLiteral("Identity"), identityItems(state)},
-            {QStringLiteral("Serving"), servingItems(state, settings, clock)},
-            {QStringLiteral("Credits"), creditItems(state)},
-            {QStringLiteral("Version"), versionItems(state, appVersion)}};
+    return {
+        {QCoreApplication::translate("StatusRows", "Identity"), identityItems(state)},
+        {QCoreApplication::translate("StatusRows", "Serving"),
+         servingItems(state, settings, clock)},
+        {QCoreApplication::translate("StatusRows", "Credits"), creditItems(state)},
+        {QCoreApplication::translate("StatusRows", "Version"), versionItems(state, appVersion)}};
 }
 
 // The menu's status line in the row's words: pause, provisioning and schedule hold back a
@@ -70,28 +79,28 @@ QString StatusRows::servingText(const AppState& state, const Settings& settings,
         ServingActivity::current(state.serving(), state.servingHold(), settings, clock);
     switch (activity.kind()) {
     case Kind::paused:
-        return QStringLiteral("Stopped from the console");
+        return QCoreApplication::translate("StatusRows", "Stopped from the console");
     case Kind::pausedOnBattery:
     case Kind::pausedInUse:
-        return QStringLiteral("Paused \u2014 ") + ServingActivity::holdReason(activity.hold) +
-               QStringLiteral(" (resumes ") +
-               ServingActivity::holdRelease(activity.hold, settings) + QLatin1Char(')');
+        return QCoreApplication::translate("StatusRows", "Paused \u2014 %1 (resumes %2)")
+            .arg(ServingActivity::holdReason(activity.hold),
+                 ServingActivity::holdRelease(activity.hold, settings));
     case Kind::provisioning: {
         const quint64 bytes = activity.provision->bytesDownloaded;
-        if (bytes == 0) return QStringLiteral("Provisioning\u2026");
+        if (bytes == 0) return QCoreApplication::translate("StatusRows", "Provisioning\u2026");
         const double megabytes = static_cast<double>(bytes) / 1048576.0;
-        return QStringLiteral("Provisioning\u2026 (%1 MB downloaded)")
-            .arg(QString::asprintf("%.0f", megabytes));
+        return QCoreApplication::translate("StatusRows", "Provisioning\u2026 (%1 MB downloaded)")
+            .arg(QLocale().toString(megabytes, 'f', 0));
     }
     case Kind::provisionFailed:
-        return QStringLiteral("Provisioning failed");
+        return QCoreApplication::translate("StatusRows", "Provisioning failed");
     case Kind::idleBySchedule:
-        return QStringLiteral("Idle until ") + hourLabel(activity.schedule.start) +
-               QStringLiteral(" (scheduled)");
+        return QCoreApplication::translate("StatusRows", "Idle until %1 (scheduled)")
+            .arg(hourLabel(activity.schedule.start));
     case Kind::serving:
-        return QStringLiteral("Serving");
+        return QCoreApplication::translate("StatusRows", "Serving");
     case Kind::notServing:
         break;
     }
-    return QStringLiteral("Not serving");
+    return QCoreApplication::translate("StatusRows", "Not serving");
 }
