@@ -87,14 +87,14 @@ TEST_F(BugReportTest, NoBundleMeansNoReportAndSaysWhy) {
         QString failure;
     };
     const Case cases[] = {
-        {"only white space", {}, "printf ' \\n\\t\\n'\n", Texts::noOutput},
-        {"prints nothing", {}, "exit 0\n", Texts::noOutput},
-        {"fails", {}, "echo /tmp/x; exit 3\n", Texts::exitStatus.arg(3)},
-        {"killed", {}, "echo /tmp/x; kill -9 $$\n", Texts::crashed},
-        {"not UTF-8", {}, "printf '\\377\\376'\n", Texts::notText},
-        {"hangs", {}, "exec sleep 30\n", Texts::timedOut.arg(1)},
+        {"only white space", {}, "printf ' \\n\\t\\n'\n", Texts::noOutput()},
+        {"prints nothing", {}, "exit 0\n", Texts::noOutput()},
+        {"fails", {}, "echo /tmp/x; exit 3\n", Texts::exitStatus().arg(3)},
+        {"killed", {}, "echo /tmp/x; kill -9 $$\n", Texts::crashed()},
+        {"not UTF-8", {}, "printf '\\377\\376'\n", Texts::notText()},
+        {"hangs", {}, "exec sleep 30\n", Texts::timedOut().arg(1)},
         // Last: it leaves no agent for the rows after it.
-        {"no agent", [] { return std::optional<QString>(); }, {}, Texts::agentNotFound},
+        {"no agent", [] { return std::optional<QString>(); }, {}, Texts::agentNotFound()},
     };
     config.diagTimeout = 1s;
     signIn();
@@ -143,7 +143,7 @@ TEST_F(BugReportTest, HungDiagnosticIsKilledAndDoesNotBlockTheNext) {
 
     const auto meanwhile = runTask(BugReport::generateBugReportBundle(config), 0ms);
     ASSERT_TRUE(meanwhile.has_value()) << "a second diagnostic is not queued behind the first";
-    EXPECT_EQ(*meanwhile, (Outcome{std::nullopt, Texts::alreadyRunning}));
+    EXPECT_EQ(*meanwhile, (Outcome{std::nullopt, Texts::alreadyRunning()}));
 
     ASSERT_TRUE(waitUntil([&] { return !AgentCommand::running("agent diag"); }));
     for (const char* file : {"pid", "child"}) {

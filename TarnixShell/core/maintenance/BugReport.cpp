@@ -34,17 +34,17 @@ std::optional<QString> commandFailure(const AgentCommand::Outcome& outcome,
     using Kind = AgentCommand::Outcome::Kind;
     switch (outcome.kind) {
     case Kind::failedToStart:
-        return BugReport::Texts::couldNotStart.arg(outcome.error);
+        return BugReport::Texts::couldNotStart().arg(outcome.error);
     case Kind::skipped:
-        return BugReport::Texts::alreadyRunning;
+        return BugReport::Texts::alreadyRunning();
     case Kind::timedOut:
-        return BugReport::Texts::timedOut.arg(
+        return BugReport::Texts::timedOut().arg(
             std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
     case Kind::finished:
         break;
     }
-    if (outcome.status < 0) return BugReport::Texts::crashed;
-    if (outcome.status != 0) return BugReport::Texts::exitStatus.arg(outcome.status);
+    if (outcome.status < 0) return BugReport::Texts::crashed();
+    if (outcome.status != 0) return BugReport::Texts::exitStatus().arg(outcome.status);
     return std::nullopt;
 }
 
@@ -52,7 +52,7 @@ std::optional<QString> commandFailure(const AgentCommand::Outcome& outcome,
 
 QCoro::Task<BugReport::Outcome> BugReport::generateBugReportBundle(BugReportConfig config) {
     const auto binary = config.locateBinary ? config.locateBinary() : std::nullopt;
-    if (!binary) co_return Outcome{std::nullopt, Texts::agentNotFound};
+    if (!binary) co_return Outcome{std::nullopt, Texts::agentNotFound()};
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("HOME"), Paths::home());
     AgentCommand::Request request;
@@ -68,9 +68,9 @@ QCoro::Task<BugReport::Outcome> BugReport::generateBugReportBundle(BugReportConf
     if (const auto failure = commandFailure(outcome, config.diagTimeout))
         co_return Outcome{std::nullopt, *failure};
     const auto output = Text::decodeUtf8(outcome.output);
-    if (!output) co_return Outcome{std::nullopt, Texts::notText};
+    if (!output) co_return Outcome{std::nullopt, Texts::notText()};
     const QString path = Text::trimWhitespace(*output);
-    if (path.isEmpty()) co_return Outcome{std::nullopt, Texts::noOutput};
+    if (path.isEmpty()) co_return Outcome{std::nullopt, Texts::noOutput()};
     co_return Outcome{path, {}};
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QString>
 
@@ -34,22 +35,38 @@ public:
 
     // Why no bundle was made, each naming what happened to the diagnostic.
     struct Texts {
-        static inline const QString agentNotFound =
-            QStringLiteral("The Tarnix agent binary wasn't found. Try reinstalling.");
-        static inline const QString couldNotStart =
-            QStringLiteral("The Tarnix agent couldn't be started (%1). Try reinstalling.");
-        static inline const QString alreadyRunning =
-            QStringLiteral("A diagnostic is already running. Try again when it has finished.");
-        static inline const QString timedOut =
-            QStringLiteral("The agent's diagnostic gave no answer within %1 s and was stopped.");
-        static inline const QString exitStatus =
-            QStringLiteral("The agent's diagnostic failed with exit status %1.");
-        static inline const QString crashed =
-            QStringLiteral("The agent's diagnostic stopped abnormally (crashed or was killed).");
-        static inline const QString noOutput =
-            QStringLiteral("The agent's diagnostic finished without naming a bundle.");
-        static inline const QString notText =
-            QStringLiteral("The agent's diagnostic printed something that is not a file path.");
+        static QString agentNotFound() {
+            return QCoreApplication::translate(
+                "BugReport", "The Tarnix agent binary wasn't found. Try reinstalling.");
+        }
+        static QString couldNotStart() {
+            return QCoreApplication::translate(
+                "BugReport", "The Tarnix agent couldn't be started (%1). Try reinstalling.");
+        }
+        static QString alreadyRunning() {
+            return QCoreApplication::translate(
+                "BugReport", "A diagnostic is already running. Try again when it has finished.");
+        }
+        static QString timedOut() {
+            return QCoreApplication::translate(
+                "BugReport", "The agent's diagnostic gave no answer within %1 s and was stopped.");
+        }
+        static QString exitStatus() {
+            return QCoreApplication::translate(
+                "BugReport", "The agent's diagnostic failed with exit status %1.");
+        }
+        static QString crashed() {
+            return QCoreApplication::translate(
+                "BugReport", "The agent's diagnostic stopped abnormally (crashed or was killed).");
+        }
+        static QString noOutput() {
+            return QCoreApplication::translate(
+                "BugReport", "The agent's diagnostic finished without naming a bundle.");
+        }
+        static QString notText() {
+            return QCoreApplication::translate(
+                "BugReport", "The agent's diagnostic printed something that is not a file path.");
+        }
     };
 
     // Runs "agent diag" with only HOME in its environment, without blocking; the path it

@@ -60,11 +60,15 @@ QPointer<QProcess>& running() {
 
 QString fetchFailure(const HttpResponse& response, const UninstallerConfig& config) {
     if (response.tooLarge)
-        return QStringLiteral("the uninstall script is larger than %1 bytes")
+        return QCoreApplication::translate("Uninstaller",
+                                           "the uninstall script is larger than %1 bytes")
             .arg(config.maxScriptBytes);
     if (!response.received)
-        return QStringLiteral("couldn't download the uninstall script (%1)").arg(response.error);
-    return QStringLiteral("the console answered HTTP %1").arg(response.status);
+        return QCoreApplication::translate("Uninstaller",
+                                           "couldn't download the uninstall script (%1)")
+            .arg(response.error);
+    return QCoreApplication::translate("Uninstaller", "the console answered HTTP %1")
+        .arg(response.status);
 }
 
 std::optional<QString> logged(std::optional<QString> failure) {
@@ -81,8 +85,9 @@ QCoro::Task<UninstallScript> Uninstaller::fetch(QString console, UninstallerConf
     request.maxBodyBytes = config.maxScriptBytes;
     request.requireFramedBody = true;
     if (!request.url.isValid() || request.url.host().isEmpty())
-        co_return UninstallScript{std::nullopt,
-                                  *logged(QStringLiteral("the console URL is not valid"))};
+        co_return UninstallScript{
+            std::nullopt,
+            *logged(QCoreApplication::translate("Uninstaller", "the console URL is not valid"))};
     const HttpResponse response = co_await HttpClient::send(request);
     if (!response.ok())
         co_return UninstallScript{std::nullopt, *logged(fetchFailure(response, config))};
@@ -100,10 +105,13 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     QTemporaryDir folder;
     const QString path = folder.filePath(scriptName);
     if (!folder.isValid())
-        co_return QStringLiteral("couldn't save the uninstall script (%1)")
+        co_return QCoreApplication::translate("Uninstaller",
+                                              "couldn't save the uninstall script (%1)")
             .arg(folder.errorString());
     if (const auto error = AtomicFile::write(path, script))
-        co_return QStringLiteral("couldn't save the uninstall script (%1)").arg(*error);
+        co_return QCoreApplication::translate("Uninstaller",
+                                              "couldn't save the uninstall script (%1)")
+            .arg(*error);
 
     // Owned by the application, so that quitting mid-way ends the script with it.
     const QPointer<QProcess> owned = new QProcess(QCoreApplication::instance());
@@ -124,7 +132,8 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
                      [&process, &output] { output.add(process.readAllStandardOutput()); });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(static_cast<int>(config.startTimeout.count())))
-        co_return QStringLiteral("couldn't start the uninstall script (%1)")
+        co_return QCoreApplication::translate("Uninstaller",
+                                              "couldn't start the uninstall script (%1)")
             .arg(process.errorString());
     running() = owned;
     bool overdue = false;
@@ -139,27 +148,32 @@ QCoro::Task<std::optional<QString>> Uninstaller::runScript(QByteArray script,
     co_await ProcessEnded{&process};
     running() = nullptr;
     if (!owned)
-        co_return QStringLiteral("the uninstall script was stopped as the application quit");
+        co_return QCoreApplication::translate(
+            "Uninstaller", "the uninstall script was stopped as the application quit");
     deadline.stop();
     process.disconnect();
     output.add(process.readAllStandardOutput());
     if (overdue)
         co_return output.withLastLine(
-            QStringLiteral("the uninstall script did not finish within %1 s and was stopped")
+            QCoreApplication::translate(
+                "Uninstaller", "the uninstall script did not finish within %1 s and was stopped")
                 .arg(std::chrono::duration_cast<std::chrono::seconds>(config.scriptDeadline)
                          .count()));
     if (process.exitStatus() != QProcess::NormalExit)
-        co_return output.withLastLine(QStringLiteral("the uninstall script was killed"));
+        co_return output.withLastLine(
+            QCoreApplication::translate("Uninstaller", "the uninstall script was killed"));
     if (process.exitCode() != 0)
         co_return output.withLastLine(
-            QStringLiteral("the uninstall script failed with exit status %1")
+            QCoreApplication::translate("Uninstaller",
+                                        "the uninstall script failed with exit status %1")
                 .arg(process.exitCode()));
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QString>> Uninstaller::removeLocalSetup(UninstallerConfig config) {
     if (const auto error = LoginItem::remove())
-        co_return QStringLiteral("couldn't remove the login item (%1)").arg(*error);
+        co_return QCoreApplication::translate("Uninstaller", "couldn't remove the login item (%1)")
+            .arg(*error);
     AutostartSwitch::forgetEntry();
     co_return co_await SystemdServiceRemoval::remove(config.systemctlTimeout);
 }

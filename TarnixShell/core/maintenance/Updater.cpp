@@ -138,26 +138,26 @@ std::optional<Updater::Policy> Updater::Policy::decode(const QByteArray& json) {
 QString Updater::describe(UpdateError error, int httpStatus) {
     switch (error) {
     case UpdateError::download:
-        return QStringLiteral("download failed (HTTP %1)").arg(httpStatus);
+        return tr("download failed (HTTP %1)").arg(httpStatus);
     case UpdateError::unzip:
-        return QStringLiteral("could not unzip the update");
+        return tr("could not unzip the update");
     case UpdateError::notSigned:
-        return QStringLiteral("the update isn't validly signed — refusing");
+        return tr("the update isn't validly signed — refusing");
     case UpdateError::notNotarized:
         return PlatformWording::current().updateUntrusted;
     case UpdateError::swapScript:
-        return QStringLiteral("could not launch the install helper");
+        return tr("could not launch the install helper");
     case UpdateError::tooLarge:
-        return QStringLiteral("the update is larger than the size limit — refusing");
+        return tr("the update is larger than the size limit — refusing");
     case UpdateError::otherApplication:
-        return QStringLiteral("the update is signed for another application — refusing");
+        return tr("the update is signed for another application — refusing");
     }
     return {};
 }
 
 QString Updater::describeNotNewer(const QString& offered, const QString& running) {
-    return QStringLiteral("the update's signed version %1 is not newer than the running %2 — "
-                          "refusing")
+    return tr("the update's signed version %1 is not newer than the running %2 — "
+              "refusing")
         .arg(offered, running);
 }
 
@@ -264,7 +264,7 @@ QCoro::Task<UpdateCheck> Updater::check(bool autoApplyRequired) {
 QCoro::Task<> Updater::apply() {
     QPointer self(this);
     if (*resolved().packaged) {
-        setStatus(Status::failed(failedPrefix + byPackageManager));
+        setStatus(Status::failed(failedText(byPackageManager())));
         co_return;
     }
     if (m_applying) co_return;
@@ -279,7 +279,7 @@ QCoro::Task<> Updater::apply() {
         m_applying = false;
         SystemLog::entry(SystemLog::Priority::error, {{"TARNIX_STATE", "updateFailed"}},
                          "tarnix: update failed: %@", *failure);
-        setStatus(Status::failed(failedPrefix + *failure));
+        setStatus(Status::failed(failedText(*failure)));
         co_return;
     }
     followWithLoginItem(resolved().installLocation);

@@ -82,9 +82,8 @@ public:
     static QString describe(UpdateError error, int httpStatus = 0);
     // A validly signed build that would not move the installation forward.
     static QString describeNotNewer(const QString& offered, const QString& running);
-    static inline const QString failedPrefix = QStringLiteral("Update failed: ");
-    static inline const QString byPackageManager =
-        QStringLiteral("updates come through the package manager");
+    static QString failedText(const QString& reason) { return tr("Update failed: %1").arg(reason); }
+    static QString byPackageManager() { return tr("updates come through the package manager"); }
 
     // Called after a new build has been staged and its install helper started: the application
     // must quit so the helper can swap it in.

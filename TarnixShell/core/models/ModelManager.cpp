@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,19 +43,24 @@ QStringList modelsCommand(const QString& verb, const QString& nsid) {
 }
 
 QString listFailureText(int status) {
-    return QStringLiteral("`models list` failed (exit %1)").arg(status);
+    return QCoreApplication::translate("ModelManager", "`models list` failed (exit %1)")
+        .arg(status);
 }
 
 QString stillRunningText(const QString& command) {
-    return QStringLiteral("`%1` is still running; try again when it has finished").arg(command);
+    return QCoreApplication::translate("ModelManager",
+                                       "`%1` is still running; try again when it has finished")
+        .arg(command);
 }
 
 QString timedOutText(const QString& command) {
-    return QStringLiteral("`%1` gave no answer in time and was stopped").arg(command);
+    return QCoreApplication::translate("ModelManager",
+                                       "`%1` gave no answer in time and was stopped")
+        .arg(command);
 }
 
 QString commandFailureText(int status) {
-    return QStringLiteral("command failed (exit %1)").arg(status);
+    return QCoreApplication::translate("ModelManager", "command failed (exit %1)").arg(status);
 }
 
 QStringList trimmedPieces(const QStringList& pieces) {
@@ -92,7 +98,7 @@ QStringList ModelManager::storedModels() {
 QCoro::Task<ModelManager::CommandResult> ModelManager::run(QStringList arguments,
                                                            AgentCommandPolicy policy) {
     const auto binary = AgentSupervisor::locateBinary();
-    if (!binary) co_return CommandResult{-1, binaryNotFound};
+    if (!binary) co_return CommandResult{-1, binaryNotFound()};
     AgentCommand::Request request;
     request.program = *binary;
     request.timeout = policy.timeoutFor(arguments);
@@ -260,17 +266,21 @@ void ModelManager::setLoadStatus(std::optional<LoadStatus> value) {
 QString ModelManager::LoadStatus::text() const {
     switch (kind) {
     case Kind::loaded:
-        return QStringLiteral("✓ %1 loaded and serving.").arg(nsid);
+        return QCoreApplication::translate("ModelManager", "✓ %1 loaded and serving.").arg(nsid);
     case Kind::failed:
-        return QStringLiteral("✗ %1 failed to load. Tarnix runs MLX-format models only "
-                              "(mlx-community/… or another repo with MLX 4-bit weights); a stock "
-                              "PyTorch repo won't load. See this machine on %2 for details.")
+        return QCoreApplication::translate(
+                   "ModelManager",
+                   "✗ %1 failed to load. Tarnix runs MLX-format models only "
+                   "(mlx-community/… or another repo with MLX 4-bit weights); a stock "
+                   "PyTorch repo won't load. See this machine on %2 for details.")
             .arg(nsid, consoleHost());
     case Kind::pending:
         break;
     }
-    return QStringLiteral("Added %1. First-time downloads can take a minute — watch this machine "
-                          "on %2 to confirm it starts serving.")
+    return QCoreApplication::translate(
+               "ModelManager",
+               "Added %1. First-time downloads can take a minute — watch this machine "
+               "on %2 to confirm it starts serving.")
         .arg(nsid, consoleHost());
 }
 
@@ -374,7 +384,8 @@ std::optional<QString> ModelManager::recommendedNSID(int ramGB) {
 }
 
 ModelManager::FitNote ModelManager::fitNote(const CatalogEntry& entry, int ramGB) {
-    const QString needs = QStringLiteral("needs ~%1GB").arg(entry.minRamGB);
+    const QString needs =
+        QCoreApplication::translate("ModelManager", "needs ~%1GB").arg(entry.minRamGB);
     if (ramGB <= 0) return {needs, true};
     if (ramGB >= entry.minRamGB)
         return {needs + PlatformWording::current().fitsMemory.arg(ramGB), true};

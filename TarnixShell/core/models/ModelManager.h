@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -79,7 +80,9 @@ public:
         bool operator==(const CommandResult&) const = default;
     };
 
-    static inline const QString binaryNotFound = QStringLiteral("Tarnix binary not found");
+    static QString binaryNotFound() {
+        return QCoreApplication::translate("ModelManager", "Tarnix binary not found");
+    }
 
     explicit ModelManager(AgentSupervisor* supervisor = nullptr, ModelManagerPolicy policy = {},
                           QObject* parent = nullptr);
