@@ -2,6 +2,7 @@
 
 #include "platform/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -17,7 +18,8 @@ const QString appName = QStringLiteral("Tarnix");
 const QString desktopEntry = QStringLiteral("dev.tarnix.Shell");
 // The action a click on the bubble itself invokes.
 const QString defaultAction = QStringLiteral("default");
-const QString defaultActionLabel = QStringLiteral("Open");
+// The label of the bubble's click, where a server shows one.
+const char* const defaultActionLabel = QT_TRANSLATE_NOOP("DesktopNotifier", "Open");
 // Servers that list it render the body as markup.
 const QString bodyMarkup = QStringLiteral("body-markup");
 // The server's own default display time.
@@ -102,7 +104,9 @@ void DesktopNotifier::send(const DesktopNotice& notice, bool markup) {
     // Escaped, a link or a tag from outside reads as the text it is.
     const QString body = markup ? notice.body.toHtmlEscaped() : notice.body;
     call << appName << 0u << m_iconName << notice.summary << body
-         << QStringList{defaultAction, defaultActionLabel} << hints << serverDefaultTimeout;
+         << QStringList{defaultAction,
+                        QCoreApplication::translate("DesktopNotifier", defaultActionLabel)}
+         << hints << serverDefaultTimeout;
     auto* watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, subject = notice.subject](QDBusPendingCallWatcher* done) {

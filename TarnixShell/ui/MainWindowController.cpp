@@ -143,20 +143,20 @@ void MainWindowController::build() {
         QWidget* content;
     };
     const Tab tabs[] = {
-        {"Status", TabIcon::Symbol::gauge,
+        {QT_TR_NOOP("Status"), TabIcon::Symbol::gauge,
          new StatusTabWidget(m_state, m_appVersion, {c.openProfile, c.openSetupGuide, c.signOut})},
-        {"Models", TabIcon::Symbol::cpu, m_modelsTab ? m_modelsTab() : new QLabel(tr("Models"))},
-        {"Settings", TabIcon::Symbol::gear, new PreferencesWidget(m_preferences)},
-        {"About", TabIcon::Symbol::info,
+        {QT_TR_NOOP("Models"), TabIcon::Symbol::cpu,
+         m_modelsTab ? m_modelsTab() : new QLabel(tr("Models"))},
+        {QT_TR_NOOP("Settings"), TabIcon::Symbol::gear, new PreferencesWidget(m_preferences)},
+        {QT_TR_NOOP("About"), TabIcon::Symbol::info,
          new AboutTabWidget(m_updater, m_appVersion,
                             {c.sendBugReport, c.checkUpdates, c.installUpdate, c.uninstall})},
     };
     for (const auto& t : tabs) {
         const int index = m_stack->addWidget(tab(t.content));
-        QAction* action =
-            toolbar->addAction(TabIcon::icon(t.symbol, ink), QString::fromUtf8(t.label));
+        QAction* action = toolbar->addAction(TabIcon::icon(t.symbol, ink), tr(t.label));
         action->setCheckable(true);
-        action->setToolTip(QString::fromUtf8(t.label));
+        action->setToolTip(tr(t.label));
         m_tabs->addAction(action);
         // On toggled, not triggered: a screen reader's toggle action checks the tab without a
         // click.

@@ -1,5 +1,7 @@
 #include "core/menubar/MenuModel.h"
 
+#include <QCoreApplication>
+
 QStringList MenuModel::lines() const {
     QStringList out;
     for (const Entry& entry : entries) {
@@ -26,5 +28,7 @@ std::optional<MenuModel::Action> MenuModel::actionNamed(const QString& text) con
 
 QString MenuModel::tooltip() const {
     const QString name = QStringLiteral("Tarnix");
-    return status.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + status;
+    return status.isEmpty()
+               ? name
+               : QCoreApplication::translate("MenuModel", "Tarnix \u2014 %1").arg(status);
 }

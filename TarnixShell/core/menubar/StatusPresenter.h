@@ -4,6 +4,7 @@
 #include "core/menubar/MenuModel.h"
 
 #include <functional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QStringList>
 #include <QUrl>
@@ -16,7 +17,7 @@ struct Alert {
     Style style = Style::informational;
     QString message;
     QString informative;
-    QStringList buttons{QStringLiteral("OK")};
+    QStringList buttons{QCoreApplication::translate("Alert", "OK")};
     int defaultButton = 0;
 
     friend bool operator==(const Alert&, const Alert&) = default;
