@@ -106,10 +106,10 @@ QCoro::Task<> VenvBootstrapper::bootstrap() {
     if (m_state.isRunning()) co_return;
     const auto script = bundledScript();
     if (!script) {
-        setState(State::failed(missingScriptText));
+        setState(State::failed(missingScriptText()));
         co_return;
     }
-    publish(State::running(startingText));
+    publish(State::running(startingText()));
     const int status = co_await runScript(*script);
     if (!self) co_return;
     publish(status == 0 ? State::done() : State::failed(failedText(status)));

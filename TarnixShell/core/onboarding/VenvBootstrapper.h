@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -26,9 +27,13 @@ public:
         friend bool operator==(const State&, const State&) = default;
     };
 
-    static inline const QString startingText = QStringLiteral("Starting\u2026");
-    static inline const QString missingScriptText =
-        QStringLiteral("Setup script missing from the app bundle.");
+    static QString startingText() {
+        return QCoreApplication::translate("VenvBootstrapper", "Starting\u2026");
+    }
+    static QString missingScriptText() {
+        return QCoreApplication::translate("VenvBootstrapper",
+                                           "Setup script missing from the app bundle.");
+    }
     static QString failedText(int status);
 
     // The script installed with the application: share/tarnix/scripts beside its bin folder.
