@@ -229,7 +229,9 @@ TEST(CreditsDisplay, GroupsInTheCurrentLocaleAndPluralises) {
     } cases[] = {
         {QLocale::English, 1, "1 credit"},
         {QLocale::English, 0, "0 credits"},
-        {QLocale::English, -1, "-1 credits"},
+        // The plural rules read the count without its sign, as the locale data does.
+        {QLocale::English, -1, "-1 credit"},
+        {QLocale::English, -2, "-2 credits"},
         {QLocale::English, 1234, "1,234 credits"},
         {QLocale::German, 1234, "1.234 credits"},
         {QLocale::German, 1, "1 credit"},

@@ -3,6 +3,9 @@
 #include "core/base/HttpClient.h"
 #include "core/base/JsonInteger.h"
 
+#include <algorithm>
+#include <climits>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -158,5 +161,9 @@ QString creditsDisplay(qint64 credits) {
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     QString amount = locale.toString(credits);
     if (amount.isEmpty()) amount = QString::number(credits);
-    return amount + QStringLiteral(" credit") + (credits == 1 ? QString() : QStringLiteral("s"));
+    // The plural form follows the count without its sign (a negative count asks for none);
+    // the amount keeps the locale's digit grouping.
+    const int count =
+        static_cast<int>(std::min<qint64>(qAbs(std::max<qint64>(credits, -INT_MAX)), INT_MAX));
+    return QCoreApplication::translate("AppState", "%1 credit(s)", nullptr, count).arg(amount);
 }
