@@ -70,6 +70,23 @@
     </message>
 </context>
 <context>
+    <name>Alert</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message numerus="yes">
+        <source>%1 credit(s)</source>
+        <translation>
+            <numerusform>%1 credit</numerusform>
+            <numerusform>%1 credits</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>BugReport</name>
     <message>
         <source>The Tarnix agent binary wasn&apos;t found. Try reinstalling.</source>
@@ -164,6 +181,13 @@ Last message: %1</source>
     </message>
 </context>
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>EarningsPlot</name>
     <message>
         <source>MMM d</source>
@@ -190,6 +214,18 @@ Last message: %1</source>
     <name>MainWindowController</name>
     <message>
         <source>Models</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -468,6 +504,13 @@ Tarnix stays installed and this machine may still be registered. Try again once 
     </message>
     <message>
         <source>%1 MB</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MenuModel</name>
+    <message>
+        <source>Tarnix — %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1265,6 +1308,17 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>updates come through the package manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VenvBootstrapper</name>
+    <message>
+        <source>Starting…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Setup script missing from the app bundle.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
