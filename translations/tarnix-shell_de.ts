@@ -211,6 +211,33 @@ Last message: %1</source>
     </message>
 </context>
 <context>
+    <name>HttpClient</name>
+    <message>
+        <source>redirect to %1 refused</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no complete answer within %1 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer broke off before its end (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>slower than %1 bytes a second over %2 s</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer ended after %1 of its %2 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the answer gave no length, so a cut-off body could not be told from a whole one</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainWindowController</name>
     <message>
         <source>Models</source>

@@ -14,13 +14,22 @@
 
 namespace {
 
-const QString redirectRefused = QStringLiteral("redirect to %1 refused");
-const QString deadlinePassed = QStringLiteral("no complete answer within %1 s");
-const QString brokenOff = QStringLiteral("the answer broke off before its end (%1)");
-const QString tooSlow = QStringLiteral("slower than %1 bytes a second over %2 s");
-const QString shortBody = QStringLiteral("the answer ended after %1 of its %2 bytes");
-const QString unframedBody = QStringLiteral(
+const char* const redirectRefused = QT_TRANSLATE_NOOP("HttpClient", "redirect to %1 refused");
+const char* const deadlinePassed =
+    QT_TRANSLATE_NOOP("HttpClient", "no complete answer within %1 s");
+const char* const brokenOff =
+    QT_TRANSLATE_NOOP("HttpClient", "the answer broke off before its end (%1)");
+const char* const tooSlow =
+    QT_TRANSLATE_NOOP("HttpClient", "slower than %1 bytes a second over %2 s");
+const char* const shortBody =
+    QT_TRANSLATE_NOOP("HttpClient", "the answer ended after %1 of its %2 bytes");
+const char* const unframedBody = QT_TRANSLATE_NOOP(
+    "HttpClient",
     "the answer gave no length, so a cut-off body could not be told from a whole one");
+
+QString translated(const char* text) {
+    return QCoreApplication::translate("HttpClient", text);
+}
 
 // HTTP/2 frames every body by the end of its stream, with or without a length; a reset stream or
 // a lost connection fails the transfer below, so a reply that finished cleanly is whole.
@@ -240,15 +249,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (reply->isOpen()) response.body = reply->readAll();
     response.error = reply->errorString();
     if (*refusedTarget)
-        response.error =
-            redirectRefused.arg((*refusedTarget)
-                                    ->toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
-                                                      QUrl::RemoveQuery | QUrl::RemoveFragment));
+        response.error = translated(redirectRefused)
+                             .arg((*refusedTarget)
+                                      ->toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                        QUrl::RemoveQuery | QUrl::RemoveFragment));
     if (*deadlineHit)
-        response.error = deadlinePassed.arg(
-            std::chrono::duration_cast<std::chrono::seconds>(request.deadline).count());
+        response.error =
+            translated(deadlinePassed)
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(request.deadline).count());
     if (*tooSlowSeen)
-        response.error = tooSlow.arg(request.minBytesPerSecond)
+        response.error = translated(tooSlow)
+                             .arg(request.minBytesPerSecond)
                              .arg(std::chrono::duration<double>(request.rateWindow).count());
     if (reply->error() == QNetworkReply::TimeoutError || aborted) response.received = false;
     // A transfer cut short (connection closed before the announced length) carries a status
@@ -260,17 +271,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (response.received && response.status >= 200 && response.status <= 299 &&
         (*errorSignalled || reply->error() != QNetworkReply::NoError)) {
         response.received = false;
-        response.error = brokenOff.arg(reply->errorString());
+        response.error = translated(brokenOff).arg(reply->errorString());
     }
     const qint64 bodyBytes = request.sink ? stream->written : response.body.size();
     if (const auto length = announcedLength(*reply);
         request.requireFramedBody && response.received && length && *length != bodyBytes) {
         response.received = false;
-        response.error = shortBody.arg(bodyBytes).arg(*length);
+        response.error = translated(shortBody).arg(bodyBytes).arg(*length);
     }
     if (request.requireFramedBody && response.received && !framed(*reply)) {
         response.received = false;
-        response.error = unframedBody;
+        response.error = translated(unframedBody);
     }
     // A body that arrived in one piece skips the progress check above.
     if (response.body.size() > request.maxBodyBytes) response.tooLarge = true;
