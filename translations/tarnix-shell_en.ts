@@ -732,10 +732,6 @@ Tarnix stays installed and this machine may still be registered. Try again once 
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source> You&apos;re all set — this computer is a live Tarnix provider.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Pick which model this computer will serve. Larger models earn more but need more memory.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -779,6 +775,10 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>this computer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>🎉 You&apos;re all set — this computer is a live Tarnix provider.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -56,7 +56,8 @@ const PlatformWording& PlatformWording::freedesktop() {
                                     "Approve this computer in your browser to finish."),
         QCoreApplication::translate(
             "PlatformWording",
-            "\U0001F389 You're all set \u2014 this computer is a live Tarnix provider."),
+            // The emoji as it stands: lupdate drops an eight-digit \U escape.
+            "🎉 You're all set \u2014 this computer is a live Tarnix provider."),
         QCoreApplication::translate(
             "PlatformWording",
             "Pick which model this computer will serve. Larger models earn more but "
