@@ -9,6 +9,7 @@ lxqt                lxqt-panel's StatusNotifierItem tray under openbox, dunst
 plasma              KDE Plasma: plasmashell's system tray and notifications under kwin_x11
 gnome               stock GNOME Shell (--x11): no tray at all, its own notifications
 gnome-appindicator  GNOME Shell with Debian's AppIndicator extension
+sway                waybar's tray and mako on a headless sway: native Wayland, no X at all
 
 Each: the wizard signs in (its code approved in headless Chromium), the mark in
 the panel is legible (its contrast against the panel measured on a screenshot), a right
@@ -31,12 +32,16 @@ from harness import (BareDisplay, Console, SystemBus, XClient, log,  # noqa: E40
                      missing_programs, missing_tools, require, run_journey, wait_for)
 from journeys import WIZARD, WindowsJourney, run_steps  # noqa: E402
 from scenario import HANDLE, XDG_OPEN, report_screen  # noqa: E402
+from wayland import SwayDisplay  # noqa: E402
 
 OVERALL_LIMIT = 280  # seconds; CTest's own time-out is above it
 MIN_CONTRAST = 3.0  # WCAG's floor for graphics the owner must make out
 INK_SHARE = 0.3  # of the pixels the mark changed, this many must reach MIN_CONTRAST
 SCREEN = (1280, 800)
 QUIT_ROW_FROM_BOTTOM = 14  # pixels from a menu's bottom edge to the middle of its last row
+X_TOOLS = ("Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert", "dbus-daemon",
+           "dbus-monitor", "dbus-send")
+APP_ID = "dev.tarnix.Shell"  # the desktop file's name, the application's id on Wayland
 
 
 def luminance(rgb):
@@ -119,6 +124,8 @@ class Host:
     """A desktop's own programs, started on the journey's display and bus."""
 
     programs = ()
+    tools = X_TOOLS
+    wayland = False
     tray = True  # whether the panel shows tray icons
     panel = (0, 0, SCREEN[0], 32)  # where the panel's icons are: x, y, width, height
     menu_keys = True  # whether an opened menu takes the keyboard
@@ -149,6 +156,15 @@ class Host:
     def settle(self):
         """Lets the host finish drawing after a change."""
         time.sleep(1.5)
+
+    def dismiss_menu(self):
+        self.display.keys("Escape")
+
+    def owned(self, name):
+        return f'"{name}"' in subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+            env=self.env, capture_output=True, text=True, timeout=10).stdout
 
 
 class Tint2(Host):
@@ -282,12 +298,6 @@ class Gnome(Host):
         self.display.run("xdotool", "key", "super")
         time.sleep(1)
 
-    def owned(self, name):
-        return f'"{name}"' in subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
-            env=self.env, capture_output=True, text=True, timeout=10).stdout
-
 
 class GnomeAppIndicator(Gnome):
     EXTENSION = "/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com"
@@ -298,8 +308,45 @@ class GnomeAppIndicator(Gnome):
     panel = (SCREEN[0] // 2 + 100, 0, SCREEN[0] // 2 - 100, 32)
 
 
+WAYBAR_CONFIG = """{"layer": "top", "position": "top", "height": 30,
+ "modules-left": [], "modules-center": [], "modules-right": ["tray"],
+ "tray": {"icon-size": 22, "spacing": 8}}
+"""
+# Only the tray, on waybar's own dark grey: a clock would change the bar under the mark.
+WAYBAR_STYLE = """* { font-family: sans-serif; font-size: 13px; }
+window#waybar { background-color: #2b303b; color: #ffffff; }
+"""
 
-HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "plasma": Plasma, "gnome": Gnome, "gnome-appindicator": GnomeAppIndicator}
+
+class Sway(Host):
+    """sway's own parts, but for sway itself, which is the display."""
+
+    programs = ("sway", "swaymsg", "waybar", "mako", "grim", "setpriv")
+    tools = ("convert", "dbus-daemon", "dbus-monitor", "dbus-send")
+    wayland = True
+    panel = (0, 0, SCREEN[0], 30)
+    menu_keys = False  # waybar's menus take no keys: the bar never takes the keyboard
+    session = {"XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland",
+               "QT_QPA_PLATFORM": "wayland"}
+
+    def up(self):
+        self.write("waybar/config", WAYBAR_CONFIG)
+        self.write("waybar/style.css", WAYBAR_STYLE)
+        self.start("waybar", ["waybar", "--config", os.path.join(self.config, "waybar", "config"),
+                              "--style", os.path.join(self.config, "waybar", "style.css")])
+        self.write("mako/config", "default-timeout=0\n")
+        self.start("mako", ["mako", "--config", os.path.join(self.config, "mako", "config")])
+        # waybar's tray is the StatusNotifierWatcher itself.
+        wait_for("waybar's tray", lambda: self.owned("org.kde.StatusNotifierWatcher"), 30)
+        wait_for("mako", lambda: self.owned("org.freedesktop.Notifications"), 30)
+
+    def dismiss_menu(self):
+        """A click on the bare desktop, where the pointer rests: the menu takes no Escape."""
+        self.display.click(SCREEN[0] - 1, SCREEN[1] - 1)
+
+
+HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "plasma": Plasma, "gnome": Gnome,
+         "gnome-appindicator": GnomeAppIndicator, "sway": Sway}
 
 
 class DesktopJourney(WindowsJourney):
@@ -312,9 +359,8 @@ class DesktopJourney(WindowsJourney):
         self.console = Console(self.processes,
                                os.path.join(self.build, "simulator", "console", "tarnix-console"),
                                self.logs)
-        self.display = BareDisplay(self.processes, self.logs, *SCREEN)
+        self.display = self.make_display()
         self.give_private_bus()
-        self.x = XClient(self.display.name)
         self.host = self.host_class(self.processes, self.work, self.display)
         self.monitor = BusMonitor(self.processes, self.display.env, self.logs)
         steps = [("the desktop's own panel and notification server", self.host.up),
@@ -332,6 +378,11 @@ class DesktopJourney(WindowsJourney):
             steps += [("quit from the window's panel", self.quit)]
         steps += [("the application's logs", self.logs_are_clean)]
         run_steps(steps)
+
+    def make_display(self):
+        display = BareDisplay(self.processes, self.logs, *SCREEN)
+        self.x = XClient(display.name)
+        return display
 
     def window(self, name):
         """The application's window with this title: under a window manager it sits inside
@@ -497,7 +548,7 @@ class DesktopJourney(WindowsJourney):
         box = self.open_menu(button)
         if box and box[2] > 80 and box[3] > 60:
             return box
-        self.display.keys("Escape")
+        self.host.dismiss_menu()
         time.sleep(0.5)
         return None
 
@@ -512,12 +563,12 @@ class DesktopJourney(WindowsJourney):
         wait_for("a menu from a right click", lambda: self.menu_from(3), 15)
         self.shot("menu")
         self.keep_picture()
-        self.display.keys("Escape")
+        self.host.dismiss_menu()
         time.sleep(1)
         right = self.menu_image
-        self.open_menu(1)
+        changed = self.open_menu(1)
         if self.window("Tarnix"):
-            second = self.display.popup("Tarnix", not_named=("Tarnix", WIZARD))
+            second = self.second_menu(changed)
             require(second is None,
                     f"a left click also opened a menu of the application's ({second})")
             self.close_window("Tarnix")
@@ -528,8 +579,12 @@ class DesktopJourney(WindowsJourney):
             require(box is None or box[2] * box[3] < 40 * 40,
                     f"a left click opened neither the main window nor the right click's menu "
                     f"(the screens differ at {box})")
-            self.display.keys("Escape")
+            self.host.dismiss_menu()
         self.host.settle()
+
+    def second_menu(self, _changed):
+        """A menu of the application's own beside the window a left click opened."""
+        return self.display.popup("Tarnix", not_named=("Tarnix", WIZARD))
 
     def quit_from_menu(self):
         x, y, w, h = wait_for("a menu from a right click", lambda: self.menu_from(3), 15)
@@ -540,6 +595,42 @@ class DesktopJourney(WindowsJourney):
         else:
             self.display.click(x + w // 2, y + h - QUIT_ROW_FROM_BOTTOM)
         self.wait_stopped_with_app("the panel's menu")
+
+
+class SwayJourney(DesktopJourney):
+    """The same journey on Wayland: windows, frames and the work area from sway's tree."""
+
+    def make_display(self):
+        return SwayDisplay(self.processes, self.work, *SCREEN, APP_ID,
+                           os.path.join(self.build, "tests", "e2e", "wl-pointer"))
+
+    def window(self, name):
+        return next((w for w in self.display.windows("Tarnix")
+                     if w[1] == name and w[4] > 300), None)
+
+    def viewable(self, window, managed=False):
+        return True  # sway's tree holds only mapped windows, and no menus
+
+    def raise_window(self, name):
+        self.display.focus(self.wait_window(name))
+        time.sleep(0.3)
+        return self.wait_window(name)
+
+    def close_window(self, name):
+        self.display.close(self.wait_window(name))
+        wait_for(f"the window {name!r} to close", lambda: not self.window(name), 10)
+        log(f"closed the window {name!r}")
+
+    def frame(self, window):
+        return self.display.frame(window)
+
+    def work_area(self):
+        return self.display.work_area()
+
+    def second_menu(self, changed):
+        """Menus are not in sway's tree: what changed outside the application's windows, when
+        it is a menu's size."""
+        return changed if changed and changed[2] > 80 and changed[3] > 60 else None
 
 
 def main():
@@ -553,17 +644,20 @@ def main():
     host = HOSTS[args.host]
     artifacts = os.path.abspath(args.artifacts or os.path.join(
         build, f"e2e-artifacts-desktop-{args.host}"))
-    tools = ("Xvfb", "xdotool", "xwininfo", "xprop", "import", "convert", "dbus-daemon",
-             "dbus-monitor", "dbus-send")
     missing = [p for p in host.programs if not shutil.which(p) and not os.path.exists(p)]
-    missing += missing_tools(tools) + missing_programs(build)
+    missing += missing_tools(host.tools) + missing_programs(build)
+    pointer = os.path.join(build, "tests", "e2e", "wl-pointer")
+    if host.wayland and not os.access(pointer, os.X_OK):
+        missing.append(pointer)
     if not chromium_path():
         missing.append("chromium")
     if not os.access(XDG_OPEN, os.X_OK):
         missing.append("xdg-open")
 
+    journey = SwayJourney if host.wayland else DesktopJourney
+
     def start(work):
-        return DesktopJourney(build, artifacts, work, host,
+        return journey(build, artifacts, work, host,
                               args.screenshot and os.path.abspath(args.screenshot))
 
     def keep(_folder, names):
