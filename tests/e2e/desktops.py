@@ -313,6 +313,7 @@ WAYBAR_CONFIG = """{"layer": "top", "position": "top", "height": 30,
  "tray": {"icon-size": 22, "spacing": 8}}
 """
 # Only the tray, on waybar's own dark grey: a clock would change the bar under the mark.
+WAYBAR = (0x2B, 0x30, 0x3B)
 WAYBAR_STYLE = """* { font-family: sans-serif; font-size: 13px; }
 window#waybar { background-color: #2b303b; color: #ffffff; }
 """
@@ -339,6 +340,11 @@ class Sway(Host):
         # waybar's tray is the StatusNotifierWatcher itself.
         wait_for("waybar's tray", lambda: self.owned("org.kde.StatusNotifierWatcher"), 30)
         wait_for("mako", lambda: self.owned("org.freedesktop.Notifications"), 30)
+        # The tray answers on the bus before the bar is drawn: the mark is found by what it
+        # changes on the bar.
+        shot = os.path.join(self.processes.log_dir, "panel-drawn.png")
+        wait_for("waybar's bar", lambda: self.display.screenshot(shot).pixel(4, 4) == WAYBAR,
+                 30)
 
     def dismiss_menu(self):
         """A click on the bare desktop, where the pointer rests: the menu takes no Escape."""
