@@ -664,7 +664,7 @@ def main():
 
     def start(work):
         return journey(build, artifacts, work, host,
-                              args.screenshot and os.path.abspath(args.screenshot))
+                       args.screenshot and os.path.abspath(args.screenshot))
 
     def keep(_folder, names):
         """Leaves out the many screenshots taken while waiting, but the panel's and the
