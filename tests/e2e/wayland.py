@@ -49,8 +49,11 @@ class Pointer:
         return line.decode()
 
     def send(self, command):
-        self.process.stdin.write(command.encode() + b"\n")
-        self.process.stdin.flush()
+        try:
+            self.process.stdin.write(command.encode() + b"\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise Failure("the pointer ended (see wl-pointer.err)")
         answer = self.answer()
         if answer != "ok":
             raise Failure(f"the pointer refused {command!r}: {answer}")
