@@ -327,8 +327,7 @@ class Sway(Host):
     wayland = True
     panel = (0, 0, SCREEN[0], 30)
     menu_keys = False  # waybar's menus take no keys: the bar never takes the keyboard
-    session = {"XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland",
-               "QT_QPA_PLATFORM": "wayland"}
+    session = {"XDG_CURRENT_DESKTOP": "sway", "XDG_SESSION_TYPE": "wayland"}
 
     def up(self):
         self.write("waybar/config", WAYBAR_CONFIG)
