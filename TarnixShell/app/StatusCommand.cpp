@@ -34,10 +34,8 @@ std::optional<StatusReport> report(QString& error) {
     const SingleInstance::StatusAnswer answer = SingleInstance().queryStatus();
     switch (answer.outcome) {
     case SingleInstance::StatusAnswer::Outcome::nobody: {
-        const Settings settings;
-        return StatusReport::build(
-            StatusReport::fileInputs(serviceRunning(), settings, QStringLiteral(TARNIX_VERSION)),
-            settings, Clock::system());
+        return StatusReport::build(StatusReport::fileInputs(
+            serviceRunning(), Settings(), Clock::system(), QStringLiteral(TARNIX_VERSION)));
     }
     case SingleInstance::StatusAnswer::Outcome::noAnswer:
         error = QCoreApplication::translate(

@@ -1,9 +1,7 @@
 #include "app/StatusService.h"
 
 #include "app/AppDelegate.h"
-#include "core/base/Clock.h"
 #include "core/base/Settings.h"
-#include "core/menubar/MenuBarController.h"
 #include "core/menubar/MetricsExporter.h"
 #include "platform/SingleInstance.h"
 
@@ -23,10 +21,6 @@ StatusService::StatusService(AppDelegate& delegate, SingleInstance& instance, No
 }
 
 StatusReport StatusService::report() const {
-    const MenuBarController* menu = m_delegate.menu();
-    const int crashes = menu ? menu->crashLoopCount() : 0;
-    const Settings settings;
     return StatusReport::build(
-        StatusReport::liveInputs(m_delegate.state(), crashes, QStringLiteral(TARNIX_VERSION)),
-        settings, Clock::system());
+        StatusReport::liveInputs(m_delegate.state(), QStringLiteral(TARNIX_VERSION)));
 }

@@ -103,8 +103,7 @@ void StatusTabWidget::render() {
     // The poll re-assigns equal values every few seconds and each refresh brings new figures:
     // rows of the same shape only take their new text, so an open window is not rebuilt and
     // a selection in a row survives.
-    QList<StatusRows::Section> sections =
-        StatusRows::sections(m_state, Settings(), m_clock, m_appVersion);
+    QList<StatusRows::Section> sections = StatusRows::sections(m_state, m_appVersion);
     if (sameShape(sections, m_shown)) {
         qsizetype index = 0;
         for (const auto& section : sections) {

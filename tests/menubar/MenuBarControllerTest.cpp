@@ -92,10 +92,17 @@ TEST(MenuBarController, SignedInMenuRows) {
              f.agent.serving = true;
          },
          signedInMenu("⏳ Provisioning… downloading model (150 MB)",
-                      {"○ Not serving", "[Start serving]"})},
+                      {"○ Not serving", "[Pause serving]"})},
         {"provisioning, nothing downloaded",
-         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"provisioning"})"); },
+         [](MenuBarFixture& f) {
+             f.age(provision, 5, R"({"phase":"provisioning"})");
+             f.agent.serving = true;
+         },
          signedInMenu("⏳ Provisioning a model… (not earning yet)",
+                      {"○ Not serving", "[Pause serving]"})},
+        {"a stopped agent provisions nothing, whatever its file says",
+         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"provisioning"})"); },
+         signedInMenu("Next: choose “Start serving” below to begin earning",
                       {"○ Not serving", "[Start serving]"})},
         {"provisioning failed",
          [](MenuBarFixture& f) {
@@ -104,7 +111,7 @@ TEST(MenuBarController, SignedInMenuRows) {
          },
          signedInMenu("⚠ Provisioning failed — not serving",
                       {"[Restart serving]", "Open Tarnix… → Status for the reason", "---",
-                       "● Serving", "[Pause serving]"})},
+                       "○ Not serving", "[Pause serving]"})},
         {"stale provision status",
          [](MenuBarFixture& f) { f.age(provision, 3600, R"({"phase":"provisioning"})"); },
          signedInMenu("Next: choose “Start serving” below to begin earning",
@@ -138,8 +145,8 @@ TEST(MenuBarController, TheMenuNamesTheStatusForTheIconsTooltip) {
         {"signed out", false, [](MenuBarFixture&) {}, "Tarnix — Not signed in"},
         {"serving", true, [](MenuBarFixture& f) { f.agent.serving = true; }, "Tarnix — Serving"},
         {"not serving", true, [](MenuBarFixture&) {}, "Tarnix — Not serving"},
-        {"paused", true, [](MenuBarFixture& f) { f.home.write(pauseMarker, ""); },
-         "Tarnix — Paused"},
+        {"paused from the console", true, [](MenuBarFixture& f) { f.home.write(pauseMarker, ""); },
+         "Tarnix — Paused from the console"},
         {"idle by schedule", true,
          [](MenuBarFixture& f) {
              setSchedule(true, 22, 8);
@@ -147,10 +154,16 @@ TEST(MenuBarController, TheMenuNamesTheStatusForTheIconsTooltip) {
          },
          "Tarnix — Idle until 10:00 PM"},
         {"provisioning", true,
-         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"provisioning"})"); },
+         [](MenuBarFixture& f) {
+             f.age(provision, 5, R"({"phase":"provisioning"})");
+             f.agent.serving = true;
+         },
          "Tarnix — Provisioning a model"},
         {"provisioning failed", true,
-         [](MenuBarFixture& f) { f.age(provision, 5, R"({"phase":"failed"})"); },
+         [](MenuBarFixture& f) {
+             f.age(provision, 5, R"({"phase":"failed"})");
+             f.agent.serving = true;
+         },
          "Tarnix — Provisioning failed"},
     };
     for (const auto& c : cases) {
@@ -222,16 +235,15 @@ TEST(MenuBarController, UpdateEntries) {
         f.updater.setStatus(c.status);
         f.updater.setNotice(c.notice);
         EXPECT_EQ(f.presenter.menus.size(), before + 2);
-        const QStringList expected = QStringList{"Signed in as alice.test",
-                                                 "---",
-                                                 "Next: choose “Start serving” below to begin "
-                                                 "earning",
-                                                 "Earnings (24h): 0 credits",
-                                                 "---",
-                                                 "○ Not serving",
-                                                 "[Start serving]"} +
-                                     c.expected +
-                                     QStringList{"---", "[Open Tarnix…]", "[Quit Tarnix]"};
+        // While an update installs, that is what the machine is doing: no switch to race it.
+        const bool updating = c.status.kind == Kind::updating;
+        const QStringList expected =
+            QStringList{"Signed in as alice.test", "---",
+                        updating ? "⏳ Updating Tarnix…"
+                                 : "Next: choose “Start serving” below to begin earning",
+                        "Earnings (24h): 0 credits", "---"} +
+            (updating ? QStringList() : QStringList{"○ Not serving", "[Start serving]"}) +
+            c.expected + QStringList{"---", "[Open Tarnix…]", "[Quit Tarnix]"};
         EXPECT_EQ(f.presenter.lastMenu(), expected);
     }
 }
@@ -360,6 +372,7 @@ TEST(MenuBarController, HeartbeatIconTable) {
 TEST(MenuBarController, TheIconIsStillUnlessTheOwnerTurnsTheAnimationOn) {
     using P = std::pair<IconState, bool>;
     MenuBarFixture f;
+    f.signIn();
     auto& controller = f.controller();
     f.presenter.icons.clear();
     controller.tickHeartbeat();
@@ -385,6 +398,7 @@ TEST(MenuBarController, TheIconIsStillUnlessTheOwnerTurnsTheAnimationOn) {
 TEST(MenuBarController, AnAnimatedIconPulsesUntilTheDesktopAsksForReducedMotion) {
     using P = std::pair<IconState, bool>;
     MenuBarFixture f;
+    f.signIn();
     Settings().store().setBoolean(Settings::Key::animateTrayIcon, true);
     auto& controller = f.controller();
     f.age(lastServed, 0);
@@ -426,6 +440,7 @@ TEST(MenuBarController, AnAnimatedIconPulsesUntilTheDesktopAsksForReducedMotion)
 TEST(MenuBarController, HeartbeatRebuildsTheMenuOnlyWhenPauseOrStandingChanges) {
     MenuBarFixture f;
     f.signIn();
+    f.agent.serving = true;
     auto& controller = f.controller();
     const auto menus = [&] { return f.presenter.menus.size(); };
     int count = menus();
@@ -464,7 +479,7 @@ TEST(MenuBarController, HeartbeatRebuildsTheMenuOnlyWhenPauseOrStandingChanges) 
     controller.tickHeartbeat();
     EXPECT_EQ(menus(), ++count);
     EXPECT_FALSE(controller.badStanding());
-    EXPECT_TRUE(controller.remotelyPausedShown());
+    EXPECT_EQ(controller.machineState().pausedBy(), PausedBy::console);
     EXPECT_FALSE(
         f.presenter.lastMenu().contains("⚠ Not receiving jobs — this machine stopped responding"));
 }
@@ -780,6 +795,7 @@ TEST(MenuBarController, RestartServingStopsThenStarts) {
     MenuBarFixture f;
     f.signIn();
     f.age(provision, 5, R"({"phase":"failed"})");
+    f.agent.serving = true;
     f.controller();
     ASSERT_TRUE(f.presenter.choose("Restart serving"));
     ASSERT_TRUE(waitUntil([&] { return f.agent.starts == 1; }));
@@ -992,6 +1008,7 @@ TEST(MenuBarController, WithoutAPulseTheStateFilesDriveTheHeartbeat) {
     quiet.heartbeatInterval = 0ms;
     quiet.beatOnChange = true;
     MenuBarFixture f(QDateTime::currentDateTime(), quiet);
+    f.signIn();
     f.home.write(".tarnix/placeholder", "");
     auto& controller = f.controller();
 
@@ -1013,6 +1030,7 @@ TEST(MenuBarController, WithoutAPulseAServeGrowingOldShowsAtThePoll) {
     MenuBarPolicy quiet{20ms, 1h, 10ms};
     quiet.beatOnChange = true;
     MenuBarFixture f(QDateTime::currentDateTime(), quiet);
+    f.signIn();
     f.age(lastServed, 0);
     auto& controller = f.controller();
     ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));

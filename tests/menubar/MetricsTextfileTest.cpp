@@ -26,7 +26,7 @@ StatusReport aReport() {
     StatusReport::Inputs in;
     in.instanceRunning = true;
     in.appVersion = QStringLiteral("1.2.3");
-    return StatusReport::build(in, Settings(), ManualClock(QDateTime(QDate(2026, 3, 14), {})));
+    return StatusReport::build(in);
 }
 
 bool chownTo(const QString& path, uid_t owner) {

@@ -89,8 +89,8 @@ TEST(ServingConditionsWatch, PausesThroughTheMenuAndSaysWhy) {
     EXPECT_EQ(w.f.controller().iconState(), IconState::paused);
     EXPECT_FALSE(w.f.runner.calls.contains("agent pause")) << "the console switch is the owner's";
 
-    const StatusReport report = StatusReport::build(
-        StatusReport::liveInputs(w.f.state, 0, QStringLiteral("1.0")), Settings(), w.f.clock);
+    const StatusReport report =
+        StatusReport::build(StatusReport::liveInputs(w.f.state, QStringLiteral("1.0")));
     EXPECT_EQ(report.state, StatusReport::State::pausedOnBattery);
     EXPECT_EQ(report.reason, "Paused — on battery (resumes when plugged in or charged to 40 %)");
 

@@ -65,7 +65,7 @@ TEST(ServingStatus, PauseMarkerRoundTripCreatesTheStateFolder) {
     EXPECT_FALSE(isRemotelyPaused());
     setOwnerPaused(true);
     EXPECT_TRUE(isRemotelyPaused());
-    EXPECT_EQ(home.read(".tarnix/serving-paused"), QByteArray());
+    EXPECT_TRUE(pausedByOwnerMark()) << "the marker says whose pause it is";
     setOwnerPaused(true);
     setOwnerPaused(false);
     EXPECT_FALSE(isRemotelyPaused());

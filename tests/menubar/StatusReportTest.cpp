@@ -19,8 +19,26 @@ namespace {
 
 const QDateTime afternoon(QDate(2026, 3, 14), QTime(15, 0));
 
-StatusReport::Inputs signedIn(bool agentRunning = true) {
-    StatusReport::Inputs in;
+// The report's inputs, and what the controller decides the state from.
+struct Given : StatusReport::Inputs {
+    bool agentRunning = true;
+    int crashLoopCount = 0;
+};
+
+// Decides the state from the inputs and the files as the controller does, and reports it.
+StatusReport build(Given in, const Settings& settings = Settings()) {
+    MachineState::Inputs machine;
+    machine.shellRunning = in.instanceRunning;
+    machine.signedIn = in.session.has_value();
+    machine.agentRunning = in.agentRunning;
+    machine.crashLoopCount = in.crashLoopCount;
+    MachineState::read(machine, settings, ManualClock(afternoon));
+    in.machine = MachineState::decide(machine);
+    return StatusReport::build(in);
+}
+
+Given signedIn(bool agentRunning = true) {
+    Given in;
     in.instanceRunning = true;
     in.session =
         PersistedSession{QStringLiteral("did:plc:alice"), QStringLiteral("alice.test"),
@@ -40,7 +58,7 @@ StatusReport::Inputs signedIn(bool agentRunning = true) {
 TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
     struct Case {
         const char* name;
-        std::function<void(TempHome&, StatusReport::Inputs&, Settings&)> arrange;
+        std::function<void(TempHome&, Given&, Settings&)> arrange;
         QString state;
         QString reason;
     };
@@ -48,7 +66,7 @@ TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
         writeAged(home, QString::fromUtf8(file), body, afternoon, seconds);
     };
     const Case cases[] = {
-        {"serving", [](auto&, auto&, auto&) {}, "serving", "Serving and earning credits"},
+        {"serving", [](auto&, auto&, auto&) {}, "serving", "Serving"},
         {"signed out", [](auto&, auto& in, auto&) { in.session.reset(); }, "signedOut",
          "Not signed in"},
         {"paused wins over everything else",
@@ -62,7 +80,7 @@ TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
              age(home, ".tarnix/provision-status.json", 10,
                  R"({"phase":"provisioning","bytesDownloaded":157286400})");
          },
-         "provisioning", "Provisioning a model (150 MB downloaded)"},
+         "provisioning", "Provisioning… (150 MB downloaded)"},
         {"provisioning failed",
          [&](auto& home, auto&, auto&) {
              age(home, ".tarnix/provision-status.json", 10,
@@ -87,9 +105,9 @@ TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
              in.crashLoopCount = 4;
          },
          "crashing", "The agent keeps crashing (4×)"},
-        {"the agent is up again after a crash loop",
-         [](auto&, auto& in, auto&) { in.crashLoopCount = 4; }, "serving",
-         "Serving and earning credits"},
+        {"the agent is up again, but no healthy run has ended the loop yet",
+         [](auto&, auto& in, auto&) { in.crashLoopCount = 4; }, "crashing",
+         "The agent keeps crashing (4×)"},
         {"stopped", [](auto&, auto& in, auto&) { in.agentRunning = false; }, "notServing",
          "Not serving"},
         {"no running copy and no service",
@@ -103,9 +121,9 @@ TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
         SCOPED_TRACE(c.name);
         TempHome home;
         Settings settings;
-        StatusReport::Inputs in = signedIn();
+        Given in = signedIn();
         c.arrange(home, in, settings);
-        const StatusReport report = StatusReport::build(in, settings, ManualClock(afternoon));
+        const StatusReport report = build(in, settings);
         EXPECT_EQ(report.state, c.state);
         EXPECT_EQ(report.reason, c.reason);
         EXPECT_EQ(report.exitCode(), c.state == "serving" ? 0 : 1);
@@ -115,7 +133,7 @@ TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
 
 TEST(StatusReport, JsonCarriesNoSecretAndReadsBackWhole) {
     TempHome home;
-    const StatusReport report = StatusReport::build(signedIn(), Settings(), ManualClock(afternoon));
+    const StatusReport report = build(signedIn());
     const QByteArray json = QJsonDocument(report.toJson()).toJson();
     for (const char* secret : {"sk-secret-key", "https://api.test", "apiKey"})
         EXPECT_FALSE(json.contains(secret)) << secret;
@@ -140,7 +158,7 @@ TEST(StatusReport, OutsideTextCannotForgeALineOrReachTheTerminal) {
     };
     const Case cases[] = {
         {"escape sequence and newline",
-         QStringLiteral("mallory\x1b[2J\nServing:         yes — Serving and earning credits")},
+         QStringLiteral("mallory\x1b[2J\nServing:         yes — Serving")},
         {"carriage return over the label", QStringLiteral("m\rServing:         yes")},
         {"C1 introducer and DEL", QStringLiteral("m\u009b2J\u007f")},
         {"NUL and tab", QString::fromUtf16(u"m\u0000\tx", 4)},
@@ -156,13 +174,13 @@ TEST(StatusReport, OutsideTextCannotForgeALineOrReachTheTerminal) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome home;
-        StatusReport::Inputs in = signedIn(false);
+        Given in = signedIn(false);
         in.session->handle = c.text;
         in.crashLoopCount = 2;
         in.lastAgentError = c.text;
         in.models = QStringList{c.text};
         in.agentVersion = c.text;
-        const StatusReport report = StatusReport::build(in, Settings(), ManualClock(afternoon));
+        const StatusReport report = build(in);
 
         const QString text = report.toText();
         ASSERT_TRUE(text.endsWith('\n'));
@@ -206,9 +224,8 @@ TEST(StatusReport, FromTheFilesWhenNoCopyRuns) {
     Settings settings;
     settings.store().setWholeNumber(Settings::Key::cachedCredits24h, 7);
     settings.store().setText(Settings::Key::inferenceModels, QStringLiteral("a/b"));
-    const StatusReport report =
-        StatusReport::build(StatusReport::fileInputs(false, settings, QStringLiteral("1.0")),
-                            settings, ManualClock(afternoon));
+    const StatusReport report = StatusReport::build(
+        StatusReport::fileInputs(false, settings, ManualClock(afternoon), QStringLiteral("1.0")));
     EXPECT_EQ(report.handle, QStringLiteral("bob.test"));
     EXPECT_EQ(report.earnings24h, 7);
     EXPECT_EQ(report.balance, std::nullopt);
@@ -219,10 +236,9 @@ TEST(StatusReport, FromTheFilesWhenNoCopyRuns) {
 
 TEST(MetricsTextfile, FormatsEveryFigureWithoutIdentityOrSecret) {
     TempHome home;
-    StatusReport::Inputs in = signedIn();
+    Given in = signedIn();
     in.agentVersion = QStringLiteral("0.9 \"beta\"\\x");
-    const QByteArray text =
-        MetricsTextfile::format(StatusReport::build(in, Settings(), ManualClock(afternoon)));
+    const QByteArray text = MetricsTextfile::format(build(in));
     for (const char* line :
          {"# TYPE tarnix_serving gauge\ntarnix_serving 1\n", "tarnix_state{state=\"serving\"} 1\n",
           "tarnix_state{state=\"paused\"} 0\n", "tarnix_earnings_24h_credits 12\n",
@@ -234,9 +250,7 @@ TEST(MetricsTextfile, FormatsEveryFigureWithoutIdentityOrSecret) {
         EXPECT_FALSE(text.contains(hidden)) << hidden;
 
     in.balance.reset();
-    EXPECT_FALSE(
-        MetricsTextfile::format(StatusReport::build(in, Settings(), ManualClock(afternoon)))
-            .contains("tarnix_balance_credits"))
+    EXPECT_FALSE(MetricsTextfile::format(build(in)).contains("tarnix_balance_credits"))
         << "an unknown figure is left out, not reported as 0";
 }
 
@@ -247,7 +261,7 @@ TEST(MetricsExporter, WritesOnlyWhileTheOwnerNamesAFileAndReplacesItWhole) {
     MetricsExporter exporter(
         [&] {
             ++reports;
-            return StatusReport::build(signedIn(), Settings(), ManualClock(afternoon));
+            return build(signedIn());
         },
         {std::chrono::hours(1)}, settings);
     EXPECT_FALSE(exporter.exportNow()) << "off by default";
@@ -305,13 +319,12 @@ TEST(MetricsExporter, WritesAFilePromtoolAcceptsWhateverTheLabelsHold) {
         Settings settings;
         const QString path = home.file("tarnix.prom");
         settings.store().setText(Settings::Key::metricsTextfile, path);
-        StatusReport::Inputs in = signedIn();
+        Given in = signedIn();
         in.models = c.models;
         in.agentVersion = c.agentVersion;
         in.crashLoopCount = c.crashes;
-        MetricsExporter exporter(
-            [&] { return StatusReport::build(in, settings, ManualClock(afternoon)); },
-            {std::chrono::hours(1)}, settings);
+        MetricsExporter exporter([&] { return build(in, settings); }, {std::chrono::hours(1)},
+                                 settings);
         ASSERT_TRUE(exporter.exportNow());
 
         QProcess lint;

@@ -20,10 +20,27 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::English)); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    QList<StatusRows::Section> sections() const {
-        return StatusRows::sections(state, Settings(), clock, QStringLiteral("0.1.0"));
+    // The rows show what the menu-bar controller decided: decided here the same way, from the
+    // account state and the files, and published.
+    void publish() {
+        MachineState::Inputs in;
+        in.signedIn = state.session().has_value();
+        in.agentRunning = state.serving();
+        in.hold = state.servingHold();
+        MachineState::read(in, Settings(), clock);
+        state.setMachineState(MachineState::decide(in));
     }
-    QString servingText() const { return StatusRows::servingText(state, Settings(), clock); }
+    QList<StatusRows::Section> sections() {
+        publish();
+        return StatusRows::sections(state, QStringLiteral("0.1.0"));
+    }
+    QString servingText() {
+        publish();
+        return StatusRows::servingText(state);
+    }
+    void signIn() {
+        state.setSession(PersistedSession{"did:plc:x", "owner.test", std::nullopt, std::nullopt});
+    }
 
     void provision(const QByteArray& json, qint64 ageSeconds = 10) {
         home.write(".tarnix/provision-status.json", json);
@@ -45,7 +62,7 @@ TEST_F(StatusRowsTest, SignedOutStillShowsTheHeldValues) {
     EXPECT_EQ(s[0].header, "Identity");
     EXPECT_EQ(s[0].items, QList<Item>({{Item::Kind::text, {}, "Not signed in."}}));
     EXPECT_EQ(s[1].items,
-              QList<Item>({row("State", "Not serving"), row("Trust level", "self-attested")}));
+              QList<Item>({row("State", "Not signed in"), row("Trust level", "self-attested")}));
     EXPECT_EQ(s[2].header, "Credits");
     EXPECT_EQ(s[2].items, QList<Item>({row("Earnings (24h)", "0 credits")}));
     EXPECT_EQ(s[3].items, QList<Item>({row("App", "0.1.0")}));
@@ -65,8 +82,8 @@ TEST_F(StatusRowsTest, SignedInShowsIdentityCreditsAndVersions) {
                                        row("API", "https://api.test")}));
     EXPECT_EQ(s[1].items[0], row("State", "Serving"));
     EXPECT_EQ(s[1].items[1], row("Trust level", "hardware-attested"));
-    EXPECT_EQ(s[1].items[2].label, "Attestation expires");
-    EXPECT_TRUE(s[1].items[2].value.contains("2027") || s[1].items[2].value.contains("27"));
+    // The locale's short date and time.
+    EXPECT_EQ(s[1].items[2], row("Attestation expires", "1/2/27 3:04 AM"));
     EXPECT_EQ(s[2].items,
               QList<Item>({row("Balance", "1,234 credits"), row("Earnings (24h)", "1 credit")}));
     EXPECT_EQ(s[3].items, QList<Item>({row("App", "0.1.0"), row("Agent", "0.9.3")}));
@@ -105,14 +122,17 @@ TEST_F(StatusRowsTest, ServingTextFollowsPauseThenProvisioningThenScheduleThenSe
         {"provisioning without bytes", "{}", R"({"phase":"provisioning"})", 10, false, true,
          "Provisioning…"},
         {"1,700,000 bytes round to 2 MB", "{}",
-         R"({"phase":"provisioning","bytesDownloaded":1700000})", 10, false, false,
+         R"({"phase":"provisioning","bytesDownloaded":1700000})", 10, false, true,
          "Provisioning… (2 MB downloaded)"},
+        {"a stopped agent provisions nothing, whatever its file says", "{}",
+         R"({"phase":"provisioning","bytesDownloaded":1700000})", 10, false, false, "Not serving"},
         {"failed", "{}", R"({"phase":"failed","fault":{"message":"disk full"}})", 10, false, true,
          "Provisioning failed"},
         {"an hour-old status is ignored", "{}", R"({"phase":"provisioning"})", 3600, false, true,
          "Serving"},
         {"another phase", "{}", R"({"phase":"ready"})", 10, false, false, "Not serving"},
     };
+    signIn();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome caseHome;
@@ -133,6 +153,7 @@ TEST_F(StatusRowsTest, ServingTextFollowsPauseThenProvisioningThenScheduleThenSe
 // The owner's conditions stop the agent: the row says which, and when serving comes back; the
 // console's pause still comes first.
 TEST_F(StatusRowsTest, AHoldNamesItsConditionAfterTheConsolePause) {
+    signIn();
     state.setServing(false);
     state.setServingHold(ServingHold::onBattery);
     EXPECT_EQ(servingText(), "Paused — on battery (resumes when plugged in or charged to 40 %)");
@@ -144,6 +165,8 @@ TEST_F(StatusRowsTest, AHoldNamesItsConditionAfterTheConsolePause) {
 }
 
 TEST_F(StatusRowsTest, AFailedProvisionShowsItsMessageAsAWarningUnderTheState) {
+    signIn();
+    state.setServing(true);
     provision(R"({"phase":"failed","fault":{"message":"checksum mismatch"}})");
     auto serving = sections()[1].items;
     ASSERT_GE(serving.size(), 2);

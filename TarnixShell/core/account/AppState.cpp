@@ -120,6 +120,12 @@ void AppState::setLastError(std::optional<QString> value) {
     emit changed();
 }
 
+void AppState::setMachineState(MachineState value) {
+    m_machineState = std::move(value);
+    emit machineStateChanged();
+    emit changed();
+}
+
 QCoro::Task<> AppState::refreshStatus() {
     const std::optional<PersistedSession> session = m_session;
     if (!session || !session->apiKey || !session->apiBase) co_return;

@@ -3,6 +3,7 @@
 #include "core/account/PersistedSession.h"
 #include "core/account/TrustLevel.h"
 #include "core/base/Settings.h"
+#include "core/menubar/MachineState.h"
 #include "core/supervision/ServingHold.h"
 
 #include <chrono>
@@ -34,6 +35,9 @@ public:
     // The owner's condition that holds serving back right now, if any.
     ServingHold servingHold() const { return m_servingHold; }
     const std::optional<QString>& lastError() const { return m_lastError; }
+    // What the machine is doing, as the menu-bar controller last decided it: every view that
+    // tells it renders this.
+    const MachineState& machineState() const { return m_machineState; }
 
     void setSession(std::optional<PersistedSession> value);
     void setTrustLevel(TrustLevel value);
@@ -44,6 +48,7 @@ public:
     void setServing(bool value);
     void setServingHold(ServingHold value);
     void setLastError(std::optional<QString> value);
+    void setMachineState(MachineState value);
 
     // One console status request; every failure is silent and leaves the fields as they were.
     QCoro::Task<> refreshStatus();
@@ -58,6 +63,7 @@ signals:
     void servingChanged();
     void servingHoldChanged();
     void lastErrorChanged();
+    void machineStateChanged();
     void changed();
     // After each status the console answered, with the figures it carried.
     void statusRead(std::optional<qint64> earned24h, std::optional<qint64> balance);
@@ -75,6 +81,7 @@ private:
     bool m_serving = false;
     ServingHold m_servingHold = ServingHold::none;
     std::optional<QString> m_lastError;
+    MachineState m_machineState;
 };
 
 // "1 credit", "0 credits", "1,234 credits": grouped in the current locale, no fraction digits.

@@ -1,6 +1,7 @@
 #include "core/base/StateFiles.h"
 
 #include "platform/AppendFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -52,18 +53,25 @@ bool StateFiles::runtimeInstalled() {
     return info.isFile() && info.isExecutable();
 }
 
-void StateFiles::setPauseMarker(bool present) {
+void StateFiles::setPauseMarker(bool present, const QByteArray& content) {
     if (!present) {
         QFile::remove(pauseMarker());
         return;
     }
     QDir().mkpath(dir());
-    // Only its presence counts: created empty, and never waited on when a FIFO holds the name.
-    if (const auto failure = AppendFile::append(pauseMarker(), {}))
+    // Appended, so whatever holds the name stays as it is, and never waited on when a FIFO
+    // holds it.
+    if (const auto failure = AppendFile::append(pauseMarker(), content))
         SystemLog::warning("tarnix: could not create the pause marker %@: %@", pauseMarker(),
                            *failure);
 }
 
 bool StateFiles::pauseMarkerExists() {
     return QFileInfo::exists(pauseMarker());
+}
+
+std::optional<QByteArray> StateFiles::pauseMarkerContent() {
+    // The application writes a word or two; a larger file is none of its own.
+    constexpr qint64 cap = 4096;
+    return BoundedFile::read(pauseMarker(), cap);
 }

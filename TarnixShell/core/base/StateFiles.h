@@ -27,7 +27,10 @@ public:
     // The runtime is installed when its python exists and this process may execute it.
     static bool runtimeInstalled();
 
-    // Creates (empty, with ~/.tarnix) or removes the pause marker; every error is ignored.
-    static void setPauseMarker(bool present);
+    // Creates (with ~/.tarnix) or removes the pause marker; `content` is appended to what it
+    // holds. Every error is ignored.
+    static void setPauseMarker(bool present, const QByteArray& content = {});
     static bool pauseMarkerExists();
+    // What the marker holds, when it is a small regular file.
+    static std::optional<QByteArray> pauseMarkerContent();
 };

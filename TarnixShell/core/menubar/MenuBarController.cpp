@@ -10,7 +10,6 @@
 #include "core/base/UserDefaultsWatcher.h"
 #include "core/maintenance/Installation.h"
 #include "core/maintenance/UpdateSource.h"
-#include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 #include "core/menubar/StatusPresenter.h"
 #include "core/supervision/AgentControl.h"
@@ -37,19 +36,6 @@ const char* const welcome = QT_TRANSLATE_NOOP("MenuBarController", "Welcome to T
 const char* const signIn = QT_TRANSLATE_NOOP("MenuBarController", "Sign in with ATProto…");
 const char* const quit = QT_TRANSLATE_NOOP("MenuBarController", "Quit Tarnix");
 const char* const signedInAs = QT_TRANSLATE_NOOP("MenuBarController", "Signed in as %1");
-const char* const paused = QT_TRANSLATE_NOOP("MenuBarController", "⏸ Stopped from the console");
-const char* const downloading =
-    QT_TRANSLATE_NOOP("MenuBarController", "⏳ Provisioning… downloading model (%1)");
-const char* const provisioning =
-    QT_TRANSLATE_NOOP("MenuBarController", "⏳ Provisioning a model… (not earning yet)");
-const char* const provisionFailed =
-    QT_TRANSLATE_NOOP("MenuBarController", "⚠ Provisioning failed — not serving");
-const char* const idleUntil =
-    QT_TRANSLATE_NOOP("MenuBarController", "✓ Set up — idle until %1 (scheduled)");
-const char* const active =
-    QT_TRANSLATE_NOOP("MenuBarController", "✓ You're set up — serving and earning credits");
-const char* const nextStep =
-    QT_TRANSLATE_NOOP("MenuBarController", "Next: choose “Start serving” below to begin earning");
 const char* const earnings = QT_TRANSLATE_NOOP("MenuBarController", "Earnings (24h): %1");
 const char* const restartServing = QT_TRANSLATE_NOOP("MenuBarController", "Restart serving");
 const char* const reasonPointer =
@@ -61,8 +47,6 @@ const char* const crashing =
 const char* const quotedLine = QT_TRANSLATE_NOOP("MenuBarController", "“%1”");
 const char* const sendBugReport = QT_TRANSLATE_NOOP("MenuBarController", "Send bug report…");
 const char* const switchPaused = QT_TRANSLATE_NOOP("MenuBarController", "○ Paused");
-const char* const heldPaused =
-    QT_TRANSLATE_NOOP("MenuBarController", "⏸ Paused — %1 (resumes %2)");
 const char* const switchHeld = QT_TRANSLATE_NOOP("MenuBarController", "○ Paused — %1");
 const char* const resumeServing = QT_TRANSLATE_NOOP("MenuBarController", "Resume serving");
 const char* const switchIdle = QT_TRANSLATE_NOOP("MenuBarController", "○ Idle — serves %1–%2");
@@ -86,17 +70,6 @@ const char* const checkFailedMessage =
     QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t check for updates");
 const char* const checkFailedInformative = QT_TRANSLATE_NOOP(
     "MenuBarController", "The console could not be reached or gave no answer. Try again later.");
-
-const char* const statusSignedOut = QT_TRANSLATE_NOOP("MenuBarController", "Not signed in");
-const char* const statusPaused = QT_TRANSLATE_NOOP("MenuBarController", "Paused");
-const char* const statusHeld = QT_TRANSLATE_NOOP("MenuBarController", "Paused — %1");
-const char* const statusProvisioning =
-    QT_TRANSLATE_NOOP("MenuBarController", "Provisioning a model");
-const char* const statusProvisionFailed =
-    QT_TRANSLATE_NOOP("MenuBarController", "Provisioning failed");
-const char* const statusIdle = QT_TRANSLATE_NOOP("MenuBarController", "Idle until %1");
-const char* const statusServing = QT_TRANSLATE_NOOP("MenuBarController", "Serving");
-const char* const statusNotServing = QT_TRANSLATE_NOOP("MenuBarController", "Not serving");
 
 const char* const resumeErrorMessage =
     QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t resume serving");
@@ -156,12 +129,6 @@ QString translated(const char* text) {
 }
 
 const QString fileScheme = QStringLiteral("file://");
-constexpr double bytesPerMegabyte = 1048576.0;
-
-QString megabytes(quint64 bytes) {
-    return QCoreApplication::translate("MenuBarController", "%1 MB")
-        .arg(QLocale().toString(static_cast<double>(bytes) / bytesPerMegabyte, 'f', 0));
-}
 
 } // namespace
 
@@ -210,13 +177,17 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     auto* settingsWatcher = new UserDefaultsWatcher(m_settings.store(), {}, this);
     connect(settingsWatcher, &UserDefaultsWatcher::changed, this, rebuild);
 
+    // A count of 0 reports a healthy run after the loop: the loop is over.
     m_agent.setCrashLoopHandler([self](int count) {
         if (!self) return;
         self->m_crashLoopCount = count;
         // Read once per report, not on every rebuild: the log can be large.
-        self->m_crashLine = AgentLogTail::lastErrorLine();
+        if (count > 0)
+            self->m_crashLine = AgentLogTail::lastErrorLine();
+        else
+            self->m_crashLine.reset();
         self->rebuildMenu();
-        emit self->crashLoopReported(count);
+        if (count > 0) emit self->crashLoopReported(count);
     });
     startHeartbeatTimer();
 }
@@ -264,38 +235,40 @@ bool MenuBarController::animates() const {
            !(m_services.reducedMotion && m_services.reducedMotion());
 }
 
+MachineState MenuBarController::decideState() const {
+    MachineState::Inputs in;
+    in.signedIn = m_state.session().has_value();
+    in.agentRunning = m_state.serving();
+    in.hold = m_state.servingHold();
+    in.crashLoopCount = m_crashLoopCount;
+    if (const UpdateStatus update = m_updater.status(); update.kind == UpdateStatus::Kind::updating)
+        in.updatingTo = update.text;
+    in.attention = needsAttention();
+    MachineState::read(in, m_settings, m_clock);
+    return MachineState::decide(in);
+}
+
+// The files change on their own and time ages them: each beat decides again, and a state that
+// differs from the one shown is shown everywhere. A change of the icon's cues alone (a job
+// served, an update waiting) changes only the icon.
 void MenuBarController::tickHeartbeat() {
     m_heartbeatPhase = !m_heartbeatPhase;
-    const bool paused = isRemotelyPaused();
-    bool newBadStanding = false;
-    std::optional<QString> newReason;
-    IconState next = IconState::plain;
-    if (paused || m_state.servingHold() != ServingHold::none) {
-        next = IconState::paused;
-    } else if (isInBadStanding(m_clock)) {
-        next = IconState::alert;
-        newBadStanding = true;
-        newReason = ServingStatus::badStandingReason();
-    } else if (servedRecently(secondsSinceLastServe(m_clock))) {
-        next = IconState::serving;
-    } else if (needsAttention()) {
-        next = IconState::attention;
+    const MachineState now = decideState();
+    if (!now.sameAsShown(m_machine)) {
+        show(now);
+        return;
     }
+    m_machine = now;
+    showIcon(now.icon());
+}
+
+void MenuBarController::showIcon(IconState next) {
     // A still icon changes with the state only; a pulsing one shows each beat.
     const bool pulses = animates() && next != IconState::paused && next != IconState::plain;
     const bool phase = !pulses || m_heartbeatPhase;
     if (next != m_iconState || phase != m_shownPhase) m_presenter.showIcon(next, phase);
     m_iconState = next;
     m_shownPhase = phase;
-
-    if (newBadStanding == m_badStanding && newReason == m_badStandingReason &&
-        paused == m_remotelyPausedShown)
-        return;
-    m_badStanding = newBadStanding;
-    m_badStandingReason = newReason;
-    m_remotelyPausedShown = paused;
-    rebuildMenu();
-    emit badStandingShown();
 }
 
 QCoro::Task<> MenuBarController::reconcileServeSwitch() {
@@ -311,7 +284,7 @@ QCoro::Task<> MenuBarController::reconcileServeSwitch() {
             co_await m_agent.stop();
             if (!self) co_return;
         }
-        setOwnerPaused(true);
+        setConsolePaused();
         m_pausedByOwner = true;
     } else if (result.output.contains(QStringLiteral("serving"))) {
         setOwnerPaused(false);
@@ -370,14 +343,25 @@ void MenuBarController::showWelcomeIfNeeded() {
 }
 
 void MenuBarController::rebuildMenu() {
+    show(decideState());
+}
+
+void MenuBarController::show(const MachineState& state) {
+    const bool standingChanged =
+        badStanding() != (state.kind == MachineState::Kind::badStanding) ||
+        (badStanding() && m_machine.inputs.badStandingReason != state.inputs.badStandingReason);
+    m_machine = state;
+    m_state.setMachineState(state);
     m_menu = buildMenu();
     m_presenter.showMenu(m_menu);
+    showIcon(state.icon());
+    if (standingChanged) emit badStandingShown();
 }
 
 MenuModel MenuBarController::buildMenu() const {
     MenuModel menu;
-    if (!m_state.session()) {
-        menu.status = translated(Texts::statusSignedOut);
+    menu.status = m_machine.summary();
+    if (m_machine.kind == MachineState::Kind::signedOut) {
         menu.info(translated(Texts::welcome));
         menu.info(PlatformWording::current().signInPitch);
         menu.separator();
@@ -390,114 +374,88 @@ MenuModel MenuBarController::buildMenu() const {
     return menu;
 }
 
-QString MenuBarController::statusLine(const ServingActivity& activity) {
-    switch (activity.kind()) {
-    case ServingActivity::Kind::paused:
-        return translated(Texts::statusPaused);
-    case ServingActivity::Kind::pausedOnBattery:
-    case ServingActivity::Kind::pausedInUse:
-        return translated(Texts::statusHeld).arg(ServingActivity::holdReason(activity.hold));
-    case ServingActivity::Kind::provisioning:
-        return translated(Texts::statusProvisioning);
-    case ServingActivity::Kind::provisionFailed:
-        return translated(Texts::statusProvisionFailed);
-    case ServingActivity::Kind::idleBySchedule:
-        return translated(Texts::statusIdle).arg(hourLabel(activity.schedule.start));
-    case ServingActivity::Kind::serving:
-        return translated(Texts::statusServing);
-    case ServingActivity::Kind::notServing:
-        break;
-    }
-    return translated(Texts::statusNotServing);
-}
-
 void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
-    using Kind = ServingActivity::Kind;
-    const ServingActivity activity =
-        ServingActivity::current(m_state.serving(), m_state.servingHold(), m_settings, m_clock);
-    const ScheduleState& schedule = activity.schedule;
-    const bool idle = schedule.idleBySchedule();
-    const bool paused = activity.paused;
-    const bool failed = activity.provisionFailed();
-
-    menu.status = statusLine(activity);
+    using Kind = MachineState::Kind;
+    const MachineState::Inputs& in = m_machine.inputs;
     menu.info(translated(Texts::signedInAs).arg(clip(m_state.session()->handle, handleLimit)));
     menu.separator();
-    switch (activity.kind()) {
-    case Kind::paused:
-        menu.info(translated(Texts::paused));
-        break;
-    case Kind::pausedOnBattery:
-    case Kind::pausedInUse:
-        menu.info(translated(Texts::heldPaused)
-                      .arg(ServingActivity::holdReason(activity.hold),
-                           ServingActivity::holdRelease(activity.hold, m_settings)));
-        break;
-    case Kind::provisioning:
-        if (activity.provision->bytesDownloaded > 0)
-            menu.info(
-                translated(Texts::downloading).arg(megabytes(activity.provision->bytesDownloaded)));
-        else
-            menu.info(translated(Texts::provisioning));
-        break;
-    case Kind::provisionFailed:
-        menu.info(translated(Texts::provisionFailed));
-        break;
-    case Kind::idleBySchedule:
-        menu.info(translated(Texts::idleUntil).arg(hourLabel(schedule.start)));
-        break;
-    case Kind::serving:
-        menu.info(translated(Texts::active));
-        break;
-    case Kind::notServing:
-        menu.info(translated(Texts::nextStep));
-        break;
-    }
+    menu.info(m_machine.statusLine());
     menu.info(translated(Texts::earnings).arg(creditsDisplay(m_state.creditsLast24h())));
     menu.separator();
 
-    if (failed) {
+    switch (m_machine.kind) {
+    case Kind::provisionFailed:
         menu.item(translated(Texts::restartServing), Action::restartServing);
         menu.info(translated(Texts::reasonPointer));
         menu.separator();
-    }
-    if (m_badStanding) {
+        break;
+    case Kind::badStanding:
         menu.info(translated(Texts::notReceivingJobs));
-        if (const auto detail = friendlyBadStandingDetail(m_badStandingReason)) menu.info(*detail);
+        if (const auto detail = friendlyBadStandingDetail(in.badStandingReason)) menu.info(*detail);
         menu.item(translated(Texts::restartServing), Action::restartServing);
         menu.separator();
-    }
-    if (m_crashLoopCount > 0) {
-        menu.info(translated(Texts::crashing).arg(m_crashLoopCount));
+        break;
+    case Kind::crashLoop:
+        menu.info(translated(Texts::crashing).arg(in.crashLoopCount));
         if (m_crashLine)
             menu.info(translated(Texts::quotedLine).arg(clip(*m_crashLine, detailLimit)));
         menu.item(translated(Texts::sendBugReport), Action::sendBugReport);
         menu.separator();
+        break;
+    default:
+        break;
     }
 
-    if (paused) {
-        menu.info(translated(Texts::switchPaused));
-        menu.item(translated(Texts::resumeServing), Action::startServing);
-    } else if (activity.hold != ServingHold::none) {
-        menu.info(translated(Texts::switchHeld).arg(ServingActivity::holdReason(activity.hold)));
-        menu.item(translated(Texts::resumeServing), Action::startServing);
-    } else if (idle) {
-        menu.info(
-            translated(Texts::switchIdle).arg(hourLabel(schedule.start), hourLabel(schedule.end)));
-    } else if (activity.agentActive()) {
-        menu.info(translated(Texts::switchServing));
-        menu.item(translated(Texts::pauseServing), Action::stopServing);
-    } else {
-        menu.info(translated(Texts::switchNotServing));
-        menu.item(translated(Texts::startServing), Action::startServing);
-    }
-
+    addServeSwitch(menu);
     addUpdateItems(menu);
     menu.separator();
     menu.item(translated(Texts::openTarnix), Action::openMainWindow);
     if (const auto& error = m_state.lastError(); error && !error->isEmpty())
         menu.info(Texts::warningPrefix + clip(*error, detailLimit));
     menu.item(translated(Texts::quit), Action::quit);
+}
+
+// The switch offers the one step that changes what the machine is doing now.
+void MenuBarController::addServeSwitch(MenuModel& menu) const {
+    using Kind = MachineState::Kind;
+    const MachineState::Inputs& in = m_machine.inputs;
+    switch (m_machine.kind) {
+    case Kind::pausedByOwner:
+    case Kind::pausedFromConsole:
+        menu.info(translated(Texts::switchPaused));
+        menu.item(translated(Texts::resumeServing), Action::startServing);
+        return;
+    case Kind::heldByBattery:
+    case Kind::heldByPresence:
+        menu.info(translated(Texts::switchHeld).arg(MachineState::holdReason(in.hold)));
+        menu.item(translated(Texts::resumeServing), Action::startServing);
+        return;
+    case Kind::heldByHours:
+        menu.info(translated(Texts::switchIdle)
+                      .arg(hourLabel(in.schedule.start), hourLabel(in.schedule.end)));
+        return;
+    case Kind::serving:
+        menu.info(translated(Texts::switchServing));
+        menu.item(translated(Texts::pauseServing), Action::stopServing);
+        return;
+    case Kind::updating:
+    case Kind::signedOut:
+    case Kind::shellNotRunning:
+        return;
+    case Kind::crashLoop:
+    case Kind::badStanding:
+    case Kind::provisioning:
+    case Kind::provisionFailed:
+    case Kind::notServing:
+        break;
+    }
+    // Not serving: an agent that runs (or is being restarted) is paused, one that does not is
+    // started.
+    menu.info(translated(Texts::switchNotServing));
+    if (in.agentRunning || m_machine.kind == Kind::crashLoop)
+        menu.item(translated(Texts::pauseServing), Action::stopServing);
+    else
+        menu.item(translated(Texts::startServing), Action::startServing);
 }
 
 void MenuBarController::addUpdateItems(MenuModel& menu) const {

@@ -7,6 +7,7 @@
 #include "core/maintenance/BugReport.h"
 #include "core/maintenance/Uninstaller.h"
 #include "core/menubar/IconState.h"
+#include "core/menubar/MachineState.h"
 #include "core/menubar/MenuModel.h"
 #include "core/supervision/AgentCommandRunner.h"
 #include "core/supervision/ServingHold.h"
@@ -19,7 +20,6 @@
 #include <QString>
 
 class AgentControl;
-struct ServingActivity;
 class AppState;
 class QFileSystemWatcher;
 class QTimer;
@@ -50,9 +50,10 @@ struct MenuBarServices {
     std::function<bool()> packaged;
 };
 
-// The menu-bar status item: decides what the icon and the menu show from the account state,
-// the agent's state files, the console's serve switch and the updater, and runs the menu's
-// actions. It reaches the screen only through its presenter.
+// The menu-bar status item: decides what the machine is doing from the account state, the
+// agent's state files, the console's serve switch, the supervisor and the updater, publishes
+// that decision to the account state for every other view, renders the icon and the menu
+// from it, and runs the menu's actions. It reaches the screen only through its presenter.
 class MenuBarController : public QObject {
     Q_OBJECT
 public:
@@ -67,9 +68,9 @@ public:
 
     IconState iconState() const { return m_iconState; }
     bool heartbeatPhase() const { return m_heartbeatPhase; }
-    bool badStanding() const { return m_badStanding; }
-    const std::optional<QString>& badStandingReason() const { return m_badStandingReason; }
-    bool remotelyPausedShown() const { return m_remotelyPausedShown; }
+    // The state the menu and the icon show now.
+    const MachineState& machineState() const { return m_machine; }
+    bool badStanding() const { return m_machine.kind == MachineState::Kind::badStanding; }
     bool pausedByOwner() const { return m_pausedByOwner; }
     int crashLoopCount() const { return m_crashLoopCount; }
     // The menu as last handed to the presenter.
@@ -119,11 +120,14 @@ signals:
     void holdOverridden(ServingHold hold);
 
 private:
+    // Every input of the machine's state, read now.
+    MachineState decideState() const;
     void rebuildMenu();
+    void show(const MachineState& state);
+    void showIcon(IconState state);
     MenuModel buildMenu() const;
     void buildSignedInMenu(MenuModel& menu) const;
-    // The one-word status that titles the tray item and its tooltip.
-    static QString statusLine(const ServingActivity& activity);
+    void addServeSwitch(MenuModel& menu) const;
     void addUpdateItems(MenuModel& menu) const;
     QCoro::Task<> presentServeSwitchError(QString message, QString detail);
     QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
@@ -155,9 +159,8 @@ private:
     bool m_heartbeatPhase = false;
     IconState m_iconState = IconState::plain;
     bool m_shownPhase = true;
-    bool m_badStanding = false;
-    std::optional<QString> m_badStandingReason;
-    bool m_remotelyPausedShown = false;
+    // What the menu and the icon show.
+    MachineState m_machine;
     bool m_pausedByOwner = false;
     // A hold stopped the agent and starts it again when the hold ends.
     bool m_stoppedForHold = false;

@@ -37,6 +37,9 @@ quint64 unsignedNumber(const QJsonValue& value) {
     return static_cast<quint64>(number);
 }
 
+// What the owner's own pause writes into the marker.
+const QByteArray ownerMark = QByteArrayLiteral("owner\n");
+
 } // namespace
 
 namespace ServingStatus {
@@ -59,7 +62,16 @@ bool isRemotelyPaused() {
 }
 
 void setOwnerPaused(bool paused) {
-    StateFiles::setPauseMarker(paused);
+    StateFiles::setPauseMarker(paused, paused ? ownerMark : QByteArray());
+}
+
+void setConsolePaused() {
+    if (!StateFiles::pauseMarkerExists()) StateFiles::setPauseMarker(true);
+}
+
+bool pausedByOwnerMark() {
+    const auto content = StateFiles::pauseMarkerContent();
+    return content && content->contains(ownerMark);
 }
 
 std::optional<ProvisionStatus> provisionStatus(const Clock& clock) {

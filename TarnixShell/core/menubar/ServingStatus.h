@@ -47,7 +47,12 @@ inline constexpr int versionLimit = 32;
 
 ScheduleState scheduleState(const Settings& settings, const Clock& clock);
 bool isRemotelyPaused();
+// Sets or removes the pause marker. A pause the owner made is marked as theirs; a pause from
+// the console leaves a marker that is already there as it is.
 void setOwnerPaused(bool paused);
+void setConsolePaused();
+// The marker says the owner paused serving here.
+bool pausedByOwnerMark();
 std::optional<ProvisionStatus> provisionStatus(const Clock& clock);
 bool isInBadStanding(const Clock& clock);
 std::optional<QString> badStandingReason();

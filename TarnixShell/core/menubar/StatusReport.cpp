@@ -2,9 +2,7 @@
 
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
-#include "core/base/HourLabel.h"
 #include "core/base/Text.h"
-#include "core/menubar/ServingActivity.h"
 #include "core/menubar/ServingStatus.h"
 #include "core/models/ModelManager.h"
 #include "core/supervision/AgentLogTail.h"
@@ -15,23 +13,6 @@
 
 namespace {
 
-namespace Reason {
-const QString signedOut = QStringLiteral("Not signed in");
-const QString paused = QStringLiteral("Stopped from the console");
-const QString held = QStringLiteral("Paused — %1 (resumes %2)");
-const QString provisioning = QStringLiteral("Provisioning a model");
-const QString downloading = QStringLiteral("Provisioning a model (%1 MB downloaded)");
-const QString provisionFailed = QStringLiteral("Provisioning failed");
-const QString idle = QStringLiteral("Idle until %1 (scheduled)");
-const QString crashing = QStringLiteral("The agent keeps crashing (%1×)");
-const QString badStanding = QStringLiteral("Not receiving jobs — this machine stopped responding");
-const QString serving = QStringLiteral("Serving and earning credits");
-const QString shellNotRunning = QStringLiteral("Tarnix Shell is not running");
-const QString notServing = QStringLiteral("Not serving");
-} // namespace Reason
-
-constexpr double bytesPerMegabyte = 1048576.0;
-
 namespace Field {
 const QString instanceRunning = QStringLiteral("instanceRunning");
 const QString signedIn = QStringLiteral("signedIn");
@@ -39,6 +20,7 @@ const QString handle = QStringLiteral("handle");
 const QString did = QStringLiteral("did");
 const QString serving = QStringLiteral("serving");
 const QString state = QStringLiteral("state");
+const QString pausedBy = QStringLiteral("pausedBy");
 const QString reason = QStringLiteral("reason");
 const QString agentRunning = QStringLiteral("agentRunning");
 const QString crashLoopCount = QStringLiteral("crashLoopCount");
@@ -77,72 +59,36 @@ std::optional<qint64> numberField(const QJsonObject& json, const QString& key) {
     return static_cast<qint64>(number);
 }
 
-// The state and its reason, by the first matching rule.
-std::pair<QString, QString> decide(const StatusReport::Inputs& in, const Settings& settings,
-                                   const Clock& clock) {
-    using State = StatusReport::State;
-    if (!in.session) return {State::signedOut, Reason::signedOut};
-    // The menu's own rules first; then what only a script is told.
-    using Kind = ServingActivity::Kind;
-    const ServingActivity activity =
-        ServingActivity::current(in.agentRunning, in.hold, settings, clock);
-    switch (activity.kind()) {
-    case Kind::paused:
-        return {State::paused, Reason::paused};
-    case Kind::pausedOnBattery:
-    case Kind::pausedInUse:
-        return {activity.hold == ServingHold::onBattery ? State::pausedOnBattery
-                                                        : State::pausedInUse,
-                Reason::held.arg(ServingActivity::holdReason(activity.hold),
-                                 ServingActivity::holdRelease(activity.hold, settings))};
-    case Kind::provisioning: {
-        const quint64 bytes = activity.provision->bytesDownloaded;
-        if (bytes == 0) return {State::provisioning, Reason::provisioning};
-        const double mb = static_cast<double>(bytes) / bytesPerMegabyte;
-        return {State::provisioning, Reason::downloading.arg(QString::asprintf("%.0f", mb))};
+// The state's words, with the detail only a script is told.
+QString reasonFor(const MachineState& machine) {
+    using Kind = MachineState::Kind;
+    const MachineState::Inputs& in = machine.inputs;
+    if (machine.kind == Kind::badStanding) {
+        if (const auto detail = ServingStatus::friendlyBadStandingDetail(in.badStandingReason))
+            return QCoreApplication::translate("StatusReport", "%1. %2")
+                .arg(machine.detail(), *detail);
     }
-    case Kind::provisionFailed: {
-        const auto& message = activity.provision->message;
-        return {State::provisionFailed, message ? Reason::provisionFailed + QStringLiteral(": ") +
-                                                      ServingStatus::clip(*message, 200)
-                                                : Reason::provisionFailed};
-    }
-    case Kind::idleBySchedule:
-        return {State::idle, Reason::idle.arg(hourLabel(activity.schedule.start))};
-    case Kind::serving:
-    case Kind::notServing:
-        break;
-    }
-    if (in.agentRunning && ServingStatus::isInBadStanding(clock)) {
-        const auto detail =
-            ServingStatus::friendlyBadStandingDetail(ServingStatus::badStandingReason());
-        return {State::badStanding, detail ? Reason::badStanding + QStringLiteral(". ") + *detail
-                                           : Reason::badStanding};
-    }
-    if (in.agentRunning) return {State::serving, Reason::serving};
-    if (in.crashLoopCount > 0) return {State::crashing, Reason::crashing.arg(in.crashLoopCount)};
-    if (!in.instanceRunning) return {State::shellNotRunning, Reason::shellNotRunning};
-    return {State::notServing, Reason::notServing};
+    if (machine.kind == Kind::provisionFailed && in.provision->message)
+        return QCoreApplication::translate("StatusReport", "%1: %2")
+            .arg(machine.detail(), ServingStatus::clip(*in.provision->message, 200));
+    return machine.detail();
 }
 
 } // namespace
 
-QStringList StatusReport::State::all() {
-    return {signedOut, paused,   pausedOnBattery, pausedInUse, provisioning,    provisionFailed,
-            idle,      crashing, badStanding,     serving,     shellNotRunning, notServing};
-}
-
-StatusReport StatusReport::build(const Inputs& in, const Settings& settings, const Clock& clock) {
+StatusReport StatusReport::build(const Inputs& in) {
     StatusReport report;
     report.instanceRunning = in.instanceRunning;
     if (in.session) {
         report.handle = in.session->handle;
         report.did = in.session->did;
     }
-    std::tie(report.state, report.reason) = decide(in, settings, clock);
-    report.serving = report.state == State::serving;
-    report.agentRunning = in.agentRunning;
-    report.crashLoopCount = in.crashLoopCount;
+    report.state = in.machine.name();
+    if (const auto by = in.machine.pausedBy()) report.pausedBy = MachineState::pausedByName(*by);
+    report.reason = reasonFor(in.machine);
+    report.serving = in.machine.serving();
+    report.agentRunning = in.machine.inputs.agentRunning;
+    report.crashLoopCount = in.machine.inputs.crashLoopCount;
     report.lastAgentError = in.lastAgentError;
     report.earnings24h = in.earnings24h;
     report.balance = in.balance;
@@ -152,15 +98,12 @@ StatusReport StatusReport::build(const Inputs& in, const Settings& settings, con
     return report;
 }
 
-StatusReport::Inputs StatusReport::liveInputs(const AppState& state, int crashLoopCount,
-                                              QString appVersion) {
+StatusReport::Inputs StatusReport::liveInputs(const AppState& state, QString appVersion) {
     Inputs in;
     in.instanceRunning = true;
     in.session = state.session();
-    in.agentRunning = state.serving();
-    in.hold = state.servingHold();
-    in.crashLoopCount = crashLoopCount;
-    if (crashLoopCount > 0) in.lastAgentError = AgentLogTail::lastErrorLine();
+    in.machine = state.machineState();
+    if (in.machine.inputs.crashLoopCount > 0) in.lastAgentError = AgentLogTail::lastErrorLine();
     in.earnings24h = state.creditsLast24h();
     in.balance = state.balanceCredits();
     in.models = ModelManager::storedModels();
@@ -170,10 +113,15 @@ StatusReport::Inputs StatusReport::liveInputs(const AppState& state, int crashLo
 }
 
 StatusReport::Inputs StatusReport::fileInputs(bool serviceRunning, const Settings& settings,
-                                              QString appVersion) {
+                                              const Clock& clock, QString appVersion) {
     Inputs in;
     in.session = SessionStore::load();
-    in.agentRunning = serviceRunning;
+    MachineState::Inputs machine;
+    machine.shellRunning = false;
+    machine.signedIn = in.session.has_value();
+    machine.agentRunning = serviceRunning;
+    MachineState::read(machine, settings, clock);
+    in.machine = MachineState::decide(machine);
     in.earnings24h = settings.store().wholeNumber(Settings::Key::cachedCredits24h);
     in.balance = settings.store().wholeNumber(Settings::Key::cachedBalanceCredits);
     in.models = ModelManager::storedModels();
@@ -190,6 +138,7 @@ QJsonObject StatusReport::toJson() const {
     json.insert(Field::did, optionalText(did));
     json.insert(Field::serving, serving);
     json.insert(Field::state, jsonText(state));
+    json.insert(Field::pausedBy, optionalText(pausedBy));
     json.insert(Field::reason, jsonText(reason));
     json.insert(Field::agentRunning, agentRunning);
     json.insert(Field::crashLoopCount, crashLoopCount);
@@ -215,6 +164,7 @@ std::optional<StatusReport> StatusReport::fromJson(const QJsonObject& json) {
     report.did = textField(json, Field::did);
     report.serving = servingValue.toBool();
     report.state = *stateValue;
+    report.pausedBy = textField(json, Field::pausedBy);
     report.reason = textField(json, Field::reason).value_or(QString());
     report.agentRunning = json.value(Field::agentRunning).toBool();
     report.crashLoopCount = static_cast<int>(numberField(json, Field::crashLoopCount).value_or(0));

@@ -3,7 +3,7 @@
 #include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
 #include "core/base/Settings.h"
-#include "core/supervision/ServingHold.h"
+#include "core/menubar/MachineState.h"
 
 #include <optional>
 #include <QJsonObject>
@@ -16,15 +16,11 @@ class AppState;
 // and why, its earnings, models and versions. Built by the running copy from its live state,
 // or from the files when no copy runs. Holds no credential.
 struct StatusReport {
-    // What the state is decided from.
+    // What the report tells, besides the machine's state.
     struct Inputs {
         bool instanceRunning = false;
         std::optional<PersistedSession> session;
-        // The agent runs, as a child or as the user service.
-        bool agentRunning = false;
-        // The owner's condition that holds serving back in the running copy.
-        ServingHold hold = ServingHold::none;
-        int crashLoopCount = 0;
+        MachineState machine;
         std::optional<QString> lastAgentError;
         std::optional<qint64> earnings24h;
         std::optional<qint64> balance;
@@ -33,21 +29,22 @@ struct StatusReport {
         std::optional<QString> agentVersion;
     };
 
-    // Machine-readable states, first matching rule wins in this order.
+    // Machine-readable states (MachineState::name), in the order of the rules.
     struct State {
         static inline const QString signedOut = QStringLiteral("signedOut");
+        static inline const QString updating = QStringLiteral("updating");
         static inline const QString paused = QStringLiteral("paused");
         static inline const QString pausedOnBattery = QStringLiteral("pausedOnBattery");
         static inline const QString pausedInUse = QStringLiteral("pausedInUse");
+        static inline const QString crashing = QStringLiteral("crashing");
+        static inline const QString badStanding = QStringLiteral("badStanding");
         static inline const QString provisioning = QStringLiteral("provisioning");
         static inline const QString provisionFailed = QStringLiteral("provisionFailed");
         static inline const QString idle = QStringLiteral("idle");
-        static inline const QString crashing = QStringLiteral("crashing");
-        static inline const QString badStanding = QStringLiteral("badStanding");
         static inline const QString serving = QStringLiteral("serving");
-        static inline const QString shellNotRunning = QStringLiteral("shellNotRunning");
         static inline const QString notServing = QStringLiteral("notServing");
-        static QStringList all();
+        static inline const QString shellNotRunning = QStringLiteral("shellNotRunning");
+        static QStringList all() { return MachineState::allNames(); }
     };
 
     bool instanceRunning = false;
@@ -55,6 +52,8 @@ struct StatusReport {
     std::optional<QString> did;
     bool serving = false;
     QString state;
+    // Who or what paused serving ("owner", "console", "hours", "battery", "presence").
+    std::optional<QString> pausedBy;
     QString reason;
     bool agentRunning = false;
     int crashLoopCount = 0;
@@ -67,13 +66,15 @@ struct StatusReport {
 
     friend bool operator==(const StatusReport&, const StatusReport&) = default;
 
-    static StatusReport build(const Inputs& inputs, const Settings& settings, const Clock& clock);
+    static StatusReport build(const Inputs& inputs);
 
-    // The running copy's view.
-    static Inputs liveInputs(const AppState& state, int crashLoopCount, QString appVersion);
-    // Without a running copy: the session, the cached account values and the stored models;
-    // the agent counts as running only when the user service says so.
-    static Inputs fileInputs(bool serviceRunning, const Settings& settings, QString appVersion);
+    // The running copy's view, with the state its menu shows.
+    static Inputs liveInputs(const AppState& state, QString appVersion);
+    // Without a running copy: the session, the cached account values, the stored models and
+    // the state decided from the files; the agent counts as running only when the user
+    // service says so.
+    static Inputs fileInputs(bool serviceRunning, const Settings& settings, const Clock& clock,
+                             QString appVersion);
 
     QJsonObject toJson() const;
     // Strict about the fields the text and the exit code need; others may be missing.

@@ -101,39 +101,47 @@ bool WelcomeView::allDone() const {
 // that provisions, is paused or idle, or lacks the runtime for its models is not serving yet.
 bool WelcomeView::serveDone() const {
     const bool modelsCanRun = m_venvInstalled || models().isEmpty();
-    return modelsCanRun && activity().kind() == ServingActivity::Kind::serving;
+    return modelsCanRun && activity().serving();
 }
 
-ServingActivity WelcomeView::activity() const {
-    return ServingActivity::current(m_state.serving(), m_state.servingHold(), m_settings, *m_clock);
+// Step 4 is about the agent this wizard started, signed in or not: the same rules as the
+// menu's, over the wizard's own view of the agent.
+MachineState WelcomeView::activity() const {
+    MachineState::Inputs in;
+    in.signedIn = true;
+    in.agentRunning = m_state.serving();
+    in.hold = m_state.servingHold();
+    MachineState::read(in, m_settings, *m_clock);
+    return MachineState::decide(in);
 }
 
 QString WelcomeView::serveDescription() const {
-    using Kind = ServingActivity::Kind;
+    using Kind = MachineState::Kind;
     if (serveDone()) return Texts::serving();
     if (signedIn() && !models().isEmpty() && !m_venvInstalled)
         return m_venv.state().kind == VenvBootstrapper::State::Kind::failed
                    ? Texts::runtimeFailedServe()
                    : Texts::runtimePendingServe();
-    const ServingActivity now = activity();
-    switch (now.kind()) {
-    case Kind::paused:
+    const MachineState now = activity();
+    const MachineState::Inputs& in = now.inputs;
+    switch (now.kind) {
+    case Kind::pausedByOwner:
+        return Texts::ownerPausedServe();
+    case Kind::pausedFromConsole:
         return Texts::pausedServe();
-    case Kind::pausedOnBattery:
-    case Kind::pausedInUse:
-        return Texts::heldServe().arg(ServingActivity::holdReason(now.hold),
-                                      ServingActivity::holdRelease(now.hold, m_settings));
+    case Kind::heldByBattery:
+    case Kind::heldByPresence:
+        return Texts::heldServe().arg(MachineState::holdReason(in.hold), in.holdRelease);
     case Kind::provisioning:
-        if (now.provision->bytesDownloaded > 0)
+        if (in.provision->bytesDownloaded > 0)
             return Texts::downloadingServe().arg(QLocale().toString(
-                static_cast<double>(now.provision->bytesDownloaded) / bytesPerMegabyte, 'f', 0));
+                static_cast<double>(in.provision->bytesDownloaded) / bytesPerMegabyte, 'f', 0));
         return Texts::provisioningServe();
     case Kind::provisionFailed:
         return Texts::provisionFailedServe();
-    case Kind::idleBySchedule:
-        return Texts::idleServe().arg(hourLabel(now.schedule.start));
-    case Kind::serving:
-    case Kind::notServing:
+    case Kind::heldByHours:
+        return Texts::idleServe().arg(hourLabel(in.schedule.start));
+    default:
         break;
     }
     return Texts::startServe();

@@ -3,7 +3,7 @@
 #include "core/base/Clock.h"
 #include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
-#include "core/menubar/ServingActivity.h"
+#include "core/menubar/MachineState.h"
 #include "core/onboarding/PairPrompt.h"
 #include "core/onboarding/VenvBootstrapper.h"
 
@@ -106,6 +106,10 @@ public:
             return QCoreApplication::translate(
                 "WelcomeView",
                 "Stopped from the console \u2014 resume serving from the Tarnix menu.");
+        }
+        static QString ownerPausedServe() {
+            return QCoreApplication::translate(
+                "WelcomeView", "Paused by you \u2014 resume serving from the Tarnix menu.");
         }
         static QString heldServe() {
             return QCoreApplication::translate("WelcomeView",
@@ -246,7 +250,7 @@ private:
     void setPairPrompt(std::optional<PairPrompt> value);
     void setPairError(std::optional<QString> value);
     void setBrowserFailed(bool value);
-    ServingActivity activity() const;
+    MachineState activity() const;
     QString serveDescription() const;
 
     AppState& m_state;

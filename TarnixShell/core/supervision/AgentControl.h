@@ -19,5 +19,7 @@ public:
     // None, with why: no bundle could be built; "file://…": built but not uploaded; else the
     // ticket.
     virtual QCoro::Task<BugReport::Outcome> sendBugReport(std::optional<QString> note) = 0;
+    // The count of quick exits in a row once it reaches the threshold, and 0 once the agent has
+    // run healthily after that.
     virtual void setCrashLoopHandler(std::function<void(int count)> handler) = 0;
 };

@@ -323,6 +323,22 @@ void AgentSupervisor::launch(const QString& binary) {
     m_process = process;
     m_lastSpawnAt = m_options.clock->now();
     ++m_generation;
+    // A child still running after a healthy run ends the crash loop, as its exit after that
+    // long would: the owner hears that it is over instead of when it next exits.
+    QTimer::singleShot(m_options.policy.healthyRun, Qt::PreciseTimer, this,
+                       [this, generation = m_generation] {
+                           if (generation == m_generation && m_process) noteHealthyRun();
+                       });
+}
+
+void AgentSupervisor::noteHealthyRun() {
+    const bool looping = m_crashCount >= m_options.policy.crashLoopThreshold;
+    m_crashCount = 0;
+    m_restartBackoff = m_options.policy.initialBackoff;
+    if (!looping) return;
+    SystemLog::entry(SystemLog::Priority::info, {{"TARNIX_STATE", "recovered"}},
+                     "tarnix agent: running healthily again after a crash loop");
+    if (onCrashLoop) onCrashLoop(0);
 }
 
 void AgentSupervisor::handleExit(QProcess* process, int status) {

@@ -44,7 +44,8 @@ public:
 
     // Standard-output chunks of the child, on the main thread, not split into lines.
     std::function<void(const QString& chunk)> onLine;
-    // Called with the crash count from the threshold's quick exit on.
+    // Called with the crash count from the threshold's quick exit on, and with 0 once the
+    // child has run for the policy's healthy run after that.
     std::function<void(qint64 crashCount)> onCrashLoop;
 
     // One at a time, in the order they came; when one is still running, the last request
@@ -118,6 +119,9 @@ private:
     void readStdout(QProcess* process);
     void handleExit(QProcess* process, int status);
     void scheduleRestart(std::chrono::milliseconds delay);
+    // The child has run for a healthy run: no crash loop, and restarts begin at the initial
+    // backoff again.
+    void noteHealthyRun();
     QCoro::Task<> restartChild();
     void queryServiceInBackground();
     QCoro::Task<> refreshServiceServing();

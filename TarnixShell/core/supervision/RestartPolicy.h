@@ -8,7 +8,8 @@ struct RestartPolicy {
     // Restart delay before doubling, and again after a healthy run.
     std::chrono::milliseconds initialBackoff{2000};
     std::chrono::milliseconds maxBackoff{60000};
-    // A child that ran at least this long before exiting did not crash.
+    // A child that ran at least this long before exiting did not crash; one that has run this
+    // long ends a crash loop.
     std::chrono::milliseconds healthyRun{10000};
     // Grace after SIGINT in the asynchronous stop, then after SIGTERM before SIGKILL, and how
     // often it looks.

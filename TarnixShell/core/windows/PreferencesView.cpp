@@ -2,7 +2,7 @@
 
 #include "core/base/AutostartSwitch.h"
 #include "core/base/HourLabel.h"
-#include "core/menubar/ServingActivity.h"
+#include "core/menubar/MachineState.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
@@ -158,7 +158,7 @@ QString PreferencesView::scheduleSummary() const {
 
 QString PreferencesView::batterySummary() const {
     const int stop = batteryStopLevel();
-    const QString resume = ServingActivity::holdRelease(ServingHold::onBattery, m_settings);
+    const QString resume = MachineState::holdRelease(ServingHold::onBattery, m_settings);
     if (stop >= 100)
         return tr("Pauses whenever %1 runs on battery and resumes %2.")
             .arg(PlatformWording::current().thisMachine, resume);
@@ -169,7 +169,7 @@ QString PreferencesView::batterySummary() const {
 QString PreferencesView::inUseSummary() const {
     return tr("Pauses as soon as you use %1 and resumes %2.")
         .arg(PlatformWording::current().thisMachine,
-             ServingActivity::holdRelease(ServingHold::inUse, m_settings));
+             MachineState::holdRelease(ServingHold::inUse, m_settings));
 }
 
 QString PreferencesView::scheduleSummary(int start, int end) {

@@ -1,9 +1,5 @@
 #include "core/windows/StatusRows.h"
 
-#include "core/base/HourLabel.h"
-#include "core/menubar/ServingActivity.h"
-#include "core/menubar/ServingStatus.h"
-
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -27,12 +23,12 @@ QList<Item> identityItems(const AppState& state) {
     return items;
 }
 
-QList<Item> servingItems(const AppState& state, const Settings& settings, const Clock& clock) {
-    QList<Item> items{row(QCoreApplication::translate("StatusRows", "State"),
-                          StatusRows::servingText(state, settings, clock))};
-    const auto provision = ServingStatus::provisionStatus(clock);
-    if (provision && provision->phase == QStringLiteral("failed") && provision->message)
-        items.append({Item::Kind::warning, {}, *provision->message});
+QList<Item> servingItems(const AppState& state) {
+    const MachineState& machine = state.machineState();
+    QList<Item> items{
+        row(QCoreApplication::translate("StatusRows", "State"), StatusRows::servingText(state))};
+    if (machine.kind == MachineState::Kind::provisionFailed && machine.inputs.provision->message)
+        items.append({Item::Kind::warning, {}, *machine.inputs.provision->message});
     items.append(row(QCoreApplication::translate("StatusRows", "Trust level"),
                      trustLevelText(state.trustLevel())));
     if (const auto& expires = state.attestationExpiresAt())
@@ -60,47 +56,15 @@ QList<Item> versionItems(const AppState& state, const QString& appVersion) {
 
 } // namespace
 
-QList<StatusRows::Section> StatusRows::sections(const AppState& state, const Settings& settings,
-                                                const Clock& clock, const QString& appVersion) {
+QList<StatusRows::Section> StatusRows::sections(const AppState& state, const QString& appVersion) {
     return {
         {QCoreApplication::translate("StatusRows", "Identity"), identityItems(state)},
-        {QCoreApplication::translate("StatusRows", "Serving"),
-         servingItems(state, settings, clock)},
+        {QCoreApplication::translate("StatusRows", "Serving"), servingItems(state)},
         {QCoreApplication::translate("StatusRows", "Credits"), creditItems(state)},
         {QCoreApplication::translate("StatusRows", "Version"), versionItems(state, appVersion)}};
 }
 
-// The menu's status line in the row's words: pause, provisioning and schedule hold back a
-// running agent here as they do there.
-QString StatusRows::servingText(const AppState& state, const Settings& settings,
-                                const Clock& clock) {
-    using Kind = ServingActivity::Kind;
-    const ServingActivity activity =
-        ServingActivity::current(state.serving(), state.servingHold(), settings, clock);
-    switch (activity.kind()) {
-    case Kind::paused:
-        return QCoreApplication::translate("StatusRows", "Stopped from the console");
-    case Kind::pausedOnBattery:
-    case Kind::pausedInUse:
-        return QCoreApplication::translate("StatusRows", "Paused \u2014 %1 (resumes %2)")
-            .arg(ServingActivity::holdReason(activity.hold),
-                 ServingActivity::holdRelease(activity.hold, settings));
-    case Kind::provisioning: {
-        const quint64 bytes = activity.provision->bytesDownloaded;
-        if (bytes == 0) return QCoreApplication::translate("StatusRows", "Provisioning\u2026");
-        const double megabytes = static_cast<double>(bytes) / 1048576.0;
-        return QCoreApplication::translate("StatusRows", "Provisioning\u2026 (%1 MB downloaded)")
-            .arg(QLocale().toString(megabytes, 'f', 0));
-    }
-    case Kind::provisionFailed:
-        return QCoreApplication::translate("StatusRows", "Provisioning failed");
-    case Kind::idleBySchedule:
-        return QCoreApplication::translate("StatusRows", "Idle until %1 (scheduled)")
-            .arg(hourLabel(activity.schedule.start));
-    case Kind::serving:
-        return QCoreApplication::translate("StatusRows", "Serving");
-    case Kind::notServing:
-        break;
-    }
-    return QCoreApplication::translate("StatusRows", "Not serving");
+// The state the menu shows, in the row's words.
+QString StatusRows::servingText(const AppState& state) {
+    return state.machineState().detail();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "core/account/AppState.h"
-#include "core/base/Clock.h"
-#include "core/base/Settings.h"
 
 #include <QList>
 #include <QString>
 
 // The read-only status of the Status tab: four titled sections of label-value rows, built
-// afresh from the account state and the agent's state files at each evaluation.
+// afresh from the account state, and from the machine's state as the menu shows it, at each
+// evaluation.
 class StatusRows {
 public:
     struct Item {
@@ -26,9 +25,8 @@ public:
         friend bool operator==(const Section&, const Section&) = default;
     };
 
-    static QList<Section> sections(const AppState& state, const Settings& settings,
-                                   const Clock& clock, const QString& appVersion);
+    static QList<Section> sections(const AppState& state, const QString& appVersion);
 
     // What the machine is doing, as the State row says it.
-    static QString servingText(const AppState& state, const Settings& settings, const Clock& clock);
+    static QString servingText(const AppState& state);
 };
