@@ -146,7 +146,7 @@ TEST(MenuBarController, TheMenuNamesTheStatusForTheIconsTooltip) {
         {"serving", true, [](MenuBarFixture& f) { f.agent.serving = true; }, "Tarnix — Serving"},
         {"not serving", true, [](MenuBarFixture&) {}, "Tarnix — Not serving"},
         {"paused from the console", true, [](MenuBarFixture& f) { f.home.write(pauseMarker, ""); },
-         "Tarnix — Paused from the console"},
+         "Tarnix — Stopped from the console"},
         {"idle by schedule", true,
          [](MenuBarFixture& f) {
              setSchedule(true, 22, 8);

@@ -91,6 +91,29 @@ TEST_F(AgentRestartTest, AHealthyRunResetsTheBackoff) {
     ASSERT_TRUE(runTask(supervisor.stop()));
 }
 
+// The owner hears that the loop is over once the agent has kept running for a healthy run,
+// not only when it next exits.
+TEST_F(AgentRestartTest, AChildThatKeepsRunningForAHealthyRunEndsTheCrashLoop) {
+    AgentSupervisor::Options options = fastOptions();
+    // Long enough that no quick exit, even on a loaded machine, passes for a healthy run.
+    options.policy.healthyRun = 2s;
+    AgentSupervisor supervisor(options);
+    recordBackoffs(supervisor);
+    std::vector<qint64> crashLoops;
+    supervisor.onCrashLoop = [&](qint64 count) { crashLoops.push_back(count); };
+    agent("[ -e \"$HOME/hold\" ] && exec sleep 60\nexit 1\n");
+    ASSERT_TRUE(runTask(supervisor.start()));
+    ASSERT_TRUE(waitUntil([&] { return crashLoops.size() == 1; }));
+    home.write("hold", "");
+    ASSERT_TRUE(waitUntil([&] { return crashLoops.size() == 2; }, 30s));
+    EXPECT_EQ(crashLoops, (std::vector<qint64>{3, 0}));
+    EXPECT_TRUE(supervisor.isServing());
+    EXPECT_EQ(supervisor.crashCount(), 0);
+    EXPECT_EQ(supervisor.restartBackoff(), options.policy.initialBackoff);
+    EXPECT_EQ(linesStartingWith("tarnix agent: running healthily again").size(), 1);
+    ASSERT_TRUE(runTask(supervisor.stop()));
+}
+
 TEST_F(AgentRestartTest, StartDuringAPendingRestartLaunchesAtOnce) {
     AgentSupervisor::Options options = fastOptions();
     options.policy.initialBackoff = 300ms; // the restart would come after 600 ms

@@ -166,7 +166,7 @@ QString MachineState::summary() const {
     case Kind::pausedByOwner:
         return QCoreApplication::translate("MachineState", "Paused by you");
     case Kind::pausedFromConsole:
-        return QCoreApplication::translate("MachineState", "Paused from the console");
+        return QCoreApplication::translate("MachineState", "Stopped from the console");
     case Kind::heldByBattery:
     case Kind::heldByPresence:
         return QCoreApplication::translate("MachineState", "Paused — %1")
@@ -197,8 +197,6 @@ QString MachineState::detail() const {
     case Kind::updating:
         return QCoreApplication::translate("MachineState", "Updating to %1")
             .arg(ServingStatus::clip(*inputs.updatingTo, ServingStatus::versionLimit));
-    case Kind::pausedFromConsole:
-        return QCoreApplication::translate("MachineState", "Stopped from the console");
     case Kind::heldByBattery:
     case Kind::heldByPresence:
         return QCoreApplication::translate("MachineState", "Paused — %1 (resumes %2)")
