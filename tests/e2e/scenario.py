@@ -391,9 +391,12 @@ class Scenario:
         self.menu_shot("tray-menu-crash-loop")
         require(self.logged("tarnix agent exited with 9"), "the kill is not in the application's log")
         require(self.logged("unexpected exit (#3)"), "the third quick exit is not in the log")
+        # The next restart runs; the notice stays until that run has been a healthy one, and
+        # the owner reports meanwhile.
         os.remove(self.crash_flag)
+        self.bug_report()
         wait_for("the agent back after its backoff", lambda: agent_ids(self.advisor), 60)
-        self.wait_line(SERVING, 30)
+        self.wait_line(SERVING, 60)
 
     def bug_report(self):
         """The crash loop's notice offers a bug report: it is uploaded to the console and its
@@ -543,8 +546,8 @@ class Scenario:
                  ("pause and resume from the menu", self.pause_and_resume_from_menu),
                  ("pause from the console", self.pause_from_console),
                  ("bad standing", self.bad_standing),
-                 ("a crash loop with its notice", self.crash_loop),
-                 ("a bug report from the notice", self.bug_report),
+                 ("a crash loop, a bug report from its notice, and its end",
+                  self.crash_loop),
                  ("sign out from the main window", self.sign_out),
                  ("quit from the menu", self.quit),
                  ("an update offered and installed", self.update),
