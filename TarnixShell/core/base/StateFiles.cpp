@@ -1,7 +1,6 @@
 #include "core/base/StateFiles.h"
 
 #include "platform/AppendFile.h"
-#include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
@@ -68,10 +67,4 @@ void StateFiles::setPauseMarker(bool present, const QByteArray& content) {
 
 bool StateFiles::pauseMarkerExists() {
     return QFileInfo::exists(pauseMarker());
-}
-
-std::optional<QByteArray> StateFiles::pauseMarkerContent() {
-    // The application writes a word or two; a larger file is none of its own.
-    constexpr qint64 cap = 4096;
-    return BoundedFile::read(pauseMarker(), cap);
 }

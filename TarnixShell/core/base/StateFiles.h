@@ -31,6 +31,4 @@ public:
     // holds. Every error is ignored.
     static void setPauseMarker(bool present, const QByteArray& content = {});
     static bool pauseMarkerExists();
-    // What the marker holds, when it is a small regular file.
-    static std::optional<QByteArray> pauseMarkerContent();
 };

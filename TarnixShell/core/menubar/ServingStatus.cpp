@@ -70,7 +70,11 @@ void setConsolePaused() {
 }
 
 bool pausedByOwnerMark() {
-    const auto content = StateFiles::pauseMarkerContent();
+    // Read on every heartbeat while paused: only a marker that changed is read again.
+    static QMutex mutex;
+    static PolledFile file(maxStateFileBytes);
+    QMutexLocker lock(&mutex);
+    const auto content = file.read(StateFiles::pauseMarker());
     return content && content->contains(ownerMark);
 }
 
