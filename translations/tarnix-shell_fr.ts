@@ -238,6 +238,160 @@ Last message: %1</source>
     </message>
 </context>
 <context>
+    <name>MachineState</name>
+    <message>
+        <source>Not signed in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paused by you</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped from the console</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paused — %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The agent keeps crashing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not receiving jobs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provisioning a model</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provisioning failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Idle until %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serving</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not serving</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tarnix Shell is not running</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paused — %1 (resumes %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The agent keeps crashing (%1×)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not receiving jobs — this machine stopped responding</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provisioning…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Provisioning… (%1 MB downloaded)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Idle until %1 (scheduled)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏳ Updating Tarnix…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏸ Paused by you</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏸ Stopped from the console</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏸ Paused — %1 (resumes %2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⚠ Not serving — the agent keeps crashing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⚠ Not serving — no jobs are reaching this machine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏳ Provisioning a model… (not earning yet)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⏳ Provisioning… downloading model (%1 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>⚠ Provisioning failed — not serving</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>✓ Set up — idle until %1 (scheduled)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>✓ You&apos;re set up — serving and earning credits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next: choose “Start serving” below to begin earning</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on battery</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>you&apos;re using %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>when plugged in or charged to %1 %</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>when plugged in</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>after %n min without input</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+            <numerusform></numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>MainWindowController</name>
     <message>
         <source>Models</source>
@@ -275,34 +429,6 @@ Last message: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>⏸ Stopped from the console</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>⏳ Provisioning… downloading model (%1)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>⏳ Provisioning a model… (not earning yet)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>⚠ Provisioning failed — not serving</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>✓ Set up — idle until %1 (scheduled)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>✓ You&apos;re set up — serving and earning credits</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Next: choose “Start serving” below to begin earning</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Earnings (24h): %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -332,10 +458,6 @@ Last message: %1</source>
     </message>
     <message>
         <source>○ Paused</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>⏸ Paused — %1 (resumes %2)</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -404,38 +526,6 @@ Last message: %1</source>
     </message>
     <message>
         <source>The console could not be reached or gave no answer. Try again later.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not signed in</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Paused</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Paused — %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Provisioning a model</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Provisioning failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Idle until %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Serving</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not serving</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -527,10 +617,6 @@ Your identity-level records (past receipts, API keys, console account) are not t
         <source>%1.
 
 Tarnix stays installed and this machine may still be registered. Try again once the console can be reached; the log has the details.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 MB</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -936,32 +1022,6 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
 </context>
 <context>
-    <name>ServingActivity</name>
-    <message>
-        <source>on battery</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>you&apos;re using %1</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>when plugged in or charged to %1 %</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>when plugged in</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message numerus="yes">
-        <source>after %n min without input</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
-        </translation>
-    </message>
-</context>
-<context>
     <name>ServingStatus</name>
     <message>
         <source>It stopped answering readiness checks — trying to self-right.</source>
@@ -1060,6 +1120,14 @@ Your identity-level records (past receipts, API keys, console account) are not t
         <source>not running</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1. %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StatusRows</name>
@@ -1121,34 +1189,6 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stopped from the console</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Paused — %1 (resumes %2)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Provisioning…</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Provisioning… (%1 MB downloaded)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Provisioning failed</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Idle until %1 (scheduled)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Not serving</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1512,6 +1552,10 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>Connect to the network and begin earning credits.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paused by you — resume serving from the Tarnix menu.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
