@@ -4,6 +4,7 @@
 #include "core/account/AppState.h"
 #include "core/menubar/MetricsExporter.h"
 #include "core/menubar/MetricsTextfile.h"
+#include "core/menubar/ServingStatus.h"
 #include "ManualClock.h"
 #include "TempHome.h"
 
@@ -232,6 +233,15 @@ TEST(StatusReport, FromTheFilesWhenNoCopyRuns) {
     EXPECT_EQ(report.models, QStringList{"a/b"});
     EXPECT_EQ(report.state, StatusReport::State::shellNotRunning);
     EXPECT_FALSE(report.instanceRunning);
+
+    // The owner's pause outlives the copy that made it, and still reads as theirs.
+    ServingStatus::setOwnerPaused(true);
+    const StatusReport paused = StatusReport::build(
+        StatusReport::fileInputs(true, settings, ManualClock(afternoon), QStringLiteral("1.0")));
+    EXPECT_EQ(paused.state, StatusReport::State::paused);
+    EXPECT_EQ(paused.pausedBy, QStringLiteral("owner"));
+    EXPECT_EQ(paused.reason, "Paused by you");
+    EXPECT_EQ(StatusReport::fromJson(paused.toJson()), paused);
 }
 
 TEST(MetricsTextfile, FormatsEveryFigureWithoutIdentityOrSecret) {
