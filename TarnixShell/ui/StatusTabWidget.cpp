@@ -1,7 +1,6 @@
 #include "ui/StatusTabWidget.h"
 
 #include "core/account/AppState.h"
-#include "core/base/UserDefaultsWatcher.h"
 #include "core/windows/StatusRows.h"
 #include "core/windows/StatusTab.h"
 #include "ui/AgentLogWindow.h"
@@ -92,8 +91,6 @@ StatusTabWidget::StatusTabWidget(AppState& state, QString appVersion, Actions ac
     layout->addWidget(buttons);
     layout->addStretch();
     connect(&m_state, &AppState::changed, this, &StatusTabWidget::render);
-    auto* settingsWatcher = new UserDefaultsWatcher(UserDefaults(), {}, this);
-    connect(settingsWatcher, &UserDefaultsWatcher::changed, this, &StatusTabWidget::render);
     render();
 }
 
