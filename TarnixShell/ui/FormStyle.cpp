@@ -7,8 +7,8 @@
 
 namespace {
 
-const QColor orange(0xE6, 0x7E, 0x22);
-const QColor red(0xD9, 0x3A, 0x2E);
+const QColor orangeInk(0xE6, 0x7E, 0x22);
+const QColor redInk(0xD9, 0x3A, 0x2E);
 
 double pointScale(FormStyle::Text style) {
     switch (style) {
@@ -35,10 +35,10 @@ void FormStyle::apply(QLabel* label, Text style) {
     secondary.setAlphaF(0.6);
     switch (style) {
     case Text::warning:
-        palette.setColor(QPalette::WindowText, orange);
+        palette.setColor(QPalette::WindowText, orangeInk);
         break;
     case Text::error:
-        palette.setColor(QPalette::WindowText, red);
+        palette.setColor(QPalette::WindowText, redInk);
         break;
     case Text::secondary:
     case Text::footnote:
@@ -50,6 +50,14 @@ void FormStyle::apply(QLabel* label, Text style) {
     }
     label->setPalette(palette);
     label->setWordWrap(style != Text::body);
+}
+
+QColor FormStyle::orange() {
+    return orangeInk;
+}
+
+QColor FormStyle::red() {
+    return redInk;
 }
 
 QString FormStyle::buttonTitle(QString title) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QLabel;
@@ -12,6 +13,9 @@ enum class Text { body, secondary, footnote, caption, warning, error };
 
 QLabel* label(const QString& text, Text style = Text::body, QWidget* parent = nullptr);
 void apply(QLabel* label, Text style);
+// The inks of the warning and error styles.
+QColor orange();
+QColor red();
 
 // A button title shown as written: "&" would otherwise mark a keyboard mnemonic.
 QString buttonTitle(QString title);

@@ -223,6 +223,7 @@ QGroupBox* ModelsViewWidget::scheduleBox() {
     layout->setSpacing(8);
     layout->addWidget(FormStyle::label(ModelsView::scheduleIntroText(), FormStyle::Text::footnote));
     m_scheduleWarning = FormStyle::label({}, FormStyle::Text::warning, box);
+    m_scheduleWarning->setObjectName(QStringLiteral("scheduleWarning"));
     layout->addWidget(m_scheduleWarning);
     m_scheduleEmpty = FormStyle::label(ModelsView::scheduleEmptyText(), FormStyle::Text::footnote);
     layout->addWidget(m_scheduleEmpty);
@@ -362,10 +363,8 @@ QGroupBox* ModelsViewWidget::catalogBox() {
 }
 
 void ModelsViewWidget::renderCatalog() {
-    const bool idle = m_view.modelControlsEnabled();
-    const QStringList& models = m_view.manager().models();
     for (const CatalogButton& button : m_catalog)
-        enable(button.add, idle && !models.contains(button.nsid));
+        enable(button.add, m_view.catalogAddEnabled(button.nsid));
 }
 
 QWidget* ModelsViewWidget::customArea() {
@@ -406,6 +405,7 @@ QWidget* ModelsViewWidget::statusArea() {
     auto* column = new QVBoxLayout(area);
     column->setContentsMargins(0, 0, 0, 0);
     m_busyRow = new QWidget(area);
+    m_busyRow->setObjectName(QStringLiteral("busyRow"));
     auto* row = new QHBoxLayout(m_busyRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -417,6 +417,7 @@ QWidget* ModelsViewWidget::statusArea() {
     m_error->setObjectName(QStringLiteral("modelsError"));
     column->addWidget(m_error);
     m_loadStatus = FormStyle::label({}, FormStyle::Text::footnote, area);
+    m_loadStatus->setObjectName(QStringLiteral("loadStatus"));
     column->addWidget(m_loadStatus);
     return area;
 }

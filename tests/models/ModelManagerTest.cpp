@@ -467,6 +467,66 @@ TEST(ModelManagerAgentCommands, ModeFollowsSupervisorAndService) {
     EXPECT_EQ(noSupervisor.models(), QStringList{"from-agent"});
 }
 
+// The tab's listing may still run when the owner adds: the list shown after the add is one
+// taken after it, not the answer of a listing that started before.
+TEST(ModelManagerAgentCommands, AChangeListsAgainAfterAListingAlreadyRunning) {
+    ModelsHome home;
+    home.script("bin/tarnix", "printf '%s\\n' \"$*\" >> \"$HOME/calls\"\n"
+                              "case \"$3\" in\n"
+                              "list) listed=$(cat \"$HOME/list.out\"); : > \"$HOME/read\"\n"
+                              "      while [ -e \"$HOME/hold\" ]; do sleep 0.02; done\n"
+                              "      echo \"$listed\" ;;\n"
+                              "add) echo \"$4\" >> \"$HOME/list.out\" ;;\n"
+                              "remove) grep -vx \"$4\" \"$HOME/list.out\" > \"$HOME/l\"; "
+                              "mv \"$HOME/l\" \"$HOME/list.out\" ;;\n"
+                              "esac\n");
+    for (const char* verb : {"add", "remove"}) {
+        SCOPED_TRACE(verb);
+        const bool adding = QByteArray(verb) == "add";
+        home.write("list.out", adding ? "a\n" : "a\nb\n");
+        ModelManager manager;
+        home.write("hold", "");
+        auto shown = manager.refresh();
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(home.file("read")); }));
+        QFile::remove(home.file("read"));
+        auto change = adding ? manager.add("b") : manager.remove("b");
+        ASSERT_TRUE(waitUntil(
+            [&] { return home.calls().contains("agent models " + QString(verb) + " b"); }));
+        QFile::remove(home.file("hold"));
+        ASSERT_TRUE(runTask(std::move(change)));
+        ASSERT_TRUE(runTask(std::move(shown)));
+        EXPECT_EQ(manager.models(), adding ? QStringList({"a", "b"}) : QStringList{"a"});
+        EXPECT_FALSE(manager.busy());
+    }
+}
+
+// Whether the wizard has a model to offer: the agent's own list once the service is installed.
+TEST(ModelManagerAgentCommands, AnyConfiguredAsksWhereTheListLives) {
+    const struct {
+        const char* name;
+        bool service;
+        const char* stored;
+        QByteArray listed;
+        bool configured;
+    } cases[] = {
+        {"child mode with a stored model", false, "a", "", true},
+        {"child mode without", false, "", "a\n", false},
+        {"service mode, the agent lists one", true, "", "a\n", true},
+        {"service mode, the agent lists none", true, "a", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelsHome home;
+        home.answer("list", c.listed);
+        storeModels(QString::fromUtf8(c.stored));
+        if (c.service) home.installService();
+        AgentSupervisor supervisor(ModelsHome::fastSupervision());
+        const auto configured = runTask(ModelManager::anyConfigured(&supervisor));
+        ASSERT_TRUE(configured.has_value());
+        EXPECT_EQ(*configured, c.configured);
+    }
+}
+
 TEST(ModelManagerAgentCommands, OnboardingToggleUsesThePublishedList) {
     ModelsHome home;
     ModelManager manager;
@@ -521,10 +581,13 @@ TEST(ModelManagerChildMode, AnEditNeverStartsAStoppedAgent) {
     ASSERT_TRUE(runTask(supervisor.stop()));
 
     ASSERT_TRUE(runTask(manager.add(QStringLiteral("b"))));
+    EXPECT_EQ(manager.loadStatus(), LS::waiting("b")) << "the add says what became of it";
+    EXPECT_EQ(manager.loadStatus()->text(),
+              "Added b. The agent isn't running now; the model loads when serving starts.");
     ASSERT_TRUE(runTask(manager.remove(QStringLiteral("a"))));
     EXPECT_EQ(storedText(), QStringLiteral("b"));
     EXPECT_FALSE(supervisor.isServing());
-    EXPECT_EQ(manager.loadStatus(), std::nullopt) << "no agent will report a load";
+    EXPECT_EQ(manager.loadStatus(), std::nullopt);
     EXPECT_FALSE(
         waitUntil([&] { return home.serves().size() > 1; }, std::chrono::milliseconds(300)));
 

@@ -4,6 +4,7 @@
 #include "core/windows/ModelsView.h"
 #include "RunTask.h"
 #include "TempHome.h"
+#include "ui/FormStyle.h"
 #include "ui/StatusTabWidget.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -169,6 +171,149 @@ TEST(ModelsViewWidget, OutsideTextsArePlainAndCutToTheirLines) {
         expectFits(label, 1);
     }
     EXPECT_EQ(shortened, 2) << "the active row and the schedule row";
+}
+
+namespace {
+
+const QString q3 = QStringLiteral("mlx-community/Qwen2.5-3B-Instruct-4bit");
+
+// A stand-in agent that lists ~/list.out, and answers an add with ~/add.out once ~/hold is gone.
+struct HeldAgentHome : AgentHome {
+    HeldAgentHome(const QByteArray& listOutput)
+        : AgentHome(listOutput) {
+        script(QStringLiteral("bin/tarnix"),
+               "if [ \"$3\" = list ]; then cat \"$HOME/list.out\"; exit 0; fi\n"
+               "while [ -e \"$HOME/hold\" ]; do sleep 0.02; done\n"
+               "cat \"$HOME/add.out\" 2>/dev/null\n");
+    }
+};
+
+QPushButton* catalogAdd(const QWidget& widget, const QString& label) {
+    for (auto* button : widget.findChildren<QPushButton*>())
+        if (button->accessibleName() == QStringLiteral("Add ") + label) return button;
+    return nullptr;
+}
+
+QColor ink(const QLabel* label) {
+    return label->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+// 16 GB with the 7B and the 3B always on: the warning shows in full inside the tab, the rows
+// that need more memory are dimmed, and a configured model cannot be added again.
+TEST(ModelsViewWidget, CatalogRowsAndTheWarningFollowTheMachine) {
+    HeldAgentHome home(qwen.toUtf8() + "\n" + q3.toUtf8() + "\n");
+    ModelManager manager;
+    ModelsView view(manager, {});
+    ModelsViewWidget widget(view);
+    widget.resize(540, 1600);
+    widget.show();
+    ASSERT_TRUE(waitUntil([&] { return manager.models().size() == 2; }));
+    QCoreApplication::processEvents();
+
+    for (const auto& entry : ModelManager::catalog()) {
+        SCOPED_TRACE(entry.nsid.toStdString());
+        QPushButton* add = catalogAdd(widget, entry.label);
+        ASSERT_TRUE(add);
+        EXPECT_EQ(add->isEnabled(), entry.nsid != qwen && entry.nsid != q3);
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(add->parentWidget()->graphicsEffect());
+        if (entry.minRamGB > 16) {
+            ASSERT_TRUE(effect) << "a row that does not fit is dimmed";
+            EXPECT_DOUBLE_EQ(effect->opacity(), ModelsView::unfitOpacity);
+        } else {
+            EXPECT_FALSE(effect && effect->opacity() < 1.0);
+        }
+    }
+    auto* warning = widget.findChild<QLabel*>(QStringLiteral("scheduleWarning"));
+    ASSERT_TRUE(warning);
+    ASSERT_TRUE(warning->isVisible());
+    EXPECT_TRUE(warning->text().startsWith(QStringLiteral("\u26a0 At ")));
+    EXPECT_EQ(ink(warning), FormStyle::orange());
+    EXPECT_TRUE(warning->wordWrap());
+    EXPECT_GT(warning->fontMetrics().horizontalAdvance(warning->text()), widget.width())
+        << "a text this long must wrap to stay in the tab";
+    EXPECT_LE(warning->minimumSizeHint().width(), warning->width()) << "cut at the tab's edge";
+    EXPECT_LE(warning->mapTo(&widget, QPoint(warning->width(), 0)).x(), widget.width());
+}
+
+// While an add runs nothing may race it: every model control is off and the tab says so; the
+// runtime setup is not a model change and stays available.
+TEST(ModelsViewWidget, WhileAChangeIsAppliedTheModelControlsWaitAndSayApplying) {
+    HeldAgentHome home(qwen.toUtf8() + "\n");
+    ModelManager::saveSchedules({{qwen, ModelManager::Window{9, 17}}});
+    ModelManager manager;
+    VenvBootstrapper venv(home.file(QStringLiteral("no-script.sh")));
+    ModelsView view(manager, {}, &venv);
+    ModelsViewWidget widget(view);
+    widget.resize(540, 1600);
+    widget.show();
+    ASSERT_TRUE(waitUntil([&] { return manager.models().size() == 1; }));
+    QCoreApplication::processEvents();
+    auto* busyRow = widget.findChild<QWidget*>(QStringLiteral("busyRow"));
+    ASSERT_TRUE(busyRow);
+    EXPECT_FALSE(busyRow->isVisible());
+
+    home.write(QStringLiteral("hold"), "");
+    view.setCustomNSID(q3);
+    view.addCustom();
+    ASSERT_TRUE(manager.busy());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(busyRow->isVisible());
+    QStringList busyTexts;
+    for (const QLabel* label : busyRow->findChildren<QLabel*>())
+        busyTexts << label->text();
+    EXPECT_EQ(busyTexts, QStringList{ModelsView::busyText});
+    QStringList stillEnabled;
+    const auto check = [&](QWidget* control) {
+        if (control->isEnabled() && control->isVisible())
+            stillEnabled << control->accessibleName() + control->objectName();
+    };
+    for (auto* button : widget.findChildren<QAbstractButton*>())
+        if (button->parentWidget() != widget.findChild<QWidget*>(QStringLiteral("runtimeBanner")))
+            check(button);
+    for (auto* picker : widget.findChildren<QComboBox*>())
+        check(picker);
+    EXPECT_EQ(stillEnabled, QStringList());
+    for (auto* button : widget.findChildren<QPushButton*>())
+        if (button->parentWidget() == widget.findChild<QWidget*>(QStringLiteral("runtimeBanner")))
+            EXPECT_TRUE(button->isEnabled()) << "the runtime setup is no model change";
+
+    QFile::remove(home.file(QStringLiteral("hold")));
+    ASSERT_TRUE(waitUntil([&] { return !manager.busy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(busyRow->isVisible());
+    EXPECT_TRUE(catalogAdd(widget, QStringLiteral("Qwen 2.5 3B"))->isEnabled());
+}
+
+TEST(ModelsViewWidget, ALoadOutcomeIsRedOnlyWhenItFailed) {
+    HeldAgentHome home("");
+    ModelManager manager;
+    ModelsView view(manager, {});
+    ModelsViewWidget widget(view);
+    widget.resize(540, 1600);
+    widget.show();
+    auto* status = widget.findChild<QLabel*>(QStringLiteral("loadStatus"));
+    ASSERT_TRUE(status);
+    const struct {
+        const char* name;
+        QByteArray output;
+        bool red;
+    } cases[] = {
+        {"failed", "\u2717 " + q3.toUtf8() + " failed\n", true},
+        {"pending", "did not finish loading\n", false},
+        {"loaded", "\u2713 " + q3.toUtf8() + " loaded\n", false},
+        {"failed again", "\u2717 " + q3.toUtf8() + " failed\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        home.write(QStringLiteral("add.out"), c.output);
+        ASSERT_TRUE(runTask(manager.add(q3)));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(status->isVisible());
+        EXPECT_EQ(status->text(), manager.loadStatus()->text());
+        EXPECT_EQ(ink(status) == FormStyle::red(), c.red);
+    }
 }
 
 TEST(StatusTabWidget, OutsideTextsAreShownAsWritten) {

@@ -90,6 +90,49 @@ TEST_F(ModelsViewTest, CatalogRowsMarkTheRecommendedFitAndConfiguredEntries) {
     EXPECT_EQ(ModelsView::hubLinkText(), QStringLiteral("huggingface.co/mlx-community"));
 }
 
+TEST_F(ModelsViewTest, CatalogAddIsOffForAConfiguredModelAndWhileBusy) {
+    const QString q3 = QStringLiteral("mlx-community/Qwen2.5-3B-Instruct-4bit");
+    TempHome agentHome;
+    agentHome.write("list.out", qwen.toUtf8() + "\n");
+    qputenv("TARNIX_PROVIDER_BIN",
+            QFile::encodeName(agentHome.script(
+                "bin/tarnix", "[ \"$3\" = list ] && cat \"$HOME/list.out\"\n"
+                              "while [ -e \"$HOME/hold\" ]; do sleep 0.02; done\n")));
+    auto view = makeView();
+    ASSERT_TRUE(runTask(manager.refresh()));
+    for (const auto& row : view->catalogRows()) {
+        SCOPED_TRACE(row.entry.nsid.toStdString());
+        EXPECT_EQ(row.addEnabled, row.entry.nsid != qwen);
+        EXPECT_EQ(view->catalogAddEnabled(row.entry.nsid), row.addEnabled);
+    }
+    agentHome.write("hold", "");
+    auto add = manager.add(q3);
+    ASSERT_TRUE(manager.busy());
+    EXPECT_FALSE(view->catalogAddEnabled(q3));
+    EXPECT_FALSE(view->modelControlsEnabled());
+    view->setCustomNSID(q3);
+    EXPECT_FALSE(view->customAddEnabled());
+    QFile::remove(agentHome.file("hold"));
+    ASSERT_TRUE(runTask(std::move(add)));
+    EXPECT_TRUE(view->catalogAddEnabled(q3));
+    EXPECT_TRUE(view->customAddEnabled());
+    qunsetenv("TARNIX_PROVIDER_BIN");
+}
+
+// Leaving the tab and coming back before the quiet period has passed shows the hours just
+// picked, and those are what gets saved.
+TEST_F(ModelsViewTest, ShownAgainBeforeTheSaveKeepsTheHoursJustPicked) {
+    auto view = makeView(300ms);
+    view->setCustomHours(qwen, true);
+    view->setHour(qwen, true, 22);
+    view->shown();
+    EXPECT_EQ(view->window(qwen), (ModelManager::Window{22, 17}));
+    ASSERT_TRUE(waitUntil([&] { return applies == 1; }, 3s));
+    EXPECT_EQ(ModelManager::loadSchedules().at(qwen), (ModelManager::Window{22, 17}));
+    view->shown();
+    EXPECT_EQ(view->window(qwen), (ModelManager::Window{22, 17}));
+}
+
 TEST_F(ModelsViewTest, NoModelsMeansNoScheduleWarning) {
     auto view = makeView();
     EXPECT_EQ(view->scheduleWarning(), std::nullopt);

@@ -84,6 +84,8 @@ TEST_F(StatusRowsTest, SignedInShowsIdentityCreditsAndVersions) {
     EXPECT_EQ(s[1].items[1], row("Trust level", "hardware-attested"));
     // The locale's short date and time.
     EXPECT_EQ(s[1].items[2], row("Attestation expires", "1/2/27 3:04 AM"));
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(sections()[1].items[2].value.toStdString(), "02.01.27 03:04");
     EXPECT_EQ(s[2].items,
               QList<Item>({row("Balance", "1,234 credits"), row("Earnings (24h)", "1 credit")}));
     EXPECT_EQ(s[3].items, QList<Item>({row("App", "0.1.0"), row("Agent", "0.9.3")}));

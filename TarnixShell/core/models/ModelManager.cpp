@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,6 +123,12 @@ QCoro::Task<ModelManager::CommandResult> ModelManager::run(QStringList arguments
     co_return CommandResult{outcome.status, Text::decodeUtf8(outcome.output).value_or(QString())};
 }
 
+QCoro::Task<bool> ModelManager::anyConfigured(AgentSupervisor* supervisor) {
+    ModelManager manager(supervisor);
+    co_await manager.refresh();
+    co_return !manager.models().isEmpty();
+}
+
 QCoro::Task<> ModelManager::refresh() {
     if (appManaged()) {
         setModels(storedModels());
@@ -129,9 +136,17 @@ QCoro::Task<> ModelManager::refresh() {
         co_return;
     }
     QPointer self(this);
-    const CommandResult result = co_await run(listArguments);
-    // Another listing is under way and will tell.
-    if (!self || result.skipped) co_return;
+    CommandResult result = co_await run(listArguments);
+    // The listing under way may have started before a change this one must show: wait for it
+    // to end, then list again.
+    while (self && result.skipped) {
+        const QString kind = AgentCommandPolicy::kindOf(listArguments);
+        while (self && AgentCommand::running(kind))
+            co_await QCoro::sleepFor(m_policy.listingRecheck);
+        if (!self) co_return;
+        result = co_await run(listArguments);
+    }
+    if (!self) co_return;
     if (result.status != 0) {
         setError(result.output.isEmpty() ? listFailureText(result.status) : result.output);
         co_return;
@@ -210,7 +225,11 @@ QCoro::Task<> ModelManager::applyAppManaged(std::optional<QString> adding,
     co_await refresh();
     if (!self) co_return;
     setBusy(false);
-    if (adding && m_supervisor && m_supervisor->isServing()) watchLoad(*adding);
+    if (!adding || !m_supervisor) co_return;
+    if (m_supervisor->isServing())
+        watchLoad(*adding);
+    else
+        setLoadStatus(LoadStatus::waiting(*adding));
 }
 
 void ModelManager::watchLoad(const QString& nsid) {
@@ -274,6 +293,11 @@ QString ModelManager::LoadStatus::text() const {
                    "(mlx-community/… or another repo with MLX 4-bit weights); a stock "
                    "PyTorch repo won't load. See this machine on %2 for details.")
             .arg(nsid, consoleHost());
+    case Kind::waiting:
+        return QCoreApplication::translate("ModelManager",
+                                           "Added %1. The agent isn't running now; the model "
+                                           "loads when serving starts.")
+            .arg(nsid);
     case Kind::pending:
         break;
     }

@@ -19,6 +19,8 @@ class AgentSupervisor;
 struct ModelManagerPolicy {
     // How long a child-mode add waits for the agent to report the model's load.
     std::chrono::milliseconds loadWatchTimeout{120000};
+    // How often a listing that found another one running looks again.
+    std::chrono::milliseconds listingRecheck{50};
 };
 
 // The configured inference models and the rules around them: load verdicts, the catalog and
@@ -33,13 +35,15 @@ class ModelManager : public QObject {
 public:
     // What became of the last model added.
     struct LoadStatus {
-        enum class Kind { loaded, failed, pending };
+        // waiting: added while the agent is not running; it loads when serving starts.
+        enum class Kind { loaded, failed, pending, waiting };
         Kind kind = Kind::pending;
         QString nsid;
 
         static LoadStatus loaded(QString nsid) { return {Kind::loaded, std::move(nsid)}; }
         static LoadStatus failed(QString nsid) { return {Kind::failed, std::move(nsid)}; }
         static LoadStatus pending(QString nsid) { return {Kind::pending, std::move(nsid)}; }
+        static LoadStatus waiting(QString nsid) { return {Kind::waiting, std::move(nsid)}; }
 
         // The sentence shown to the owner.
         QString text() const;
@@ -94,6 +98,7 @@ public:
     const std::optional<LoadStatus>& loadStatus() const { return m_loadStatus; }
     AgentSupervisor* supervisor() const;
 
+    // Lists again after a listing already running: that one may predate a change.
     QCoro::Task<> refresh();
     QCoro::Task<> add(QString nsid);
     QCoro::Task<> remove(QString nsid);
@@ -102,6 +107,9 @@ public:
 
     // The NSIDs stored in `inferenceModels`, in order, duplicates kept.
     static QStringList storedModels();
+    // Whether the list, wherever it lives in this mode, holds a model: the stored one in child
+    // mode, the agent's own with the service installed.
+    static QCoro::Task<bool> anyConfigured(AgentSupervisor* supervisor);
 
     // Runs the agent with these arguments in the application's own environment, without
     // blocking. Status -1 when the agent cannot be found or started, when it ran out of time

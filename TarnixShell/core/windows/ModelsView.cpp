@@ -41,6 +41,10 @@ bool ModelsView::customAddEnabled() const {
     return !m_manager.busy() && !Text::trimSpacesAndTabs(m_customNSID).isEmpty();
 }
 
+bool ModelsView::catalogAddEnabled(const QString& nsid) const {
+    return !m_manager.busy() && !m_manager.models().contains(nsid);
+}
+
 ModelManager::Window ModelsView::window(const QString& nsid) const {
     const auto found = m_schedules.find(nsid);
     return found == m_schedules.end() ? ModelManager::Window{} : found->second;
@@ -55,7 +59,7 @@ QList<ModelsView::CatalogRow> ModelsView::catalogRows() const {
         row.recommended = recommended == entry.nsid;
         row.note = ModelManager::fitNote(entry);
         row.opacity = row.note.fits ? 1.0 : unfitOpacity;
-        row.addEnabled = !m_manager.busy() && !m_manager.models().contains(entry.nsid);
+        row.addEnabled = catalogAddEnabled(entry.nsid);
         rows.append(row);
     }
     return rows;
@@ -96,7 +100,8 @@ QString ModelsView::hubLinkText() {
 
 void ModelsView::shown() {
     recheckRuntime();
-    m_schedules = ModelManager::loadSchedules();
+    // Edits still waiting for their save are newer than what is stored.
+    m_schedules = m_scheduleTimer.isActive() ? m_pendingSchedules : ModelManager::loadSchedules();
     emit changed();
     m_manager.refresh();
 }

@@ -99,6 +99,8 @@ public:
 
     bool modelControlsEnabled() const { return !m_manager.busy(); }
     QList<CatalogRow> catalogRows() const;
+    // Not while a change is applied, nor for a model already configured.
+    bool catalogAddEnabled(const QString& nsid) const;
     // "⚠ " and the over-provisioning text, only while models are configured.
     std::optional<QString> scheduleWarning() const;
     RuntimeBanner runtimeBanner() const;
