@@ -30,10 +30,6 @@
 
 namespace {
 
-bool modelsConfigured() {
-    return !ModelManager::storedModels().isEmpty();
-}
-
 QCoro::Task<UninstallScript> fetchUninstall(QString console) {
     return Uninstaller::fetch(std::move(console));
 }
@@ -78,7 +74,7 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
     services.fetchUninstall = fetchUninstall;
     services.runUninstall = runUninstall;
     services.trashSelf = [] { Uninstaller::trashSelf(); };
-    services.modelsConfigured = modelsConfigured;
+    services.modelsConfigured = [this] { return m_modelsConfigured; };
     // Only a tray icon moves; the terminal has nothing to keep still.
     if (!policy.menuBar.beatOnChange) {
         QPointer motion(new ReducedMotion(ReducedMotionPolicy::system(), this));
@@ -108,6 +104,9 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
 QCoro::Task<> AppDelegate::startTask() {
     QPointer self(this);
     m_state->setSession(SessionStore::load());
+    const bool configured = co_await ModelManager::anyConfigured(m_supervisor);
+    if (!self) co_return;
+    m_modelsConfigured = configured;
     if (m_menu) m_menu->showWelcomeIfNeeded();
     // With the service installed its manager already runs the agent.
     if (m_state->session() && !m_supervisor->launchAgentInstalled()) co_await m_supervisor->start();

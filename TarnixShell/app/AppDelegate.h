@@ -55,4 +55,6 @@ private:
     std::unique_ptr<AgentControl> m_agentControl;
     MenuBarController* m_menu = nullptr;
     QTimer* m_updateTimer = nullptr;
+    // Read at start from wherever the list lives: the agent holds it in service mode.
+    bool m_modelsConfigured = false;
 };

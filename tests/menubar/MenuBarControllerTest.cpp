@@ -735,6 +735,54 @@ TEST(MenuBarController, PauseAndResumeFromTheMenu) {
     EXPECT_TRUE(f.presenter.alerts.isEmpty());
 }
 
+// A second press of what already stands changes nothing and asks the console nothing, even
+// where the console would refuse the repeat.
+TEST(MenuBarController, ARepeatOfWhatAlreadyStandsIsANoOp) {
+    MenuBarFixture f;
+    f.signIn();
+    f.agent.serving = true;
+    f.runner.answers["agent pause"] = {0, "paused\n"};
+    f.runner.answers["agent resume"] = {0, "serving\n"};
+    auto& controller = f.controller();
+    ASSERT_TRUE(runTask(controller.stopServing()));
+    ASSERT_TRUE(controller.pausedByOwner());
+    f.runner.answers["agent pause"] = {1, "already paused"};
+    ASSERT_TRUE(runTask(controller.stopServing()));
+    EXPECT_EQ(f.runner.calls.count("agent pause"), 1);
+    EXPECT_EQ(f.agent.stops, 1);
+
+    ASSERT_TRUE(runTask(controller.startServing()));
+    ASSERT_TRUE(f.agent.serving);
+    f.runner.answers["agent resume"] = {1, "already serving"};
+    ASSERT_TRUE(runTask(controller.startServing()));
+    EXPECT_EQ(f.runner.calls.count("agent resume"), 1);
+    EXPECT_EQ(f.agent.starts, 1);
+    EXPECT_TRUE(f.presenter.alerts.isEmpty());
+}
+
+// While the console is asked, the switch is not offered a second time and the menu says why.
+TEST(MenuBarController, APauseUnderWayShowsApplyingInPlaceOfTheSwitch) {
+    MenuBarFixture f;
+    f.signIn();
+    f.agent.serving = true;
+    f.runner.answers["agent pause"] = {0, "paused\n"};
+    f.runner.held.insert("agent pause");
+    auto& controller = f.controller();
+    ASSERT_TRUE(f.presenter.choose("Pause serving"));
+    ASSERT_TRUE(waitUntil([&] { return f.runner.calls.contains("agent pause"); }));
+    QStringList menu = f.presenter.lastMenu();
+    EXPECT_TRUE(menu.contains("Applying…")) << menu.join(u'|').toStdString();
+    EXPECT_FALSE(menu.contains("[Pause serving]"));
+    EXPECT_FALSE(menu.contains("[Resume serving]"));
+
+    f.runner.held.clear();
+    ASSERT_TRUE(waitUntil([&] { return controller.pausedByOwner(); }));
+    QCoreApplication::processEvents();
+    menu = f.presenter.lastMenu();
+    EXPECT_FALSE(menu.contains("Applying…"));
+    EXPECT_TRUE(menu.contains("[Resume serving]"));
+}
+
 TEST(MenuBarController, ServeSwitchFailuresShowTheErrorAndChangeNothing) {
     struct Case {
         const char* command;
@@ -742,31 +790,36 @@ TEST(MenuBarController, ServeSwitchFailuresShowTheErrorAndChangeNothing) {
         Alert expected;
         QString logLine;
     };
-    const QString shortText =
-        QStringLiteral("The change didn’t go through — check your connection and try again.");
     const Case cases[] = {
         {"agent pause",
          {2, "\n"},
-         {Alert::Style::warning, "Couldn’t pause serving", shortText, {"OK"}},
+         {Alert::Style::warning, "Couldn’t pause serving", "The agent failed (exit 2).", {"OK"}},
          "tarnix: pause failed (status 2): \n"},
         {"agent resume",
          {2, "  \n"},
-         {Alert::Style::warning, "Couldn’t resume serving", shortText, {"OK"}},
+         {Alert::Style::warning, "Couldn’t resume serving", "The agent failed (exit 2).", {"OK"}},
          "tarnix: resume failed (status 2):   \n"},
         {"agent resume",
          {-1, "Tarnix binary not found"},
          {Alert::Style::warning,
           "Couldn’t resume serving",
-          shortText + "\n\nTarnix binary not found",
+          "The agent reported an error: Tarnix binary not found",
           {"OK"}},
          "tarnix: resume failed (status -1): Tarnix binary not found"},
         {"agent pause",
          {1, "\n  console said no: 409 \n"},
          {Alert::Style::warning,
           "Couldn’t pause serving",
-          shortText + "\n\nconsole said no: 409",
+          "The console refused: console said no: 409",
           {"OK"}},
          "tarnix: pause failed (status 1): \n  console said no: 409 \n"},
+        {"agent resume",
+         {1, "cannot reach the console: Connection refused"},
+         {Alert::Style::warning,
+          "Couldn’t resume serving",
+          "The console can't be reached — check this computer's connection, then try again.",
+          {"OK"}},
+         "tarnix: resume failed (status 1): cannot reach the console: Connection refused"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.informative.toStdString());

@@ -85,6 +85,10 @@ TEST_F(PairFlowTest, FailuresBecomePairErrors) {
          "mkdir -p \"$HOME/.tarnix\"; echo '{\"did\":1}' > \"$HOME/.tarnix/session.json\"\n",
          PairError::noSession(), 0},
         {"killed by a signal", "kill -TERM $$\n", PairError::pairFailed(15), 0},
+        {"what it said last, other than the link",
+         "echo 'http://console.test:1/devices/new?code=A'\necho ' pairing was denied ' >&2\n"
+         "echo 'http://console.test:1/devices/new?code=A'\nexit 1\n",
+         PairError::pairFailed(1, QStringLiteral("pairing was denied")), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,12 +140,24 @@ TEST_F(PairFlowTest, NonWebLinksAreNeitherOpenedNorShown) {
     EXPECT_TRUE(prompts.isEmpty());
 }
 
-TEST_F(PairFlowTest, RelativeLinkIsShownButNotOpened) {
+// A console that names no host gives its own page: the link is completed from the console's
+// address, so that the browser and the wizard's button open a page that exists.
+TEST_F(PairFlowTest, ALinkWithoutHostIsCompletedFromTheConsoleAddress) {
     agent("echo 'visit /devices/new?code=REL'\nexit 1\n");
+    signIn();
+    const QUrl whole(QStringLiteral("http://console.test:1/devices/new?code=REL"));
+    EXPECT_EQ(opened, QList<QUrl>{whole});
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0], (PairPrompt{whole, QStringLiteral("REL")}));
+
+    // Without a console address a browser could open, the link stays as given, unopened.
+    opened.clear();
+    prompts.clear();
+    UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("console.test"));
     signIn();
     EXPECT_TRUE(opened.isEmpty());
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0].code, QStringLiteral("REL"));
+    EXPECT_TRUE(prompts[0].url.isRelative());
 }
 
 TEST_F(PairFlowTest, InvalidUtf8OutputIsNeitherLoggedNorParsed) {

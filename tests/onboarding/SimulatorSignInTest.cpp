@@ -102,7 +102,8 @@ TEST_F(SimulatorSignInTest, DenialShowsThePairingError) {
     EXPECT_EQ(console.post(QStringLiteral("/control/deny"), {{"code", code}}).status, 200);
     ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }, std::chrono::seconds(20)));
     EXPECT_FALSE(state.session().has_value());
-    EXPECT_EQ(view->pairError(), WelcomeView::Texts::pairError());
+    EXPECT_EQ(view->pairError(),
+              WelcomeView::Texts::pairError().arg("The console refused: pairing was denied"));
     EXPECT_EQ(state.lastError(), WelcomeView::Texts::signInLastError());
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral(".tarnix/session.json"))));
 }

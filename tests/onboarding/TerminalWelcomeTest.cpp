@@ -179,6 +179,8 @@ TEST_F(TerminalWelcomeTest, OpenedOnItsOwnItWaitsForTheOwnerAndReportsAFailedSig
     type("Do this later");
     EXPECT_FALSE(welcome->isOpen());
     EXPECT_EQ(console.post(QStringLiteral("/control/deny"), {{"code", code}}).status, 200);
-    ASSERT_TRUE(waitFor("tarnix: sign-in failed: " + WelcomeView::Texts::pairError() + "\n"))
+    ASSERT_TRUE(waitFor(
+        "tarnix: sign-in failed: " +
+        WelcomeView::Texts::pairError().arg("The console refused: pairing was denied") + "\n"))
         << printed().toStdString();
 }

@@ -454,14 +454,45 @@ TEST_F(WelcomeViewTest, FailedPairingShowsItsTextsAndKeepsThePromptUntilTheEnd) 
     home.write(QStringLiteral("release"), "");
     ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }));
     EXPECT_EQ(view->pairError(),
-              QStringLiteral(
-                  "Couldn't finish pairing. Click \u201cSign in with ATProto\u201d to try again."));
+              QStringLiteral("Couldn't finish pairing. The agent failed (exit 1). Click "
+                             "\u201cSign in with ATProto\u201d to try again."));
     EXPECT_EQ(state.lastError(),
               QStringLiteral("Sign-in didn\u2019t finish \u2014 open Tarnix to retry."));
     EXPECT_FALSE(view->pairPrompt());
     EXPECT_EQ(view->signInButtonTitle(), QStringLiteral("Sign in with ATProto"));
     EXPECT_TRUE(log.contains(
         QStringLiteral("tarnix: pairing failed: pairing command exited with status 1")));
+}
+
+// Offline, refused or the agent's own fault: the owner reads which, not only that it failed.
+TEST_F(WelcomeViewTest, AFailedSignInSaysWhy) {
+    const struct {
+        const char* name;
+        QByteArray agent;
+        const char* reason;
+    } cases[] = {
+        {"offline",
+         "echo 'could not start pairing: cannot reach the console: Connection refused' >&2\n"
+         "exit 1\n",
+         "The console can't be reached \u2014 check this computer's connection, then try again."},
+        {"denied",
+         "echo 'Open <http://console.test:8/devices/new?code=AB-1>'\n"
+         "echo 'pairing was denied' >&2\nexit 1\n",
+         "The console refused: pairing was denied"},
+        {"no session", "exit 0\n",
+         "The agent reported an error: it finished without saving the session"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qputenv("TARNIX_PROVIDER_BIN",
+                QFile::encodeName(home.script(QStringLiteral("bin/tarnix"), c.agent)));
+        auto view = makeView();
+        view->signIn();
+        ASSERT_TRUE(waitUntil([&] { return !view->signingIn(); }));
+        EXPECT_EQ(view->pairError().value_or(QString()).toStdString(),
+                  "Couldn't finish pairing. " + std::string(c.reason) +
+                      " Click \u201cSign in with ATProto\u201d to try again.");
+    }
 }
 
 // Where no browser can be opened, the view says so, and the next sign-in starts afresh.

@@ -5,7 +5,6 @@
 #include "core/base/HourLabel.h"
 #include "core/base/PlatformWording.h"
 #include "core/base/StateFiles.h"
-#include "core/base/Text.h"
 #include "core/base/UserDefaultsNotifier.h"
 #include "core/base/UserDefaultsWatcher.h"
 #include "core/maintenance/Installation.h"
@@ -75,8 +74,7 @@ const char* const resumeErrorMessage =
     QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t resume serving");
 const char* const pauseErrorMessage =
     QT_TRANSLATE_NOOP("MenuBarController", "Couldn’t pause serving");
-const char* const switchErrorInformative = QT_TRANSLATE_NOOP(
-    "MenuBarController", "The change didn’t go through — check your connection and try again.");
+const char* const applying = QT_TRANSLATE_NOOP("MenuBarController", "Applying…");
 
 const char* const noBundleMessage =
     QT_TRANSLATE_NOOP("MenuBarController", "Couldn't create a bug report");
@@ -423,12 +421,12 @@ void MenuBarController::addServeSwitch(MenuModel& menu) const {
     case Kind::pausedByOwner:
     case Kind::pausedFromConsole:
         menu.info(translated(Texts::switchPaused));
-        menu.item(translated(Texts::resumeServing), Action::startServing);
+        switchItem(menu, translated(Texts::resumeServing), Action::startServing);
         return;
     case Kind::heldByBattery:
     case Kind::heldByPresence:
         menu.info(translated(Texts::switchHeld).arg(MachineState::holdReason(in.hold)));
-        menu.item(translated(Texts::resumeServing), Action::startServing);
+        switchItem(menu, translated(Texts::resumeServing), Action::startServing);
         return;
     case Kind::heldByHours:
         menu.info(translated(Texts::switchIdle)
@@ -436,7 +434,7 @@ void MenuBarController::addServeSwitch(MenuModel& menu) const {
         return;
     case Kind::serving:
         menu.info(translated(Texts::switchServing));
-        menu.item(translated(Texts::pauseServing), Action::stopServing);
+        switchItem(menu, translated(Texts::pauseServing), Action::stopServing);
         return;
     case Kind::updating:
     case Kind::signedOut:
@@ -453,9 +451,9 @@ void MenuBarController::addServeSwitch(MenuModel& menu) const {
     // started.
     menu.info(translated(Texts::switchNotServing));
     if (in.agentRunning || m_machine.kind == Kind::crashLoop)
-        menu.item(translated(Texts::pauseServing), Action::stopServing);
+        switchItem(menu, translated(Texts::pauseServing), Action::stopServing);
     else
-        menu.item(translated(Texts::startServing), Action::startServing);
+        switchItem(menu, translated(Texts::startServing), Action::startServing);
 }
 
 void MenuBarController::addUpdateItems(MenuModel& menu) const {
@@ -531,8 +529,8 @@ void MenuBarController::quit() {
     m_presenter.terminate();
 }
 
-// Runs "agent resume" or "agent pause"; on failure logs it and returns the error's detail.
-QCoro::Task<std::optional<QString>> MenuBarController::switchServing(bool resume) {
+// Runs "agent resume" or "agent pause"; on failure logs it and returns why it failed.
+QCoro::Task<std::optional<FailureReason>> MenuBarController::switchServing(bool resume) {
     const QString verb = resume ? QStringLiteral("resume") : QStringLiteral("pause");
     const QStringList arguments{QStringLiteral("agent"), verb};
     const AgentCommandResult result = co_await m_services.runAgentCommand(arguments);
@@ -541,7 +539,7 @@ QCoro::Task<std::optional<QString>> MenuBarController::switchServing(bool resume
         SystemLog::error("tarnix: resume failed (status %d): %@", result.status, result.output);
     else
         SystemLog::error("tarnix: pause failed (status %d): %@", result.status, result.output);
-    co_return result.output;
+    co_return FailureReason::fromAgentOutput(result.status, result.output);
 }
 
 QCoro::Task<> MenuBarController::startServing() {
@@ -557,16 +555,19 @@ QCoro::Task<> MenuBarController::stopServing() {
 // that request, not a second one. The failure alert comes after the turn, so that a request
 // made meanwhile does not wait on the owner's click.
 QCoro::Task<> MenuBarController::requestServing(bool serve) {
+    // Asking again for what is already so changes nothing and asks the console nothing.
+    if (!switching() && alreadySwitched(serve)) co_return;
     if (m_switchRequests == m_switchDone || m_switchWanted != serve) {
         m_switchWanted = serve;
         ++m_switchRequests;
     }
     const quint64 request = m_switchRequests;
+    rebuildMenu();
     // Awaited as a statement of its own: GCC 12 mishandles this awaitable inside a condition.
     const bool entered = co_await m_switchGate.enter();
     if (!entered) co_return;
     QPointer self(this);
-    std::optional<QString> failure;
+    std::optional<FailureReason> failure;
     if (request == m_switchRequests && request != m_switchDone) {
         m_switchActive = request;
         if (serve)
@@ -577,12 +578,30 @@ QCoro::Task<> MenuBarController::requestServing(bool serve) {
         m_switchDone = request;
     }
     m_switchGate.leave();
+    rebuildMenu();
     if (failure)
         co_await presentServeSwitchError(
             translated(serve ? Texts::resumeErrorMessage : Texts::pauseErrorMessage), *failure);
 }
 
-QCoro::Task<std::optional<QString>> MenuBarController::resumeNow() {
+bool MenuBarController::switching() const {
+    return m_switchRequests != m_switchDone || m_switchGate.busy();
+}
+
+bool MenuBarController::alreadySwitched(bool serve) const {
+    if (serve) return !m_pausedByOwner && !isRemotelyPaused() && m_agent.isServing();
+    return m_pausedByOwner && isRemotelyPaused() && !m_agent.isServing();
+}
+
+// While a pause or resume is carried out the switch is not offered again: the row says so.
+void MenuBarController::switchItem(MenuModel& menu, const QString& text, Action action) const {
+    if (switching())
+        menu.info(translated(Texts::applying));
+    else
+        menu.item(text, action);
+}
+
+QCoro::Task<std::optional<FailureReason>> MenuBarController::resumeNow() {
     QPointer self(this);
     auto failure = co_await switchServing(true);
     // A pause asked for meanwhile follows at once: no agent to start for it to stop.
@@ -602,7 +621,7 @@ QCoro::Task<std::optional<QString>> MenuBarController::resumeNow() {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> MenuBarController::pauseNow() {
+QCoro::Task<std::optional<FailureReason>> MenuBarController::pauseNow() {
     QPointer self(this);
     auto failure = co_await switchServing(false);
     // A resume asked for meanwhile follows at once and keeps the agent running.
@@ -659,14 +678,11 @@ QCoro::Task<> MenuBarController::restartServing() {
     m_state.setServing(m_agent.isServing());
 }
 
-QCoro::Task<> MenuBarController::presentServeSwitchError(QString message, QString detail) {
-    const QString trimmed = Text::trimWhitespace(detail);
+QCoro::Task<> MenuBarController::presentServeSwitchError(QString message, FailureReason reason) {
     Alert alert;
     alert.style = Alert::Style::warning;
     alert.message = message;
-    alert.informative = trimmed.isEmpty() ? translated(Texts::switchErrorInformative)
-                                          : translated(Texts::switchErrorInformative) +
-                                                QStringLiteral("\n\n") + trimmed;
+    alert.informative = reason.sentence();
     co_await m_presenter.alert(alert);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/account/PersistedSession.h"
 #include "core/base/Clock.h"
+#include "core/base/FailureReason.h"
 #include "core/base/SerialGate.h"
 #include "core/base/Settings.h"
 #include "core/maintenance/BugReport.h"
@@ -129,15 +130,20 @@ private:
     void buildSignedInMenu(MenuModel& menu) const;
     void addServeSwitch(MenuModel& menu) const;
     void addUpdateItems(MenuModel& menu) const;
-    QCoro::Task<> presentServeSwitchError(QString message, QString detail);
+    QCoro::Task<> presentServeSwitchError(QString message, FailureReason reason);
     QCoro::Task<> presentBugReportResult(BugReport::Outcome outcome);
     QCoro::Task<> presentUninstallFailure(QString reason);
     QCoro::Task<> presentSettingsSetAside();
-    QCoro::Task<std::optional<QString>> switchServing(bool resume);
+    QCoro::Task<std::optional<FailureReason>> switchServing(bool resume);
     QCoro::Task<> requestServing(bool serve);
-    // What the owner asked for; the failure's detail when the console refused.
-    QCoro::Task<std::optional<QString>> resumeNow();
-    QCoro::Task<std::optional<QString>> pauseNow();
+    // A pause or resume is asked for or under way.
+    bool switching() const;
+    // The owner's pause, or serving, already stands.
+    bool alreadySwitched(bool serve) const;
+    void switchItem(MenuModel& menu, const QString& text, MenuModel::Action action) const;
+    // What the owner asked for; why it failed, if it did.
+    QCoro::Task<std::optional<FailureReason>> resumeNow();
+    QCoro::Task<std::optional<FailureReason>> pauseNow();
     void startTimer(QTimer*& timer, std::chrono::milliseconds interval, std::function<void()> work);
     void startHeartbeatTimer();
     void watchStateFiles();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/base/FailureReason.h"
+
 #include <QString>
 
-// Why a sign-in did not produce a session. Carries no owner-facing text: the wizard shows its
-// own; `description()` is for the log.
+// Why a sign-in did not produce a session. `description()` is for the log, `reason()` for the
+// owner.
 struct PairError {
     enum class Kind {
         pairFailed,     // the pairing command exited with a status other than 0
@@ -13,10 +15,13 @@ struct PairError {
     };
 
     Kind kind = Kind::pairFailed;
-    int status = 0;  // pairFailed only
-    QString message; // launchFailed only: the system's reason
+    int status = 0; // pairFailed only
+    // launchFailed: the system's reason; pairFailed: the last line the command printed.
+    QString message;
 
-    static PairError pairFailed(int status) { return {Kind::pairFailed, status, {}}; }
+    static PairError pairFailed(int status, QString lastLine = {}) {
+        return {Kind::pairFailed, status, std::move(lastLine)};
+    }
     static PairError binaryNotFound() { return {Kind::binaryNotFound, 0, {}}; }
     static PairError noSession() { return {Kind::noSession, 0, {}}; }
     static PairError launchFailed(QString message) {
@@ -24,6 +29,8 @@ struct PairError {
     }
 
     QString description() const;
+    // Why, in the owner's words: offline, the console refused, or the agent failed.
+    FailureReason reason() const;
 
     friend bool operator==(const PairError&, const PairError&) = default;
 };

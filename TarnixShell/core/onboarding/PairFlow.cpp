@@ -63,6 +63,19 @@ bool isForbidden(char16_t c) {
     }
 }
 
+// Enough of the output's end for the last lines the command printed.
+constexpr qsizetype tailChars = 4096;
+
+// The last line the command printed other than the link: what it said when it gave up.
+QString lastWords(const QString& output) {
+    const QStringList lines = output.split(u'\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        const QString line = it->trimmed();
+        if (!line.isEmpty() && !line.contains(approvalPath)) return line;
+    }
+    return {};
+}
+
 QStringView trimmed(QStringView token) {
     qsizetype begin = 0;
     qsizetype end = token.size();
@@ -226,8 +239,13 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
 
     auto buffer = std::make_shared<OutputBuffer>();
     auto decoder = std::make_shared<Utf8ChunkDecoder>();
+    auto tail = std::make_shared<QString>();
     QProcess* child = process.data();
-    auto fire = [onPrompt, browser](const PairPrompt& prompt) {
+    // A link without a host is the console's own page: the owner can only open it whole.
+    const QUrl base(console, QUrl::StrictMode);
+    auto fire = [onPrompt, browser, base](PairPrompt prompt) {
+        if (prompt.url.isRelative() && opensInBrowser(base) && !base.host().isEmpty())
+            prompt.url = base.resolved(prompt.url);
         // The prompt is shown first, so a failure to open it has a link to fall back on.
         if (onPrompt) onPrompt(prompt);
         if (browser.open && opensInBrowser(prompt.url))
@@ -243,7 +261,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     // costs neither memory nor log.
     auto unread = std::make_shared<qint64>(AgentCommandPolicy().outputCap);
     QObject::connect(child, &QProcess::readyReadStandardOutput, child,
-                     [child, buffer, decoder, fire, quiet, unread] {
+                     [child, buffer, decoder, fire, quiet, unread, tail] {
                          QByteArray bytes = child->readAllStandardOutput();
                          if (*unread <= 0) return;
                          if (bytes.size() >= *unread) {
@@ -257,6 +275,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
                          const auto text = decoder->decode(bytes);
                          if (!text || text->isEmpty()) return;
                          SystemLog::lines(QStringLiteral("tarnix pair: "), *text);
+                         *tail = (*tail + *text).right(tailChars);
                          if (const auto prompt = buffer->appendAndParse(*text))
                              fire(*prompt);
                          else
@@ -278,6 +297,7 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     // For a command killed by a signal, Qt gives the signal's number.
     const int status = process->exitCode();
     process->deleteLater();
+    if (status != 0) co_return PairError::pairFailed(status, lastWords(*tail));
     co_return status;
 }
 
@@ -287,7 +307,6 @@ QCoro::Task<PairFlow::Result> PairFlow::signIn(PromptCallback onPrompt, Browser 
     const RunResult run = co_await runPair(*bin, Settings().consoleBaseUrl(), std::move(onPrompt),
                                            QCoreApplication::instance(), std::move(browser));
     if (const auto* error = std::get_if<PairError>(&run)) co_return *error;
-    if (const int status = std::get<int>(run); status != 0) co_return PairError::pairFailed(status);
     auto session = SessionStore::load();
     if (!session) co_return PairError::noSession();
     co_return *session;

@@ -27,7 +27,8 @@ class PairFlow {
 public:
     using PromptCallback = std::function<void(const PairPrompt&)>;
     using Result = std::variant<PersistedSession, PairError>;
-    // The exit status of the pairing command, or the reason it could not be started.
+    // 0 once the owner approved, or why not: the command failed (with the last line it
+    // printed) or could not be started.
     using RunResult = std::variant<int, PairError>;
     using Browser = PairBrowser;
 

@@ -292,7 +292,7 @@ QCoro::Task<> WelcomeView::signInTask() {
         co_await PairFlow::signIn(std::move(onPrompt), std::move(browser));
     if (!self) co_return;
     if (const auto* error = std::get_if<PairError>(&result)) {
-        setPairError(Texts::pairError());
+        setPairError(Texts::pairError().arg(error->reason().sentence()));
         SystemLog::error("tarnix: pairing failed: %@", error->description());
         m_state.setLastError(Texts::signInLastError());
     } else {

@@ -68,10 +68,11 @@ public:
         static QString copyLink() {
             return QCoreApplication::translate("WelcomeView", "Copy link");
         }
+        // %1: why, as a whole sentence.
         static QString pairError() {
-            return QCoreApplication::translate(
-                "WelcomeView",
-                "Couldn't finish pairing. Click \u201cSign in with ATProto\u201d to try again.");
+            return QCoreApplication::translate("WelcomeView",
+                                               "Couldn't finish pairing. %1 Click \u201cSign in "
+                                               "with ATProto\u201d to try again.");
         }
         static QString signInLastError() {
             return QCoreApplication::translate(
