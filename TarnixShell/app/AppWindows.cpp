@@ -27,12 +27,14 @@ std::function<void()> weakly(std::shared_ptr<QPointer<MenuBarController>> menu, 
     };
 }
 
-// Each settings form has its own: its confirmations show where the owner pressed.
-PreferencesView* preferencesView(AgentSupervisor& supervisor, QObject* parent) {
+// Each settings form has its own: its confirmations show where the owner pressed. The hours
+// being edited and the apply under way are the same in every form.
+PreferencesView* preferencesView(AgentSupervisor& supervisor, PreferencesEdits* edits,
+                                 QObject* parent) {
     return new PreferencesView({[&supervisor] { return supervisor.applyMachineNameAndReconnect(); },
                                 [&supervisor] { return supervisor.applyNetworkAndReconnect(); },
                                 [&supervisor] { return supervisor.applyScheduleAndReconnect(); }},
-                               Settings(), parent);
+                               Settings(), parent, {}, edits);
 }
 
 } // namespace
@@ -44,8 +46,9 @@ AppWindows::AppWindows(AppState& state, AgentSupervisor& supervisor, UpdateSourc
     , m_supervisor(supervisor)
     , m_activation(new WindowActivation(activation, this))
     , m_models(new ModelManager(&supervisor, {}, this))
-    , m_preferences(preferencesView(supervisor, this))
-    , m_settingsPreferences(preferencesView(supervisor, this)) {
+    , m_preferenceEdits(new PreferencesEdits(this))
+    , m_preferences(preferencesView(supervisor, m_preferenceEdits, this))
+    , m_settingsPreferences(preferencesView(supervisor, m_preferenceEdits, this)) {
     const auto present = [activation = m_activation](QWidget* window) {
         activation->present(window);
     };

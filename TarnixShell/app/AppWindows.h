@@ -14,6 +14,7 @@ class MenuBarController;
 class MenuPanelPresenter;
 class ModelManager;
 class ModelsView;
+class PreferencesEdits;
 class PreferencesView;
 class SettingsWindowController;
 class DesktopPresenter;
@@ -47,6 +48,7 @@ private:
     AgentSupervisor& m_supervisor;
     WindowActivation* m_activation;
     ModelManager* m_models;
+    PreferencesEdits* m_preferenceEdits;
     PreferencesView* m_preferences;
     PreferencesView* m_settingsPreferences;
     std::unique_ptr<MainWindowController> m_main;

@@ -32,18 +32,24 @@ QComboBox* hourPicker(QWidget* parent) {
     return picker;
 }
 
-// A button with its confirmation beside it, hidden until the apply has finished.
-QWidget* applyRow(const QString& title, QLabel*& confirmation, const QString& confirmationText,
-                  const std::function<void()>& action, QWidget* parent) {
+// A button with its confirmation beside it, hidden until the apply has finished, and the
+// progress line shown while this section's apply runs.
+QWidget* applyRow(const QString& title, PreferencesWidget::ApplyRow& parts,
+                  const QString& confirmationText, const std::function<void()>& action,
+                  QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* button = new QPushButton(FormStyle::buttonTitle(title), row);
-    QObject::connect(button, &QPushButton::clicked, row, action);
-    confirmation = FormStyle::label(confirmationText, FormStyle::Text::footnote, row);
-    confirmation->setVisible(false);
-    layout->addWidget(button);
-    layout->addWidget(confirmation);
+    parts.button = new QPushButton(FormStyle::buttonTitle(title), row);
+    QObject::connect(parts.button, &QPushButton::clicked, row, action);
+    parts.confirmation = FormStyle::label(confirmationText, FormStyle::Text::footnote, row);
+    parts.confirmation->setVisible(false);
+    parts.progress =
+        FormStyle::label(PreferencesView::applyingText(), FormStyle::Text::footnote, row);
+    parts.progress->setVisible(false);
+    layout->addWidget(parts.button);
+    layout->addWidget(parts.confirmation);
+    layout->addWidget(parts.progress);
     layout->addStretch();
     return row;
 }
@@ -92,7 +98,7 @@ QWidget* PreferencesWidget::machineSection() {
         [this](const QString& name) { m_view.setMachineName(name); });
     form->addRow(tr("Machine name"), m_machineName);
     form->addRow(applyRow(
-        tr("Rename & restart agent"), m_nameApplied, tr(renamedText),
+        tr("Rename & restart agent"), m_nameApply, tr(renamedText),
         [this] { m_view.renameAndRestart(); }, box));
     form->addRow(
         FormStyle::label(tr("How this machine appears to requesters. Leave blank to use the system "
@@ -117,7 +123,7 @@ QWidget* PreferencesWidget::networkSection() {
     form->addRow(tr("Console URL"), m_console);
     form->addRow(tr("Advisor URL"), m_advisor);
     form->addRow(applyRow(
-        tr(applyTitle), m_networkApplied, tr(appliedText), [this] { m_view.applyNetwork(); }, box));
+        tr(applyTitle), m_networkApply, tr(appliedText), [this] { m_view.applyNetwork(); }, box));
     form->addRow(FormStyle::label(PlatformWording::current().networkFootnote,
                                   FormStyle::Text::footnote, box));
     return box;
@@ -163,7 +169,7 @@ QWidget* PreferencesWidget::scheduleSection() {
         FormStyle::label(PlatformWording::current().servingAlways, FormStyle::Text::secondary, box);
     layout->addWidget(m_always);
     layout->addWidget(applyRow(
-        tr(applyTitle), m_scheduleApplied, tr(appliedText), [this] { m_view.applySchedule(); },
+        tr(applyTitle), m_scheduleApply, tr(appliedText), [this] { m_view.applySchedule(); },
         box));
     return box;
 }
@@ -234,6 +240,7 @@ void PreferencesWidget::finishEditing(QLineEdit* field, std::function<QString()>
 }
 
 void PreferencesWidget::render() {
+    using Section = PreferencesView::Section;
     const auto sync = [](QLineEdit* field, const QString& text) {
         if (!field->isModified() && field->text() != text) field->setText(text);
     };
@@ -253,9 +260,15 @@ void PreferencesWidget::render() {
     m_hours->setVisible(m_view.scheduleLimited());
     m_always->setVisible(!m_view.scheduleLimited());
     m_summary->setText(m_view.scheduleSummary());
-    m_nameApplied->setVisible(m_view.nameApplied());
-    m_networkApplied->setVisible(m_view.networkApplied());
-    m_scheduleApplied->setVisible(m_view.scheduleApplied());
+    const auto renderApply = [this](const ApplyRow& row, bool applied, Section section) {
+        const bool running = m_view.applying() == section;
+        row.button->setEnabled(m_view.applyEnabled());
+        row.progress->setVisible(running);
+        row.confirmation->setVisible(applied && !running);
+    };
+    renderApply(m_nameApply, m_view.nameApplied(), Section::machineName);
+    renderApply(m_networkApply, m_view.networkApplied(), Section::network);
+    renderApply(m_scheduleApply, m_view.scheduleApplied(), Section::schedule);
     renderConditions();
 }
 

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 class QWidget;
 
@@ -16,6 +17,13 @@ class QWidget;
 class PreferencesWidget : public QWidget {
     Q_OBJECT
 public:
+    // A section's apply button, its confirmation and its progress line.
+    struct ApplyRow {
+        QPushButton* button = nullptr;
+        QLabel* confirmation = nullptr;
+        QLabel* progress = nullptr;
+    };
+
     explicit PreferencesWidget(PreferencesView& view, QWidget* parent = nullptr);
     ~PreferencesWidget() override;
 
@@ -41,9 +49,9 @@ private:
     QWidget* m_hours = nullptr;
     QLabel* m_summary = nullptr;
     QLabel* m_always = nullptr;
-    QLabel* m_nameApplied = nullptr;
-    QLabel* m_networkApplied = nullptr;
-    QLabel* m_scheduleApplied = nullptr;
+    ApplyRow m_nameApply;
+    ApplyRow m_networkApply;
+    ApplyRow m_scheduleApply;
     QCheckBox* m_startAtLogin = nullptr;
     QCheckBox* m_animateTrayIcon = nullptr;
     QCheckBox* m_onBattery = nullptr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -113,8 +114,9 @@ TEST(SettingsWindow, ConfirmationsShowWhereTheOwnerPressedAndHoursWaitForApply) 
                                              ++scheduleApplies;
                                              co_return;
                                          }};
-    PreferencesView windowModel(reconnect, Settings(), nullptr, quickPoll);
-    PreferencesView tabModel(reconnect, Settings(), nullptr, quickPoll);
+    PreferencesEdits edits;
+    PreferencesView windowModel(reconnect, Settings(), nullptr, quickPoll, &edits);
+    PreferencesView tabModel(reconnect, Settings(), nullptr, quickPoll, &edits);
     SettingsWindowController settings(windowModel);
     settings.show();
     QWidget& window = *settings.window();
@@ -124,20 +126,73 @@ TEST(SettingsWindow, ConfirmationsShowWhereTheOwnerPressedAndHoursWaitForApply) 
     ASSERT_TRUE(waitUntil([&] { return confirms(window, "Renamed \u2014 agent restarted"); }));
     EXPECT_FALSE(confirms(tab, "Renamed \u2014 agent restarted"));
 
-    // Ticking the box alone changes nothing the menu reads, nor the other form.
+    // Ticking the box alone changes nothing the menu reads; the other form shows the same
+    // edit waiting, and its apply is the one that stores it.
     QCheckBox* limited = tab.findChild<QCheckBox*>();
     limited->click();
     ASSERT_TRUE(limited->isChecked());
     waitUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(Settings().scheduleLimited());
-    EXPECT_FALSE(window.findChild<QCheckBox*>()->isChecked());
+    EXPECT_TRUE(window.findChild<QCheckBox*>()->isChecked());
+    EXPECT_TRUE(windowModel.schedulePending());
 
-    tab.findChildren<QPushButton*>().last()->click();
+    window.findChildren<QPushButton*>().last()->click();
     EXPECT_TRUE(Settings().scheduleLimited());
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<QCheckBox*>()->isChecked(); }));
+    EXPECT_FALSE(tabModel.schedulePending());
+    ASSERT_TRUE(waitUntil([&] { return confirms(window, "Applied \u2014 agent restarted"); }));
     EXPECT_EQ(scheduleApplies, 1);
-    EXPECT_TRUE(confirms(tab, "Applied \u2014 agent restarted"));
-    EXPECT_FALSE(confirms(window, "Applied \u2014 agent restarted"));
+    EXPECT_FALSE(confirms(tab, "Applied \u2014 agent restarted"));
+}
+
+// An apply restarts the agent: until it is done no form offers another, and the section says
+// it is applying.
+TEST(SettingsWindow, WhileAnApplyRunsEveryFormWaitsAndSaysApplying) {
+    TempHome home;
+    bool release = false;
+    int applies = 0;
+    const auto held = [&]() -> QCoro::Task<> {
+        ++applies;
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    };
+    PreferencesView::Reconnect reconnect{held, held, held};
+    PreferencesEdits edits;
+    PreferencesView windowModel(reconnect, Settings(), nullptr, quickPoll, &edits);
+    PreferencesView tabModel(reconnect, Settings(), nullptr, quickPoll, &edits);
+    PreferencesWidget window(windowModel);
+    PreferencesWidget tab(tabModel);
+    const auto applyButtons = [](const QWidget& form) {
+        QList<QPushButton*> buttons;
+        for (QPushButton* button : form.findChildren<QPushButton*>())
+            if (button->text().contains("restart agent")) buttons.append(button);
+        return buttons;
+    };
+    const auto applyingShown = [](const QWidget& form) {
+        int shown = 0;
+        for (const QLabel* label : form.findChildren<QLabel*>())
+            shown += label->text() == "Applying\u2026" && !label->isHidden();
+        return shown;
+    };
+    ASSERT_EQ(applyButtons(tab).size(), 3);
+    EXPECT_EQ(applyingShown(tab), 0);
+
+    applyButtons(tab).first()->click();
+    EXPECT_EQ(applies, 1);
+    for (const QWidget* form : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&tab)}) {
+        for (const QPushButton* button : applyButtons(*form))
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        EXPECT_EQ(applyingShown(*form), 1);
+    }
+    windowModel.applySchedule();
+    tabModel.applyNetwork();
+    EXPECT_EQ(applies, 1) << "no second restart races the first";
+
+    release = true;
+    ASSERT_TRUE(waitUntil([&] { return tabModel.nameApplied(); }));
+    for (const QPushButton* button : applyButtons(window))
+        EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(applyingShown(tab), 0);
+    EXPECT_FALSE(windowModel.nameApplied()) << "the confirmation is where the owner pressed";
 }
 
 // Off by default; the owner's tick is stored as a JSON Boolean, and another writer's change

@@ -11,17 +11,20 @@
 #include <QPointer>
 
 PreferencesView::PreferencesView(Reconnect reconnect, Settings settings, QObject* parent,
-                                 UserDefaultsWatchPolicy watch)
+                                 UserDefaultsWatchPolicy watch, PreferencesEdits* edits)
     : QObject(parent)
     , m_reconnect(std::move(reconnect))
-    , m_settings(std::move(settings)) {
+    , m_settings(std::move(settings))
+    , m_edits(edits ? edits : new PreferencesEdits(this)) {
     auto* watcher = new UserDefaultsWatcher(m_settings.store(), watch, this);
     connect(watcher, &UserDefaultsWatcher::changed, this, &PreferencesView::storeChanged);
+    connect(m_edits, &PreferencesEdits::changed, this, &PreferencesView::changed);
 }
 
 // An hours edit that another writer has made true is no longer pending.
 void PreferencesView::storeChanged() {
-    if (m_scheduleEdit == storedSchedule()) m_scheduleEdit.reset();
+    if (m_edits->schedule() && *m_edits->schedule() == storedSchedule())
+        m_edits->setSchedule(std::nullopt);
     emit changed();
 }
 
@@ -59,11 +62,7 @@ PreferencesView::Schedule PreferencesView::storedSchedule() const {
 void PreferencesView::editSchedule(const std::function<void(Schedule&)>& change) {
     Schedule edited = schedule();
     change(edited);
-    if (edited == storedSchedule())
-        m_scheduleEdit.reset();
-    else
-        m_scheduleEdit = edited;
-    emit changed();
+    m_edits->setSchedule(edited == storedSchedule() ? std::nullopt : std::optional(edited));
 }
 
 void PreferencesView::setPauseOnBattery(bool on) {
@@ -127,26 +126,31 @@ void PreferencesView::storeSchedule(const Schedule& schedule) {
 }
 
 void PreferencesView::renameAndRestart() {
-    run(m_reconnect.machineName, &PreferencesView::m_nameApplied);
+    if (!applyEnabled()) return;
+    run(m_reconnect.machineName, &PreferencesView::m_nameApplied, Section::machineName);
 }
 
 void PreferencesView::applyNetwork() {
-    run(m_reconnect.network, &PreferencesView::m_networkApplied);
+    if (!applyEnabled()) return;
+    run(m_reconnect.network, &PreferencesView::m_networkApplied, Section::network);
 }
 
 void PreferencesView::applySchedule() {
-    if (m_scheduleEdit) {
-        storeSchedule(*m_scheduleEdit);
-        m_scheduleEdit.reset();
-        emit changed();
+    if (!applyEnabled()) return;
+    if (const auto edit = m_edits->schedule()) {
+        storeSchedule(*edit);
+        m_edits->setSchedule(std::nullopt);
     }
-    run(m_reconnect.schedule, &PreferencesView::m_scheduleApplied);
+    run(m_reconnect.schedule, &PreferencesView::m_scheduleApplied, Section::schedule);
 }
 
 QCoro::Task<> PreferencesView::run(std::function<QCoro::Task<>()> operation,
-                                   bool PreferencesView::*flag) {
+                                   bool PreferencesView::*flag, Section section) {
     QPointer self(this);
+    QPointer edits(m_edits);
+    edits->setApplying(section);
     if (operation) co_await operation();
+    if (edits) edits->setApplying(std::nullopt);
     if (!self) co_return;
     this->*flag = true;
     emit changed();

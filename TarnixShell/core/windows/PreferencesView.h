@@ -3,6 +3,7 @@
 #include "core/base/PlatformWording.h"
 #include "core/base/Settings.h"
 #include "core/base/UserDefaultsWatcher.h"
+#include "core/windows/PreferencesEdits.h"
 
 #include <functional>
 #include <optional>
@@ -14,8 +15,9 @@
 // settings store at once; the serving hours are held as an edit until their apply stores them,
 // because the menu and the status read the stored hours and must say what the agent was given.
 // Each section's apply action pushes that section to the running agent. A change to the store
-// from any writer is announced through changed(); an hours edit in progress stays. The
-// confirmations stay for as long as this instance lives.
+// from any writer is announced through changed(); an hours edit in progress stays. The hours
+// edit and the apply under way are shared with the application's other forms (`edits`); the
+// confirmations are this form's own and stay for as long as it lives.
 class PreferencesView : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +28,12 @@ public:
         std::function<QCoro::Task<>()> schedule;
     };
 
+    using Section = PreferencesEdits::Section;
+
+    // Without `edits` the form keeps its own.
     explicit PreferencesView(Reconnect reconnect, Settings settings = Settings(),
-                             QObject* parent = nullptr, UserDefaultsWatchPolicy watch = {});
+                             QObject* parent = nullptr, UserDefaultsWatchPolicy watch = {},
+                             PreferencesEdits* edits = nullptr);
 
     QString consoleBaseUrl() const { return m_settings.consoleBaseUrl(); }
     QString advisorUrl() const { return m_settings.advisorUrl(); }
@@ -36,7 +42,7 @@ public:
     int idleStart() const { return schedule().start; }
     int idleEnd() const { return schedule().end; }
     // The hours differ from what was last applied and wait for their apply.
-    bool schedulePending() const { return m_scheduleEdit.has_value(); }
+    bool schedulePending() const { return m_edits->schedule().has_value(); }
     bool startAtLogin() const { return m_settings.startAtLogin(); }
     bool pauseOnBattery() const { return m_settings.pauseOnBattery(); }
     int batteryStopLevel() const { return m_settings.batteryStopLevel(); }
@@ -69,10 +75,15 @@ public:
     bool networkApplied() const { return m_networkApplied; }
     bool scheduleApplied() const { return m_scheduleApplied; }
 
-    // Each starts its own task and returns at once; pressing again starts another.
+    // Each starts its own task and returns at once; while any apply of any form runs, the
+    // others do nothing.
     void renameAndRestart();
     void applyNetwork();
     void applySchedule();
+    // The section whose apply restarts the agent now, if any; every apply button waits for it.
+    std::optional<Section> applying() const { return m_edits->applying(); }
+    bool applyEnabled() const { return !applying().has_value(); }
+    static QString applyingText() { return tr("Applying\u2026"); }
 
     QString scheduleSummary() const;
     // What the conditions do, in one sentence each.
@@ -91,23 +102,19 @@ signals:
     void changed();
 
 private:
-    struct Schedule {
-        bool limited = false;
-        int start = Settings::defaultIdleStart;
-        int end = Settings::defaultIdleEnd;
-        friend bool operator==(const Schedule&, const Schedule&) = default;
-    };
+    using Schedule = PreferencesEdits::Schedule;
 
     Schedule storedSchedule() const;
-    Schedule schedule() const { return m_scheduleEdit.value_or(storedSchedule()); }
+    Schedule schedule() const { return m_edits->schedule().value_or(storedSchedule()); }
     void editSchedule(const std::function<void(Schedule&)>& change);
     void storeSchedule(const Schedule& schedule);
     void storeChanged();
-    QCoro::Task<> run(std::function<QCoro::Task<>()> operation, bool PreferencesView::*flag);
+    QCoro::Task<> run(std::function<QCoro::Task<>()> operation, bool PreferencesView::*flag,
+                      Section section);
 
     Reconnect m_reconnect;
     Settings m_settings;
-    std::optional<Schedule> m_scheduleEdit;
+    PreferencesEdits* m_edits;
     bool m_nameApplied = false;
     bool m_networkApplied = false;
     bool m_scheduleApplied = false;
