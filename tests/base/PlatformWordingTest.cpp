@@ -30,6 +30,7 @@ const Entry entries[] = {
     {"servingAlways", &PlatformWording::servingAlways},
     {"updateUntrusted", &PlatformWording::updateUntrusted},
     {"thisMachine", &PlatformWording::thisMachine},
+    {"uninstallKeeps", &PlatformWording::uninstallKeeps},
 };
 
 QStringList placeholders(const QString& text) {

@@ -879,12 +879,26 @@ TEST(MenuBarController, WindowsQuitAndProfile) {
     EXPECT_EQ(f.presenter.terminations, 1);
 }
 
+// The dialog says what the uninstall leaves behind and where, and offers to remove that too.
 TEST(MenuBarController, UninstallConfirmation) {
-    for (const int answer : {1, 0}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        const char* name;
+        int answer;
+        bool confirmed, ownerFilesRemoved;
+    } cases[] = {
+        {"cancelled", 2, false, false},
+        {"uninstalled, settings kept", 0, true, false},
+        {"uninstalled with the settings", 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         MenuBarFixture f;
         f.agent.serving = true;
-        f.presenter.alertAnswers = {answer};
+        Settings().store().setText(Settings::Key::machineLabel, "lab");
+        f.home.write(".config/tarnix/earnings-history.tsv", "2027-01-01T00:00:00Z\t5\n");
+        f.home.write(".config/tarnix/earnings-history.tsv.broken-20270101T000000Z", "x");
+        f.home.write(".config/tarnix/notes.txt", "the owner's own");
+        f.presenter.alertAnswers = {c.answer};
         ASSERT_TRUE(runTask(f.controller().confirmUninstall()));
         ASSERT_EQ(f.presenter.alerts.size(), 1);
         const Alert& alert = f.presenter.alerts.first();
@@ -892,11 +906,24 @@ TEST(MenuBarController, UninstallConfirmation) {
         EXPECT_EQ(alert.message, "Uninstall Tarnix?");
         EXPECT_TRUE(alert.informative.startsWith("This deregisters this machine (removes its "
                                                  "provider record from your PDS)"));
-        EXPECT_TRUE(alert.informative.endsWith("are not touched. This cannot be undone."));
-        EXPECT_EQ(alert.buttons, QStringList({"Uninstall", "Cancel"}));
-        EXPECT_EQ(alert.defaultButton, 1) << "Return cancels";
+        EXPECT_TRUE(alert.informative.contains("are not touched. This cannot be undone.\n\n"
+                                               "These stay unless you remove them too: your "
+                                               "settings and earnings history in "
+                                               "~/.config/tarnix. The log stays in the journal "
+                                               "(journalctl --user -t tarnix-shell)"))
+            << alert.informative.toStdString();
+        EXPECT_EQ(
+            alert.buttons,
+            QStringList({"Uninstall", "Uninstall and remove settings and history", "Cancel"}));
+        EXPECT_EQ(alert.defaultButton, 2) << "Return cancels";
         EXPECT_EQ(f.presenter.activations, 1);
-        const bool confirmed = answer == 0;
+        for (const char* file :
+             {".config/tarnix/TarnixShell.json", ".config/tarnix/earnings-history.tsv",
+              ".config/tarnix/earnings-history.tsv.broken-20270101T000000Z"})
+            EXPECT_EQ(QFile::exists(f.home.file(file)), !c.ownerFilesRemoved) << file;
+        EXPECT_TRUE(QFile::exists(f.home.file(".config/tarnix/notes.txt")))
+            << "a file that is not ours stays";
+        const bool confirmed = c.confirmed;
         EXPECT_EQ(f.agent.stops, confirmed ? 1 : 0);
         EXPECT_EQ(f.uninstalledFrom,
                   confirmed ? QStringList{Settings::defaultConsoleBaseUrl} : QStringList());
@@ -909,7 +936,7 @@ TEST(MenuBarController, UninstallConfirmation) {
 // A packaged copy names the package manager's command, removes only the owner's own setup
 // when asked (the script and the local removal run), and leaves its files to the package.
 TEST(MenuBarController, APackagedCopyLeavesItsProgramToThePackageManager) {
-    for (const int answer : {1, 0}) {
+    for (const int answer : {2, 0}) {
         SCOPED_TRACE(answer);
         MenuBarFixture f;
         f.packaged = true;
@@ -920,8 +947,11 @@ TEST(MenuBarController, APackagedCopyLeavesItsProgramToThePackageManager) {
         EXPECT_EQ(alert.message, "Uninstall Tarnix?");
         EXPECT_TRUE(alert.informative.contains("run sudo apt remove tarnix-shell."))
             << alert.informative.toStdString();
-        EXPECT_EQ(alert.buttons, QStringList({"Deregister and remove my files", "Cancel"}));
-        EXPECT_EQ(alert.defaultButton, 1) << "Return cancels";
+        EXPECT_EQ(alert.buttons, QStringList({"Deregister and remove my files",
+                                              "Deregister and remove my files, settings and "
+                                              "history",
+                                              "Cancel"}));
+        EXPECT_EQ(alert.defaultButton, 2) << "Return cancels";
         const bool confirmed = answer == 0;
         EXPECT_EQ(f.ranScripts, confirmed ? QList<QByteArray>{"exit 0\n"} : QList<QByteArray>());
         EXPECT_EQ(f.trashed, 0) << "the package's files are the package manager's";

@@ -34,6 +34,9 @@ const PlatformWording& PlatformWording::macOS() {
         QStringLiteral("Serving 24/7 \u2014 the agent stays connected whenever this Mac is awake."),
         QStringLiteral("the update isn't notarized \u2014 refusing"),
         QStringLiteral("this Mac"),
+        QStringLiteral("These stay unless you remove them too: your settings and earnings "
+                       "history in %1. The log stays in Console.app until the system clears "
+                       "it."),
     };
     return wording;
 }
@@ -91,6 +94,11 @@ const PlatformWording& PlatformWording::freedesktop() {
         QCoreApplication::translate("PlatformWording",
                                     "the update isn't from a trusted publisher \u2014 refusing"),
         QCoreApplication::translate("PlatformWording", "this computer"),
+        QCoreApplication::translate("PlatformWording",
+                                    "These stay unless you remove them too: your settings and "
+                                    "earnings history in %1. The log stays in the journal "
+                                    "(journalctl --user -t tarnix-shell) until the journal "
+                                    "rotates it out; it holds no credential."),
     };
     return wording;
 }

@@ -23,7 +23,8 @@ struct PlatformWording {
     QString networkFootnote;
     QString servingAlways;
     QString updateUntrusted;
-    QString thisMachine; // "this Mac", "this computer"
+    QString thisMachine;    // "this Mac", "this computer"
+    QString uninstallKeeps; // %1: the folder of the settings and the earnings history
 
     static const PlatformWording& macOS();
     static const PlatformWording& freedesktop();

@@ -1,9 +1,11 @@
 #include "core/maintenance/Uninstaller.h"
 
+#include "core/account/EarningsHistory.h"
 #include "core/base/AutostartSwitch.h"
 #include "core/base/HttpClient.h"
 #include "core/base/ProcessGroup.h"
 #include "core/base/Text.h"
+#include "core/base/UserDefaults.h"
 #include "core/maintenance/Installation.h"
 #include "platform/AtomicFile.h"
 #include "platform/LoginItem.h"
@@ -176,6 +178,26 @@ QCoro::Task<std::optional<QString>> Uninstaller::removeLocalSetup(UninstallerCon
             .arg(*error);
     AutostartSwitch::forgetEntry();
     co_return co_await SystemdServiceRemoval::remove(config.systemctlTimeout);
+}
+
+QString Uninstaller::ownerFilesFolder() {
+    return QFileInfo(UserDefaults::standardPath()).path();
+}
+
+std::optional<QString> Uninstaller::removeOwnerFiles() {
+    const QDir folder(ownerFilesFolder());
+    const QStringList ours = {QFileInfo(UserDefaults::standardPath()).fileName() + u'*',
+                              QFileInfo(EarningsHistory::standardPath()).fileName() + u'*'};
+    // Files and links only: a folder of the same name is no file of ours.
+    for (const QFileInfo& entry :
+         folder.entryInfoList(ours, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!QFile::remove(entry.filePath())) {
+            SystemLog::error("tarnix: couldn't remove %@", entry.filePath());
+            return entry.filePath();
+        }
+    }
+    QDir().rmdir(folder.path());
+    return std::nullopt;
 }
 
 void Uninstaller::killRunning() {

@@ -42,6 +42,13 @@ public:
     static QCoro::Task<std::optional<QString>> run(QByteArray script,
                                                    UninstallerConfig config = {});
 
+    // Where the settings and the earnings history live; the uninstall script leaves them.
+    static QString ownerFilesFolder();
+    // Removes the settings and the earnings history (with their locks and set-aside copies),
+    // and their folder when nothing else is left in it. Which file could not be removed, if
+    // any.
+    static std::optional<QString> removeOwnerFiles();
+
     // Moves the running installation to the trash when it is the installed application.
     static void trashSelf();
     // Kills the script in flight, with whatever it started; for quit, where nothing can be

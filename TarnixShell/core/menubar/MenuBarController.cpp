@@ -13,6 +13,7 @@
 #include "core/menubar/StatusPresenter.h"
 #include "core/supervision/AgentControl.h"
 #include "core/supervision/AgentLogTail.h"
+#include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "platform/UrlOpener.h"
 
@@ -110,6 +111,13 @@ const char* const uninstallPackaged =
                       "undone.");
 const char* const removeMyFiles =
     QT_TRANSLATE_NOOP("MenuBarController", "Deregister and remove my files");
+const char* const removeMyFilesAndSettings =
+    QT_TRANSLATE_NOOP("MenuBarController", "Deregister and remove my files, settings and history");
+const char* const uninstallWithSettings =
+    QT_TRANSLATE_NOOP("MenuBarController", "Uninstall and remove settings and history");
+const char* const settingsStay = QT_TRANSLATE_NOOP("MenuBarController", "Some settings stay");
+const char* const settingsStayInformative = QT_TRANSLATE_NOOP(
+    "MenuBarController", "Tarnix is uninstalled, but this file couldn’t be removed:\n\n%1");
 const char* const updatesByPackageManager =
     QT_TRANSLATE_NOOP("MenuBarController", "Updates come through the package manager");
 const char* const updatesByPackageManagerInformative = QT_TRANSLATE_NOOP(
@@ -127,6 +135,11 @@ QString translated(const char* text) {
 }
 
 const QString fileScheme = QStringLiteral("file://");
+// A path under the home as the owner types it.
+QString homeRelative(const QString& path) {
+    const QString home = Paths::home() + u'/';
+    return path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
+}
 
 } // namespace
 
@@ -799,14 +812,20 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
     alert.message = translated(Texts::uninstallMessage);
     const bool byPackage = packaged();
     alert.informative =
-        byPackage ? translated(Texts::uninstallPackaged).arg(Installation::packageRemoveCommand)
-                  : PlatformWording::current().uninstallInformative;
+        (byPackage ? translated(Texts::uninstallPackaged).arg(Installation::packageRemoveCommand)
+                   : PlatformWording::current().uninstallInformative) +
+        QStringLiteral("\n\n") +
+        PlatformWording::current().uninstallKeeps.arg(
+            homeRelative(Uninstaller::ownerFilesFolder()));
     alert.buttons = {byPackage ? translated(Texts::removeMyFiles) : translated(Texts::uninstall),
+                     byPackage ? translated(Texts::removeMyFilesAndSettings)
+                               : translated(Texts::uninstallWithSettings),
                      translated(Texts::cancel)};
     // Return must never remove everything.
-    alert.defaultButton = 1;
+    alert.defaultButton = 2;
     const int choice = co_await m_presenter.alert(alert);
-    if (!self || choice != 0) co_return;
+    if (!self || (choice != 0 && choice != 1)) co_return;
+    const bool removeOwnerFiles = choice == 1;
     // Fetched before anything stops: a console that cannot be reached changes nothing.
     const UninstallScript script = co_await m_services.fetchUninstall(m_settings.consoleBaseUrl());
     if (!self) co_return;
@@ -826,6 +845,16 @@ QCoro::Task<> MenuBarController::confirmUninstall() {
         m_state.setServing(m_agent.isServing());
         co_await presentUninstallFailure(*failure);
         co_return;
+    }
+    if (removeOwnerFiles) {
+        if (const auto kept = Uninstaller::removeOwnerFiles()) {
+            Alert left;
+            left.style = Alert::Style::warning;
+            left.message = translated(Texts::settingsStay);
+            left.informative = translated(Texts::settingsStayInformative).arg(*kept);
+            co_await m_presenter.alert(left);
+            if (!self) co_return;
+        }
     }
     // The package's files are the package manager's to remove.
     if (!byPackage) m_services.trashSelf();
