@@ -104,13 +104,20 @@ void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
 QCoro::Task<> AppDelegate::startTask() {
     QPointer self(this);
     m_state->setSession(SessionStore::load());
+    offerWelcome();
+    // With the service installed its manager already runs the agent.
+    if (m_state->session() && !m_supervisor->launchAgentInstalled()) co_await m_supervisor->start();
+    if (!self) co_return;
+}
+
+// In service mode the agent holds the model list: the wizard waits for its answer, the start
+// does not.
+QCoro::Task<> AppDelegate::offerWelcome() {
+    QPointer self(this);
     const bool configured = co_await ModelManager::anyConfigured(m_supervisor);
     if (!self) co_return;
     m_modelsConfigured = configured;
     if (m_menu) m_menu->showWelcomeIfNeeded();
-    // With the service installed its manager already runs the agent.
-    if (m_state->session() && !m_supervisor->launchAgentInstalled()) co_await m_supervisor->start();
-    if (!self) co_return;
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -49,6 +49,8 @@ public:
     static void registerLoginItem();
 
 private:
+    QCoro::Task<> offerWelcome();
+
     AppState* m_state;
     AgentSupervisor* m_supervisor;
     std::unique_ptr<UpdateSource> m_updater;

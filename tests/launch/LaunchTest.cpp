@@ -5,6 +5,7 @@
 #include "FakeUpdater.h"
 #include "platform/ActivationPolicy.h"
 #include "platform/LoginItem.h"
+#include "platform/Paths.h"
 #include "platform/SystemLog.h"
 #include "ProcessGone.h"
 #include "QtPrinters.h"
@@ -70,6 +71,33 @@ TEST(Launch, QuitKillsRunningAgentCommands) {
         EXPECT_TRUE(processGone(pid(file)));
     }
     EXPECT_TRUE(waitUntil([] { return !AgentCommand::running("agent active"); }));
+}
+
+// With the user service the agent holds the model list, and the stored one stays empty: the
+// wizard opens only when the agent lists nothing.
+TEST(Launch, InServiceModeTheWizardAsksTheAgentForTheModels) {
+    for (const QByteArray listed :
+         {QByteArray("mlx-community/Qwen2.5-0.5B-Instruct-4bit\n"), QByteArray()}) {
+        SCOPED_TRACE(listed.isEmpty() ? "the agent lists none" : "the agent lists one");
+        Launch l;
+        l.home.write(".config/systemd/user/dev.tarnix.provider.service", "[Service]\n");
+        l.home.write(".tarnix/session.json", R"({"did":"did:plc:abc","handle":"a.example"})");
+        l.home.script(".tarnix/python/bin/python", "exit 0\n");
+        l.home.write("list.out", listed);
+        qputenv("TARNIX_PROVIDER_BIN",
+                QFile::encodeName(l.home.script(
+                    "bin/tarnix", "echo \"$*\" >> \"$HOME/calls\"\n"
+                                  "[ \"$3\" = list ] && cat \"$HOME/list.out\"\nexit 0\n")));
+        ToolPaths tools;
+        tools.systemctl = l.home.script("tools/systemctl", "exit 0\n");
+        Paths::setTools(tools);
+        l.delegate.applicationDidFinishLaunching(l.presenter, l.activation);
+        ASSERT_TRUE(waitUntil([&] { return l.home.read("calls").contains("agent models list"); }));
+        waitUntil([] { return false; }, 200ms);
+        EXPECT_EQ(l.presenter.windows.contains(AppWindow::welcome), listed.isEmpty());
+        l.delegate.applicationWillTerminate();
+        Paths::setTools({});
+    }
 }
 
 TEST(Launch, WelcomeIsSkippedOnceSeen) {
