@@ -849,10 +849,20 @@ TEST(MenuBarController, RestartServingStopsThenStarts) {
     f.signIn();
     f.age(provision, 5, R"({"phase":"failed"})");
     f.agent.serving = true;
-    f.controller();
+    f.agent.switchTime = std::chrono::milliseconds(100);
+    auto& controller = f.controller();
     ASSERT_TRUE(f.presenter.choose("Restart serving"));
-    ASSERT_TRUE(waitUntil([&] { return f.agent.starts == 1; }));
+    // Under way, neither it nor the switch is offered again; a second press adds nothing.
+    const QStringList during = f.presenter.lastMenu();
+    EXPECT_FALSE(during.contains("[Restart serving]")) << during.join(u'|').toStdString();
+    EXPECT_FALSE(during.contains("[Start serving]"));
+    EXPECT_FALSE(during.contains("[Pause serving]"));
+    EXPECT_TRUE(during.contains("Applying…"));
+    controller.perform(MenuModel::Action::restartServing);
     EXPECT_EQ(f.agent.stops, 1);
+    ASSERT_TRUE(waitUntil([&] { return f.presenter.lastMenu().contains("[Restart serving]"); }));
+    EXPECT_EQ(f.agent.stops, 1);
+    EXPECT_EQ(f.agent.starts, 1);
     EXPECT_TRUE(f.state.serving());
 }
 

@@ -396,14 +396,14 @@ void MenuBarController::buildSignedInMenu(MenuModel& menu) const {
 
     switch (m_machine.kind) {
     case Kind::provisionFailed:
-        menu.item(translated(Texts::restartServing), Action::restartServing);
+        switchItem(menu, translated(Texts::restartServing), Action::restartServing);
         menu.info(translated(Texts::reasonPointer));
         menu.separator();
         break;
     case Kind::badStanding:
         menu.info(translated(Texts::notReceivingJobs));
         if (const auto detail = friendlyBadStandingDetail(in.badStandingReason)) menu.info(*detail);
-        menu.item(translated(Texts::restartServing), Action::restartServing);
+        switchItem(menu, translated(Texts::restartServing), Action::restartServing);
         menu.separator();
         break;
     case Kind::crashLoop:
@@ -598,7 +598,7 @@ QCoro::Task<> MenuBarController::requestServing(bool serve) {
 }
 
 bool MenuBarController::switching() const {
-    return m_switchRequests != m_switchDone || m_switchGate.busy();
+    return m_switchRequests != m_switchDone || m_switchGate.busy() || m_restarting;
 }
 
 bool MenuBarController::alreadySwitched(bool serve) const {
@@ -606,7 +606,7 @@ bool MenuBarController::alreadySwitched(bool serve) const {
     return m_pausedByOwner && isRemotelyPaused() && !m_agent.isServing();
 }
 
-// While a pause or resume is carried out the switch is not offered again: the row says so.
+// While a pause, resume or restart is carried out none is offered again: the row says so.
 void MenuBarController::switchItem(MenuModel& menu, const QString& text, Action action) const {
     if (switching())
         menu.info(translated(Texts::applying));
@@ -682,13 +682,19 @@ QCoro::Task<> MenuBarController::holdServing(ServingHold hold) {
     m_state.setServing(m_agent.isServing());
 }
 
+// A restart under way is the one asked for: pressing again adds nothing.
 QCoro::Task<> MenuBarController::restartServing() {
+    if (m_restarting) co_return;
     QPointer self(this);
+    m_restarting = true;
+    rebuildMenu();
     co_await m_agent.stop();
     if (!self) co_return;
     co_await m_agent.start();
     if (!self) co_return;
+    m_restarting = false;
     m_state.setServing(m_agent.isServing());
+    rebuildMenu();
 }
 
 QCoro::Task<> MenuBarController::presentServeSwitchError(QString message, FailureReason reason) {

@@ -136,7 +136,7 @@ private:
     QCoro::Task<> presentSettingsSetAside();
     QCoro::Task<std::optional<FailureReason>> switchServing(bool resume);
     QCoro::Task<> requestServing(bool serve);
-    // A pause or resume is asked for or under way.
+    // A pause, resume or restart is asked for or under way.
     bool switching() const;
     // The owner's pause, or serving, already stands.
     bool alreadySwitched(bool serve) const;
@@ -178,6 +178,7 @@ private:
     // The session as last seen, to tell an arrival from a re-assignment of the same one.
     std::optional<PersistedSession> m_knownSession;
     bool m_sendingBugReport = false;
+    bool m_restarting = false;
     // The owner's serve switch: the requests counted, the one being carried out, the last one
     // carried out and what the latest asked for.
     SerialGate m_switchGate;
