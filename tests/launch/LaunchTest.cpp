@@ -76,7 +76,7 @@ TEST(Launch, QuitKillsRunningAgentCommands) {
 // With the user service the agent holds the model list, and the stored one stays empty: the
 // wizard opens only when the agent lists nothing.
 TEST(Launch, InServiceModeTheWizardAsksTheAgentForTheModels) {
-    for (const QByteArray listed :
+    for (const QByteArray& listed :
          {QByteArray("mlx-community/Qwen2.5-0.5B-Instruct-4bit\n"), QByteArray()}) {
         SCOPED_TRACE(listed.isEmpty() ? "the agent lists none" : "the agent lists one");
         Launch l;
