@@ -104,6 +104,7 @@ TEST_F(SimulatorSignInTest, DenialShowsThePairingError) {
     EXPECT_FALSE(state.session().has_value());
     EXPECT_EQ(view->pairError(),
               WelcomeView::Texts::pairError().arg("The console refused: pairing was denied"));
-    EXPECT_EQ(state.lastError(), WelcomeView::Texts::signInLastError());
+    EXPECT_EQ(state.lastError(),
+              "Sign-in didn\u2019t finish (the console refused) \u2014 open Tarnix to retry.");
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral(".tarnix/session.json"))));
 }

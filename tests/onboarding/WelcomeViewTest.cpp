@@ -457,7 +457,8 @@ TEST_F(WelcomeViewTest, FailedPairingShowsItsTextsAndKeepsThePromptUntilTheEnd) 
               QStringLiteral("Couldn't finish pairing. The agent failed (exit 1). Click "
                              "\u201cSign in with ATProto\u201d to try again."));
     EXPECT_EQ(state.lastError(),
-              QStringLiteral("Sign-in didn\u2019t finish \u2014 open Tarnix to retry."));
+              QStringLiteral("Sign-in didn\u2019t finish (agent error) \u2014 open Tarnix to "
+                             "retry."));
     EXPECT_FALSE(view->pairPrompt());
     EXPECT_EQ(view->signInButtonTitle(), QStringLiteral("Sign in with ATProto"));
     EXPECT_TRUE(log.contains(
@@ -470,17 +471,19 @@ TEST_F(WelcomeViewTest, AFailedSignInSaysWhy) {
         const char* name;
         QByteArray agent;
         const char* reason;
+        const char* label;
     } cases[] = {
         {"offline",
          "echo 'could not start pairing: cannot reach the console: Connection refused' >&2\n"
          "exit 1\n",
-         "The console can't be reached \u2014 check this computer's connection, then try again."},
+         "The console can't be reached \u2014 check this computer's connection, then try again.",
+         "offline"},
         {"denied",
          "echo 'Open <http://console.test:8/devices/new?code=AB-1>'\n"
          "echo 'pairing was denied' >&2\nexit 1\n",
-         "The console refused: pairing was denied"},
+         "The console refused: pairing was denied", "the console refused"},
         {"no session", "exit 0\n",
-         "The agent reported an error: it finished without saving the session"},
+         "The agent reported an error: it finished without saving the session", "agent error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,6 +495,9 @@ TEST_F(WelcomeViewTest, AFailedSignInSaysWhy) {
         EXPECT_EQ(view->pairError().value_or(QString()).toStdString(),
                   "Couldn't finish pairing. " + std::string(c.reason) +
                       " Click \u201cSign in with ATProto\u201d to try again.");
+        EXPECT_EQ(state.lastError().value_or(QString()).toStdString(),
+                  "Sign-in didn\u2019t finish (" + std::string(c.label) +
+                      ") \u2014 open Tarnix to retry.");
     }
 }
 

@@ -74,3 +74,15 @@ QString FailureReason::sentence() const {
     return QCoreApplication::translate("FailureReason", "The agent reported an error: %1")
         .arg(detail);
 }
+
+QString FailureReason::label() const {
+    switch (kind) {
+    case Kind::offline:
+        return QCoreApplication::translate("FailureReason", "offline");
+    case Kind::consoleRefused:
+        return QCoreApplication::translate("FailureReason", "the console refused");
+    case Kind::agentError:
+        break;
+    }
+    return QCoreApplication::translate("FailureReason", "agent error");
+}

@@ -14,6 +14,8 @@ struct FailureReason {
     static FailureReason fromAgentOutput(int status, const QString& output);
     // One whole sentence for the owner, with the detail where it says more.
     QString sentence() const;
+    // A few words for where a line has little room: "offline", "the console refused".
+    QString label() const;
 
     friend bool operator==(const FailureReason&, const FailureReason&) = default;
 };

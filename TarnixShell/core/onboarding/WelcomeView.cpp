@@ -292,9 +292,10 @@ QCoro::Task<> WelcomeView::signInTask() {
         co_await PairFlow::signIn(std::move(onPrompt), std::move(browser));
     if (!self) co_return;
     if (const auto* error = std::get_if<PairError>(&result)) {
-        setPairError(Texts::pairError().arg(error->reason().sentence()));
+        const FailureReason reason = error->reason();
+        setPairError(Texts::pairError().arg(reason.sentence()));
         SystemLog::error("tarnix: pairing failed: %@", error->description());
-        m_state.setLastError(Texts::signInLastError());
+        m_state.setLastError(Texts::signInLastError().arg(reason.label()));
     } else {
         m_state.setSession(SessionStore::load());
         co_await m_state.refreshStatus();

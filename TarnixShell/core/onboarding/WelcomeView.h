@@ -74,9 +74,10 @@ public:
                                                "Couldn't finish pairing. %1 Click \u201cSign in "
                                                "with ATProto\u201d to try again.");
         }
+        // %1: why, in a few words.
         static QString signInLastError() {
             return QCoreApplication::translate(
-                "WelcomeView", "Sign-in didn\u2019t finish \u2014 open Tarnix to retry.");
+                "WelcomeView", "Sign-in didn\u2019t finish (%1) \u2014 open Tarnix to retry.");
         }
         static QString manageModels() {
             return QCoreApplication::translate("WelcomeView", "Manage all models\u2026");
