@@ -31,7 +31,9 @@ TEST_F(AppLifecycleTest, TheStartTaskLaunchesTheAgentOnlyWhenSignedInWithoutTheS
         tools.systemctl =
             caseHome.script("tools/systemctl", "echo \"$*\" >> \"$HOME/systemctl.log\"\n");
         Paths::setTools(tools);
-        caseHome.script("agent/tarnix", "echo $$ >> \"$HOME/launches\"\nexec sleep 60\n");
+        // Only a serving agent counts: with the service the start asks the agent its models.
+        caseHome.script("agent/tarnix",
+                        "[ \"$2\" = serve ] && echo $$ >> \"$HOME/launches\"\nexec sleep 60\n");
         qputenv("TARNIX_PROVIDER_BIN", QFile::encodeName(caseHome.file("agent/tarnix")));
         if (c.signedIn)
             caseHome.write(".tarnix/session.json", R"({"did":"did:plc:abc","handle":"a.example"})");

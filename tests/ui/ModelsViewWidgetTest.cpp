@@ -263,7 +263,7 @@ TEST(ModelsViewWidget, WhileAChangeIsAppliedTheModelControlsWaitAndSayApplying) 
     QStringList busyTexts;
     for (const QLabel* label : busyRow->findChildren<QLabel*>())
         busyTexts << label->text();
-    EXPECT_EQ(busyTexts, QStringList{ModelsView::busyText});
+    EXPECT_EQ(busyTexts, QStringList{ModelsView::busyText()});
     QStringList stillEnabled;
     const auto check = [&](QWidget* control) {
         if (control->isEnabled() && control->isVisible())
