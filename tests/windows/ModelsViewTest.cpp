@@ -133,6 +133,15 @@ TEST_F(ModelsViewTest, ShownAgainBeforeTheSaveKeepsTheHoursJustPicked) {
     EXPECT_EQ(view->window(qwen), (ModelManager::Window{22, 17}));
 }
 
+TEST_F(ModelsViewTest, HoursPickedJustBeforeTheTabGoesAreSaved) {
+    auto view = makeView(10s);
+    view->setCustomHours(qwen, true);
+    view->setHour(qwen, false, 23);
+    view.reset();
+    EXPECT_EQ(ModelManager::loadSchedules().at(qwen), (ModelManager::Window{9, 23}));
+    EXPECT_EQ(applies, 0) << "nothing is left running to apply them";
+}
+
 TEST_F(ModelsViewTest, NoModelsMeansNoScheduleWarning) {
     auto view = makeView();
     EXPECT_EQ(view->scheduleWarning(), std::nullopt);

@@ -24,6 +24,10 @@ ModelsView::ModelsView(ModelManager& manager, ApplySchedules applySchedules, Ven
     });
 }
 
+ModelsView::~ModelsView() {
+    if (m_scheduleTimer.isActive()) ModelManager::saveSchedules(m_pendingSchedules);
+}
+
 void ModelsView::recheckRuntime() {
     const bool installed = VenvBootstrapper::runtimeInstalled();
     if (installed == m_venvInstalled) return;

@@ -84,6 +84,9 @@ public:
     ModelsView(ModelManager& manager, ApplySchedules applySchedules,
                VenvBootstrapper* venv = nullptr, ModelsViewPolicy policy = {},
                QObject* parent = nullptr);
+    // Hours picked within the quiet period are saved, not lost: the agent reads them at its
+    // next start.
+    ~ModelsView() override;
 
     ModelManager& manager() const { return m_manager; }
     VenvBootstrapper& venv() const { return *m_venv; }
