@@ -613,6 +613,7 @@ void WelcomeWindowController::render() {
 
     m_chips->setItems(m_view->models());
     m_chips->setVisible(!m_view->models().isEmpty());
+    m_chips->setEnabled(m_view->modelRemoveEnabled());
     m_modelMenuButton->setText(FormStyle::buttonTitle(m_view->modelMenuTitle()));
     m_modelMenuButton->setEnabled(m_view->modelMenuEnabled());
     m_manageModels->setEnabled(signedIn);

@@ -257,6 +257,21 @@ TEST_F(WelcomeViewTest, ChoosingAndRemovingModelsToggleThenRefresh) {
     view->removeModel(llama);
     ASSERT_TRUE(waitUntil([&] { return fake.refreshes == 2; }));
     EXPECT_TRUE(view->models().isEmpty());
+
+    // While a change is applied neither choosing nor removing starts another.
+    view->chooseModel(qwen);
+    ASSERT_TRUE(waitUntil([&] { return fake.refreshes == 3; }));
+    fake.busy = true;
+    EXPECT_FALSE(view->modelMenuEnabled());
+    EXPECT_FALSE(view->modelRemoveEnabled());
+    view->removeModel(qwen);
+    view->chooseModel(llama);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->models(), QStringList{qwen});
+    EXPECT_EQ(fake.refreshes, 3);
+    fake.busy = false;
+    EXPECT_TRUE(view->modelRemoveEnabled());
+
     EXPECT_EQ(WelcomeView::shortLabel(llama), QStringLiteral("Llama 3.3 70B"));
     EXPECT_EQ(WelcomeView::shortLabel(QStringLiteral("someone/custom-model")),
               QStringLiteral("someone/custom-model"));

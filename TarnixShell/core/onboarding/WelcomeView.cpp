@@ -334,12 +334,17 @@ QCoro::Task<> WelcomeView::startServingTask() {
     setStartingServe(false);
 }
 
+bool WelcomeView::modelRemoveEnabled() const {
+    return !m_sources.modelsBusy();
+}
+
+// A change while another is applied would race it: the controls are off, and so are these.
 void WelcomeView::chooseModel(const QString& nsid) {
-    launch(toggleTask(nsid));
+    if (modelMenuEnabled()) launch(toggleTask(nsid));
 }
 
 void WelcomeView::removeModel(const QString& nsid) {
-    launch(toggleTask(nsid));
+    if (modelRemoveEnabled()) launch(toggleTask(nsid));
 }
 
 QCoro::Task<> WelcomeView::toggleTask(QString nsid) {

@@ -213,6 +213,8 @@ public:
     bool signInSpinner() const { return m_signingIn && !m_pairPrompt; }
     QString modelMenuTitle() const;
     bool modelMenuEnabled() const;
+    // The chosen models' remove buttons: not while a model change is applied.
+    bool modelRemoveEnabled() const;
     QList<MenuEntry> modelMenu() const;
     std::optional<QString> modelsError() const;
     RuntimeArea runtimeArea() const;
