@@ -204,6 +204,41 @@ Last message: %1</source>
     </message>
 </context>
 <context>
+    <name>FailureReason</name>
+    <message>
+        <source>The console can&apos;t be reached — check this computer&apos;s connection, then try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The console refused.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The console refused: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The agent failed (exit %1).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The agent reported an error: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>offline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the console refused</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>agent error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FlowChips</name>
     <message>
         <source>Remove %1</source>
@@ -537,10 +572,6 @@ Last message: %1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>The change didn’t go through — check your connection and try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Couldn&apos;t create a bug report</source>
         <translation type="unfinished"></translation>
     </message>
@@ -619,6 +650,28 @@ Your identity-level records (past receipts, API keys, console account) are not t
 Tarnix stays installed and this machine may still be registered. Try again once the console can be reached; the log has the details.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Applying…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deregister and remove my files, settings and history</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Uninstall and remove settings and history</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Some settings stay</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tarnix is uninstalled, but this file couldn’t be removed:
+
+%1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MenuModel</name>
@@ -674,6 +727,10 @@ Tarnix stays installed and this machine may still be registered. Try again once 
     </message>
     <message>
         <source>Tarnix binary not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Added %1. The agent isn&apos;t running now; the model loads when serving starts.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -796,6 +853,21 @@ Tarnix stays installed and this machine may still be registered. Try again once 
     </message>
 </context>
 <context>
+    <name>PairError</name>
+    <message>
+        <source>the agent program is not installed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it finished without saving the session</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it could not be started (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlatformWording</name>
     <message>
         <source>Sign in to turn this computer into a provider.</source>
@@ -867,6 +939,10 @@ Your identity-level records (past receipts, API keys, console account) are not t
         <source>🎉 You&apos;re all set — this computer is a live Tarnix provider.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>These stay unless you remove them too: your settings and earnings history in %1. The log stays in the journal (journalctl --user -t tarnix-shell) until the journal rotates it out; it holds no credential.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreferencesView</name>
@@ -891,6 +967,10 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>Animate the tray icon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Applying…</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1491,14 +1571,6 @@ Your identity-level records (past receipts, API keys, console account) are not t
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Couldn&apos;t finish pairing. Click “Sign in with ATProto” to try again.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Sign-in didn’t finish — open Tarnix to retry.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Manage all models…</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1556,6 +1628,14 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>Paused by you — resume serving from the Tarnix menu.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t finish pairing. %1 Click “Sign in with ATProto” to try again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in didn’t finish (%1) — open Tarnix to retry.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
