@@ -5,52 +5,59 @@
     <name>AboutTab</name>
     <message>
         <source>Software</source>
-        <translation type="unfinished"></translation>
+        <translation>Software</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Version</translation>
     </message>
     <message>
         <source>Something wrong?</source>
-        <translation type="unfinished"></translation>
+        <translation>Stimmt etwas nicht?</translation>
     </message>
     <message>
         <source>Send bug report…</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlerbericht senden…</translation>
     </message>
     <message>
         <source>Sends crash + health telemetry only — no prompts, no API key, no signing key.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sendet nur Absturz- und Zustandsdaten — keine Prompts, keinen API-Schlüssel, keinen Signaturschlüssel.</translation>
     </message>
     <message>
         <source>Uninstall Tarnix…</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix deinstallieren…</translation>
+    </message>
+</context>
+<context>
+    <name>AgentCommand</name>
+    <message>
+        <source>the application quit</source>
+        <translation>die Anwendung wurde beendet</translation>
     </message>
 </context>
 <context>
     <name>AgentLogView</name>
     <message>
         <source>%1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 von %2</translation>
     </message>
     <message>
         <source>Agent log</source>
-        <translation type="unfinished"></translation>
+        <translation>Agent-Protokoll</translation>
     </message>
     <message>
         <source>The agent has written nothing to its log yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Agent hat noch nichts in sein Protokoll geschrieben.</translation>
     </message>
     <message>
         <source>No line matches “%1”.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Zeile passt zu „%1“.</translation>
     </message>
     <message numerus="yes">
         <source>%n line(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Zeile</numerusform>
+            <numerusform>%n Zeilen</numerusform>
         </translation>
     </message>
 </context>
@@ -58,133 +65,208 @@
     <name>AgentLogWindow</name>
     <message>
         <source>Search</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Refresh</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisieren</translation>
     </message>
 </context>
 <context>
     <name>Alert</name>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>AppState</name>
     <message numerus="yes">
         <source>%1 credit(s)</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%1 Credit</numerusform>
+            <numerusform>%1 Credits</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>AppendFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>%1, and the part written stays: %2</source>
+        <translation>%1, und der geschriebene Teil bleibt bestehen: %2</translation>
+    </message>
+</context>
+<context>
+    <name>AtomicFile</name>
+    <message>
+        <source>its folder is writable by anyone and not sticky</source>
+        <translation>ihr Ordner ist für alle beschreibbar und nicht „sticky“</translation>
+    </message>
+    <message>
+        <source>it belongs to user %1 and its folder is sticky and not ours</source>
+        <translation>sie gehört Benutzer %1, und ihr Ordner ist „sticky“ und gehört nicht uns</translation>
+    </message>
+    <message>
+        <source>cannot create a file beside it</source>
+        <translation>daneben kann keine Datei angelegt werden</translation>
+    </message>
+    <message>
+        <source>cannot keep its permissions</source>
+        <translation>ihre Zugriffsrechte können nicht erhalten werden</translation>
+    </message>
+    <message>
+        <source>cannot be written whole</source>
+        <translation>sie kann nicht vollständig geschrieben werden</translation>
+    </message>
+    <message>
+        <source>cannot reach the disk</source>
+        <translation>sie kann nicht auf den Datenträger geschrieben werden</translation>
+    </message>
+    <message>
+        <source>cannot be closed</source>
+        <translation>sie kann nicht geschlossen werden</translation>
+    </message>
+    <message>
+        <source>cannot take its name</source>
+        <translation>sie kann ihren Namen nicht übernehmen</translation>
+    </message>
+    <message>
+        <source>it is a link that names no file</source>
+        <translation>sie ist eine Verknüpfung, die auf keine Datei zeigt</translation>
+    </message>
+    <message>
+        <source>it names a folder</source>
+        <translation>sie bezeichnet einen Ordner</translation>
+    </message>
+    <message>
+        <source>its folder cannot be opened</source>
+        <translation>ihr Ordner kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>its folder cannot be read</source>
+        <translation>ihr Ordner kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>sie kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>it is a link</source>
+        <translation>sie ist eine Verknüpfung</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
     </message>
 </context>
 <context>
     <name>BugReport</name>
     <message>
         <source>The Tarnix agent binary wasn&apos;t found. Try reinstalling.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Programm des Tarnix-Agenten wurde nicht gefunden. Installieren Sie Tarnix neu.</translation>
     </message>
     <message>
         <source>The Tarnix agent couldn&apos;t be started (%1). Try reinstalling.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Tarnix-Agent konnte nicht gestartet werden (%1). Installieren Sie Tarnix neu.</translation>
     </message>
     <message>
         <source>A diagnostic is already running. Try again when it has finished.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es läuft bereits eine Diagnose. Versuchen Sie es erneut, wenn sie abgeschlossen ist.</translation>
     </message>
     <message>
         <source>The agent&apos;s diagnostic gave no answer within %1 s and was stopped.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Diagnose des Agenten hat innerhalb von %1 s nicht geantwortet und wurde beendet.</translation>
     </message>
     <message>
         <source>The agent&apos;s diagnostic failed with exit status %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Diagnose des Agenten ist mit Exit-Status %1 fehlgeschlagen.</translation>
     </message>
     <message>
         <source>The agent&apos;s diagnostic stopped abnormally (crashed or was killed).</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Diagnose des Agenten wurde unerwartet beendet (abgestürzt oder abgebrochen).</translation>
     </message>
     <message>
         <source>The agent&apos;s diagnostic finished without naming a bundle.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Diagnose des Agenten wurde beendet, ohne ein Diagnosepaket zu nennen.</translation>
     </message>
     <message>
         <source>The agent&apos;s diagnostic printed something that is not a file path.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Diagnose des Agenten hat etwas ausgegeben, das kein Dateipfad ist.</translation>
     </message>
 </context>
 <context>
     <name>DesktopNotices</name>
     <message>
         <source>The Tarnix agent keeps crashing</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Tarnix-Agent stürzt immer wieder ab</translation>
     </message>
     <message numerus="yes">
         <source>It stopped %n times in a row; Tarnix keeps restarting it.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Er ist %n-mal hintereinander ausgefallen; Tarnix startet ihn weiter neu.</numerusform>
+            <numerusform>Er ist %n-mal hintereinander ausgefallen; Tarnix startet ihn weiter neu.</numerusform>
         </translation>
     </message>
     <message>
         <source>
 Last message: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>
+Letzte Meldung: %1</translation>
     </message>
     <message>
         <source>Not receiving jobs</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Aufträge mehr</translation>
     </message>
     <message>
         <source>The network stopped sending jobs to this computer. Open Tarnix → Status for the reason.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Netzwerk sendet diesem Computer keine Aufträge mehr. Den Grund finden Sie unter Tarnix → Status.</translation>
     </message>
     <message>
         <source>Tarnix %1 is available</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix %1 ist verfügbar</translation>
     </message>
     <message>
         <source>Choose “Update to %1…” in the Tarnix menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie „Auf %1 aktualisieren…“ im Tarnix-Menü.</translation>
     </message>
     <message>
         <source>Tarnix %1 is required</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix %1 ist erforderlich</translation>
     </message>
     <message>
         <source>Tarnix is installing it now.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix installiert die Version jetzt.</translation>
     </message>
     <message>
         <source>Tarnix couldn’t update</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix konnte nicht aktualisiert werden</translation>
     </message>
     <message>
         <source>Couldn’t uninstall Tarnix</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix konnte nicht deinstalliert werden</translation>
     </message>
     <message>
         <source>Signed in to Tarnix</source>
-        <translation type="unfinished"></translation>
+        <translation>Bei Tarnix angemeldet</translation>
     </message>
     <message>
         <source>This computer is linked to your account.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieser Computer ist mit Ihrem Konto verknüpft.</translation>
     </message>
 </context>
 <context>
     <name>DesktopNotifier</name>
     <message>
         <source>Open</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen</translation>
     </message>
 </context>
 <context>
@@ -192,237 +274,252 @@ Last message: %1</source>
     <message>
         <source>MMM d</source>
         <comment>the date format of the day ticks, as QDate::toString reads it</comment>
-        <translation type="unfinished"></translation>
+        <translation>d. MMM</translation>
     </message>
     <message>
         <source>Earnings (24h), last 30 days</source>
-        <translation type="unfinished"></translation>
+        <translation>Einnahmen (24 h), letzte 30 Tage</translation>
     </message>
     <message>
         <source>No earnings recorded yet — the history fills in while Tarnix runs.</source>
-        <translation type="unfinished"></translation>
+        <translation>Noch keine Einnahmen erfasst — der Verlauf füllt sich, während Tarnix läuft.</translation>
     </message>
 </context>
 <context>
     <name>FailureReason</name>
     <message>
         <source>The console can&apos;t be reached — check this computer&apos;s connection, then try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Konsole ist nicht erreichbar — prüfen Sie die Verbindung dieses Computers und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>The console refused.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Konsole hat abgelehnt.</translation>
     </message>
     <message>
         <source>The console refused: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Konsole hat abgelehnt: %1</translation>
     </message>
     <message>
         <source>The agent failed (exit %1).</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Agent ist fehlgeschlagen (Exit-Status %1).</translation>
     </message>
     <message>
         <source>The agent reported an error: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Agent hat einen Fehler gemeldet: %1</translation>
     </message>
     <message>
         <source>offline</source>
-        <translation type="unfinished"></translation>
+        <translation>offline</translation>
     </message>
     <message>
         <source>the console refused</source>
-        <translation type="unfinished"></translation>
+        <translation>die Konsole hat abgelehnt</translation>
     </message>
     <message>
         <source>agent error</source>
-        <translation type="unfinished"></translation>
+        <translation>Agent-Fehler</translation>
     </message>
 </context>
 <context>
     <name>FlowChips</name>
     <message>
         <source>Remove %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entfernen</translation>
     </message>
 </context>
 <context>
     <name>HttpClient</name>
     <message>
         <source>redirect to %1 refused</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiterleitung zu %1 abgelehnt</translation>
     </message>
     <message>
         <source>no complete answer within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>keine vollständige Antwort innerhalb von %1 s</translation>
     </message>
     <message>
         <source>the answer broke off before its end (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort brach vor ihrem Ende ab (%1)</translation>
     </message>
     <message>
         <source>slower than %1 bytes a second over %2 s</source>
-        <translation type="unfinished"></translation>
+        <translation>langsamer als %1 Bytes pro Sekunde über %2 s</translation>
     </message>
     <message>
         <source>the answer ended after %1 of its %2 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort endete nach %1 von %2 Bytes</translation>
     </message>
     <message>
         <source>the answer gave no length, so a cut-off body could not be told from a whole one</source>
-        <translation type="unfinished"></translation>
+        <translation>die Antwort nannte keine Länge, daher ließ sich ein abgeschnittener Inhalt nicht von einem vollständigen unterscheiden</translation>
+    </message>
+</context>
+<context>
+    <name>LoginItem</name>
+    <message>
+        <source>executable path is not absolute</source>
+        <translation>der Programmpfad ist nicht absolut</translation>
+    </message>
+    <message>
+        <source>executable path holds a line break</source>
+        <translation>der Programmpfad enthält einen Zeilenumbruch</translation>
+    </message>
+    <message>
+        <source>cannot create %1</source>
+        <translation>%1 kann nicht angelegt werden</translation>
     </message>
 </context>
 <context>
     <name>MachineState</name>
     <message>
         <source>Not signed in</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht angemeldet</translation>
     </message>
     <message>
         <source>Updating</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird aktualisiert</translation>
     </message>
     <message>
         <source>Paused by you</source>
-        <translation type="unfinished"></translation>
+        <translation>Von Ihnen pausiert</translation>
     </message>
     <message>
         <source>Stopped from the console</source>
-        <translation type="unfinished"></translation>
+        <translation>Über die Konsole angehalten</translation>
     </message>
     <message>
         <source>Paused — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausiert — %1</translation>
     </message>
     <message>
         <source>The agent keeps crashing</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Agent stürzt immer wieder ab</translation>
     </message>
     <message>
         <source>Not receiving jobs</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Aufträge mehr</translation>
     </message>
     <message>
         <source>Provisioning a model</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell wird eingerichtet</translation>
     </message>
     <message>
         <source>Provisioning failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtung fehlgeschlagen</translation>
     </message>
     <message>
         <source>Idle until %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Ruht bis %1</translation>
     </message>
     <message>
         <source>Serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung</translation>
     </message>
     <message>
         <source>Not serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Bereitstellung</translation>
     </message>
     <message>
         <source>Tarnix Shell is not running</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix Shell läuft nicht</translation>
     </message>
     <message>
         <source>Updating to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung auf %1</translation>
     </message>
     <message>
         <source>Paused — %1 (resumes %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausiert — %1 (fortgesetzt %2)</translation>
     </message>
     <message>
         <source>The agent keeps crashing (%1×)</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Agent stürzt immer wieder ab (%1×)</translation>
     </message>
     <message>
         <source>Not receiving jobs — this machine stopped responding</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Aufträge — dieser Rechner antwortet nicht mehr</translation>
     </message>
     <message>
         <source>Provisioning…</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird eingerichtet…</translation>
     </message>
     <message>
         <source>Provisioning… (%1 MB downloaded)</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird eingerichtet… (%1 MB heruntergeladen)</translation>
     </message>
     <message>
         <source>Idle until %1 (scheduled)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ruht bis %1 (Zeitplan)</translation>
     </message>
     <message>
         <source>⏳ Updating Tarnix…</source>
-        <translation type="unfinished"></translation>
+        <translation>⏳ Tarnix wird aktualisiert…</translation>
     </message>
     <message>
         <source>⏸ Paused by you</source>
-        <translation type="unfinished"></translation>
+        <translation>⏸ Von Ihnen pausiert</translation>
     </message>
     <message>
         <source>⏸ Stopped from the console</source>
-        <translation type="unfinished"></translation>
+        <translation>⏸ Über die Konsole angehalten</translation>
     </message>
     <message>
         <source>⏸ Paused — %1 (resumes %2)</source>
-        <translation type="unfinished"></translation>
+        <translation>⏸ Pausiert — %1 (fortgesetzt %2)</translation>
     </message>
     <message>
         <source>⚠ Not serving — the agent keeps crashing</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Keine Bereitstellung — der Agent stürzt immer wieder ab</translation>
     </message>
     <message>
         <source>⚠ Not serving — no jobs are reaching this machine</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Keine Bereitstellung — bei diesem Rechner kommen keine Aufträge an</translation>
     </message>
     <message>
         <source>⏳ Provisioning a model… (not earning yet)</source>
-        <translation type="unfinished"></translation>
+        <translation>⏳ Modell wird eingerichtet… (noch keine Einnahmen)</translation>
     </message>
     <message>
         <source>⏳ Provisioning… downloading model (%1 MB)</source>
-        <translation type="unfinished"></translation>
+        <translation>⏳ Einrichtung… Modell wird heruntergeladen (%1 MB)</translation>
     </message>
     <message>
         <source>⚠ Provisioning failed — not serving</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Einrichtung fehlgeschlagen — keine Bereitstellung</translation>
     </message>
     <message>
         <source>✓ Set up — idle until %1 (scheduled)</source>
-        <translation type="unfinished"></translation>
+        <translation>✓ Eingerichtet — ruht bis %1 (Zeitplan)</translation>
     </message>
     <message>
         <source>✓ You&apos;re set up — serving and earning credits</source>
-        <translation type="unfinished"></translation>
+        <translation>✓ Alles eingerichtet — stellt bereit und verdient Credits</translation>
     </message>
     <message>
         <source>Next: choose “Start serving” below to begin earning</source>
-        <translation type="unfinished"></translation>
+        <translation>Als Nächstes: Wählen Sie unten „Bereitstellung starten“, um Credits zu verdienen</translation>
     </message>
     <message>
         <source>on battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Akkubetrieb</translation>
     </message>
     <message>
         <source>you&apos;re using %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 wird benutzt</translation>
     </message>
     <message>
         <source>when plugged in or charged to %1 %</source>
-        <translation type="unfinished"></translation>
+        <translation>am Stromnetz oder ab %1 % Ladung</translation>
     </message>
     <message>
         <source>when plugged in</source>
-        <translation type="unfinished"></translation>
+        <translation>am Stromnetz</translation>
     </message>
     <message numerus="yes">
         <source>after %n min without input</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>nach %n Min. ohne Eingabe</numerusform>
+            <numerusform>nach %n Min. ohne Eingabe</numerusform>
         </translation>
     </message>
 </context>
@@ -430,30 +527,30 @@ Last message: %1</source>
     <name>MainWindowController</name>
     <message>
         <source>Models</source>
-        <translation type="unfinished"></translation>
+        <translation>Modelle</translation>
     </message>
     <message>
         <source>Status</source>
-        <translation type="unfinished"></translation>
+        <translation>Status</translation>
     </message>
     <message>
         <source>Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Einstellungen</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Über</translation>
     </message>
 </context>
 <context>
     <name>MenuBarController</name>
     <message>
         <source>Welcome to Tarnix</source>
-        <translation type="unfinished"></translation>
+        <translation>Willkommen bei Tarnix</translation>
     </message>
     <message>
         <source>Sign in with ATProto…</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit ATProto anmelden…</translation>
     </message>
     <message>
         <source>Quit Tarnix</source>
@@ -461,123 +558,123 @@ Last message: %1</source>
     </message>
     <message>
         <source>Signed in as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Angemeldet als %1</translation>
     </message>
     <message>
         <source>Earnings (24h): %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Einnahmen (24 h): %1</translation>
     </message>
     <message>
         <source>Restart serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung neu starten</translation>
     </message>
     <message>
         <source>Open Tarnix… → Status for the reason</source>
-        <translation type="unfinished"></translation>
+        <translation>Grund unter „Tarnix öffnen…“ → Status</translation>
     </message>
     <message>
         <source>⚠ Not receiving jobs — this machine stopped responding</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Keine Aufträge — dieser Rechner antwortet nicht mehr</translation>
     </message>
     <message>
         <source>⚠ The agent keeps crashing (%1×)</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Der Agent stürzt immer wieder ab (%1×)</translation>
     </message>
     <message>
         <source>“%1”</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“</translation>
     </message>
     <message>
         <source>Send bug report…</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlerbericht senden…</translation>
     </message>
     <message>
         <source>○ Paused</source>
-        <translation type="unfinished"></translation>
+        <translation>○ Pausiert</translation>
     </message>
     <message>
         <source>○ Paused — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>○ Pausiert — %1</translation>
     </message>
     <message>
         <source>Resume serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung fortsetzen</translation>
     </message>
     <message>
         <source>○ Idle — serves %1–%2</source>
-        <translation type="unfinished"></translation>
+        <translation>○ Ruht — stellt von %1 bis %2 bereit</translation>
     </message>
     <message>
         <source>● Serving</source>
-        <translation type="unfinished"></translation>
+        <translation>● Stellt bereit</translation>
     </message>
     <message>
         <source>Pause serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung pausieren</translation>
     </message>
     <message>
         <source>○ Not serving</source>
-        <translation type="unfinished"></translation>
+        <translation>○ Keine Bereitstellung</translation>
     </message>
     <message>
         <source>Start serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung starten</translation>
     </message>
     <message>
         <source>Open Tarnix…</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix öffnen…</translation>
     </message>
     <message>
         <source>Update to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf %1 aktualisieren…</translation>
     </message>
     <message>
         <source>⚠ Update required (%1) — installing…</source>
-        <translation type="unfinished"></translation>
+        <translation>⚠ Aktualisierung erforderlich (%1) — wird installiert…</translation>
     </message>
     <message>
         <source>Updating to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung auf %1…</translation>
     </message>
     <message>
         <source>Retry update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung wiederholen</translation>
     </message>
     <message>
         <source>Check for updates…</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach Aktualisierungen suchen…</translation>
     </message>
     <message>
         <source>Tarnix is up to date</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix ist auf dem neuesten Stand</translation>
     </message>
     <message>
         <source>You have the newest version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sie haben die neueste Version.</translation>
     </message>
     <message>
         <source>Couldn’t check for updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche nach Aktualisierungen fehlgeschlagen</translation>
     </message>
     <message>
         <source>The console could not be reached or gave no answer. Try again later.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Konsole war nicht erreichbar oder hat nicht geantwortet. Versuchen Sie es später erneut.</translation>
     </message>
     <message>
         <source>Couldn’t resume serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung konnte nicht fortgesetzt werden</translation>
     </message>
     <message>
         <source>Couldn’t pause serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung konnte nicht pausiert werden</translation>
     </message>
     <message>
         <source>Couldn&apos;t create a bug report</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlerbericht konnte nicht erstellt werden</translation>
     </message>
     <message>
         <source>Couldn&apos;t upload — bundle saved locally</source>
-        <translation type="unfinished"></translation>
+        <translation>Hochladen fehlgeschlagen — Paket lokal gespeichert</translation>
     </message>
     <message>
         <source>We couldn&apos;t reach the console, so the diagnostic bundle was saved here instead:
@@ -585,40 +682,49 @@ Last message: %1</source>
 %1
 
 You can attach it to a GitHub issue or DM it to %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Konsole war nicht erreichbar, daher wurde das Diagnosepaket stattdessen hier gespeichert:
+
+%1
+
+Sie können es an ein GitHub-Issue anhängen oder per Direktnachricht an %2 senden.</translation>
     </message>
     <message>
         <source>Bug report sent</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehlerbericht gesendet</translation>
     </message>
     <message>
         <source>Thanks — your diagnostic bundle was uploaded.
 Reference: %1
 
 It contains crash and health telemetry only (no prompts, no API key, no signing key).</source>
-        <translation type="unfinished"></translation>
+        <translation>Danke — Ihr Diagnosepaket wurde hochgeladen.
+Referenz: %1
+
+Es enthält nur Absturz- und Zustandsdaten (keine Prompts, keinen API-Schlüssel, keinen Signaturschlüssel).</translation>
     </message>
     <message>
         <source>Your settings couldn’t be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Einstellungen konnten nicht gelesen werden</translation>
     </message>
     <message>
         <source>Tarnix started again from its default settings. The file it couldn’t read was kept here:
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix wurde mit den Standardeinstellungen neu gestartet. Die unlesbare Datei wurde hier aufbewahrt:
+
+%1</translation>
     </message>
     <message>
         <source>Uninstall Tarnix?</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix deinstallieren?</translation>
     </message>
     <message>
         <source>Uninstall</source>
-        <translation type="unfinished"></translation>
+        <translation>Deinstallieren</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Tarnix was installed with the package manager, which removes the program: run %1.
@@ -626,1024 +732,1041 @@ It contains crash and health telemetry only (no prompts, no API key, no signing 
 Here you can deregister this machine (remove its provider record from your PDS) and remove your own Tarnix files: the ~/.tarnix state, the Python runtime, the user service and the login item. The program stays until the package is removed.
 
 Your identity-level records (past receipts, API keys, console account) are not touched. This cannot be undone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix wurde mit der Paketverwaltung installiert, die das Programm auch entfernt: Führen Sie %1 aus.
+
+Hier können Sie diesen Rechner abmelden (seinen Anbietereintrag aus Ihrem PDS entfernen) und Ihre eigenen Tarnix-Dateien entfernen: den Zustand in ~/.tarnix, die Python-Laufzeitumgebung, den Benutzerdienst und den Autostart-Eintrag. Das Programm bleibt, bis das Paket entfernt wird.
+
+Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenkonto) bleiben unberührt. Dies kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>Deregister and remove my files</source>
-        <translation type="unfinished"></translation>
+        <translation>Abmelden und meine Dateien entfernen</translation>
     </message>
     <message>
         <source>Updates come through the package manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierungen kommen über die Paketverwaltung</translation>
     </message>
     <message>
         <source>Tarnix was installed as a Debian package and is updated with the rest of the system, for example with %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix wurde als Debian-Paket installiert und wird mit dem übrigen System aktualisiert, zum Beispiel mit %1.</translation>
     </message>
     <message>
         <source>Couldn’t uninstall Tarnix</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix konnte nicht deinstalliert werden</translation>
     </message>
     <message>
         <source>%1.
 
 Tarnix stays installed and this machine may still be registered. Try again once the console can be reached; the log has the details.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1.
+
+Tarnix bleibt installiert, und dieser Rechner ist möglicherweise noch registriert. Versuchen Sie es erneut, sobald die Konsole erreichbar ist; Einzelheiten stehen im Protokoll.</translation>
     </message>
     <message>
         <source>Applying…</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird übernommen…</translation>
     </message>
     <message>
         <source>Deregister and remove my files, settings and history</source>
-        <translation type="unfinished"></translation>
+        <translation>Abmelden und meine Dateien, Einstellungen und den Verlauf entfernen</translation>
     </message>
     <message>
         <source>Uninstall and remove settings and history</source>
-        <translation type="unfinished"></translation>
+        <translation>Deinstallieren und Einstellungen und Verlauf entfernen</translation>
     </message>
     <message>
         <source>Some settings stay</source>
-        <translation type="unfinished"></translation>
+        <translation>Einige Einstellungen bleiben erhalten</translation>
     </message>
     <message>
         <source>Tarnix is uninstalled, but this file couldn’t be removed:
 
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix ist deinstalliert, aber diese Datei konnte nicht entfernt werden:
+
+%1</translation>
     </message>
 </context>
 <context>
     <name>MenuModel</name>
     <message>
         <source>Tarnix — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix — %1</translation>
     </message>
 </context>
 <context>
     <name>MetricsExporter</name>
     <message>
         <source>Tarnix didn’t write the metrics file</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix hat die Metrikdatei nicht geschrieben</translation>
     </message>
     <message>
         <source>%1 was left alone: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 blieb unverändert: %2.</translation>
     </message>
 </context>
 <context>
     <name>ModelManager</name>
     <message>
         <source>`models list` failed (exit %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>`models list` ist fehlgeschlagen (Exit-Status %1)</translation>
     </message>
     <message>
         <source>`%1` is still running; try again when it has finished</source>
-        <translation type="unfinished"></translation>
+        <translation>`%1` läuft noch; versuchen Sie es erneut, wenn der Befehl abgeschlossen ist</translation>
     </message>
     <message>
         <source>`%1` gave no answer in time and was stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>`%1` hat nicht rechtzeitig geantwortet und wurde beendet</translation>
     </message>
     <message>
         <source>command failed (exit %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehl fehlgeschlagen (Exit-Status %1)</translation>
     </message>
     <message>
         <source>✓ %1 loaded and serving.</source>
-        <translation type="unfinished"></translation>
+        <translation>✓ %1 ist geladen und wird bereitgestellt.</translation>
     </message>
     <message>
         <source>✗ %1 failed to load. Tarnix runs MLX-format models only (mlx-community/… or another repo with MLX 4-bit weights); a stock PyTorch repo won&apos;t load. See this machine on %2 for details.</source>
-        <translation type="unfinished"></translation>
+        <translation>✗ %1 konnte nicht geladen werden. Tarnix führt nur Modelle im MLX-Format aus (mlx-community/… oder ein anderes Repository mit MLX-4-Bit-Gewichten); ein gewöhnliches PyTorch-Repository lässt sich nicht laden. Einzelheiten finden Sie bei diesem Rechner auf %2.</translation>
     </message>
     <message>
         <source>Added %1. First-time downloads can take a minute — watch this machine on %2 to confirm it starts serving.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hinzugefügt. Der erste Download kann eine Minute dauern — verfolgen Sie diesen Rechner auf %2, um zu sehen, ob die Bereitstellung beginnt.</translation>
     </message>
     <message>
         <source>needs ~%1GB</source>
-        <translation type="unfinished"></translation>
+        <translation>benötigt ~%1 GB</translation>
     </message>
     <message>
         <source>Tarnix binary not found</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix-Programm nicht gefunden</translation>
     </message>
     <message>
         <source>Added %1. The agent isn&apos;t running now; the model loads when serving starts.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hinzugefügt. Der Agent läuft gerade nicht; das Modell wird geladen, sobald die Bereitstellung beginnt.</translation>
     </message>
 </context>
 <context>
     <name>ModelsView</name>
     <message>
         <source>Setting up the Python runtime… %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Python-Laufzeitumgebung wird eingerichtet… %1</translation>
     </message>
     <message>
         <source>Retry runtime setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtung der Laufzeitumgebung wiederholen</translation>
     </message>
     <message>
         <source>Real models need a one-time Python runtime (~280MB). Until it&apos;s installed the agent serves the stub engine only.</source>
-        <translation type="unfinished"></translation>
+        <translation>Echte Modelle brauchen einmalig eine Python-Laufzeitumgebung (~280 MB). Bis sie installiert ist, stellt der Agent nur die Platzhalter-Engine bereit.</translation>
     </message>
     <message>
         <source>Set up real-model runtime</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufzeitumgebung für echte Modelle einrichten</translation>
     </message>
     <message>
         <source>Models</source>
-        <translation type="unfinished"></translation>
+        <translation>Modelle</translation>
     </message>
     <message>
         <source>Models this machine loads and advertises. Changes bounce the agent and re-publish your provider record within seconds.</source>
-        <translation type="unfinished"></translation>
+        <translation>Modelle, die dieser Rechner lädt und anbietet. Änderungen starten den Agenten neu und veröffentlichen Ihren Anbietereintrag binnen Sekunden erneut.</translation>
     </message>
     <message>
         <source>Any MLX-format model works — not just the suggestions below. Tarnix runs MLX weights (mlx-community/… or another repo with MLX 4-bit weights); stock PyTorch repos won&apos;t load.</source>
-        <translation type="unfinished"></translation>
+        <translation>Jedes Modell im MLX-Format funktioniert — nicht nur die Vorschläge unten. Tarnix führt MLX-Gewichte aus (mlx-community/… oder ein anderes Repository mit MLX-4-Bit-Gewichten); gewöhnliche PyTorch-Repositorys lassen sich nicht laden.</translation>
     </message>
     <message>
         <source>No models configured — the agent serves the stub engine only.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Modelle eingerichtet — der Agent stellt nur die Platzhalter-Engine bereit.</translation>
     </message>
     <message>
         <source>Give a model its own hours so it only loads (and uses RAM) part of the day. A model with no schedule is always on while the agent serves.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geben Sie einem Modell eigene Zeiten, damit es nur einen Teil des Tages geladen ist (und Arbeitsspeicher belegt). Ein Modell ohne Zeitplan ist immer aktiv, solange der Agent bereitstellt.</translation>
     </message>
     <message>
         <source>Add a model above to schedule it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fügen Sie oben ein Modell hinzu, um ihm Zeiten zu geben.</translation>
     </message>
     <message>
         <source>Applying… (bouncing the agent)</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird übernommen… (Agent wird neu gestartet)</translation>
     </message>
     <message>
         <source>mlx-community/… (any MLX-format NSID)</source>
-        <translation type="unfinished"></translation>
+        <translation>mlx-community/… (beliebige NSID im MLX-Format)</translation>
     </message>
     <message>
         <source>recommended</source>
-        <translation type="unfinished"></translation>
+        <translation>empfohlen</translation>
     </message>
 </context>
 <context>
     <name>ModelsViewWidget</name>
     <message>
         <source>Active</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktiv</translation>
     </message>
     <message>
         <source>Remove</source>
-        <translation type="unfinished"></translation>
+        <translation>Entfernen</translation>
     </message>
     <message>
         <source>Remove this model</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Modell entfernen</translation>
     </message>
     <message>
         <source>Remove %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entfernen</translation>
     </message>
     <message>
         <source>Per-model schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitplan pro Modell</translation>
     </message>
     <message>
         <source>Custom hours</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigene Zeiten</translation>
     </message>
     <message>
         <source>Custom hours for %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigene Zeiten für %1</translation>
     </message>
     <message>
         <source>Serve %1 from</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 bereitstellen ab</translation>
     </message>
     <message>
         <source>Serve %1 until</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 bereitstellen bis</translation>
     </message>
     <message>
         <source>Add from catalog</source>
-        <translation type="unfinished"></translation>
+        <translation>Aus dem Katalog hinzufügen</translation>
     </message>
     <message>
         <source>Add</source>
-        <translation type="unfinished"></translation>
+        <translation>Hinzufügen</translation>
     </message>
     <message>
         <source>Add %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hinzufügen</translation>
     </message>
     <message>
         <source>Custom model</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigenes Modell</translation>
     </message>
     <message>
         <source>Add custom model</source>
-        <translation type="unfinished"></translation>
+        <translation>Eigenes Modell hinzufügen</translation>
     </message>
     <message>
         <source>Browse MLX models at &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;. Find a model elsewhere? Look for an MLX (4-bit) conversion — the original PyTorch repo won&apos;t load.</source>
-        <translation type="unfinished"></translation>
+        <translation>MLX-Modelle finden Sie unter &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;. Sie haben ein Modell anderswo gefunden? Suchen Sie nach einer MLX-Umwandlung (4 Bit) — das ursprüngliche PyTorch-Repository lässt sich nicht laden.</translation>
     </message>
 </context>
 <context>
     <name>PairError</name>
     <message>
         <source>the agent program is not installed</source>
-        <translation type="unfinished"></translation>
+        <translation>das Agent-Programm ist nicht installiert</translation>
     </message>
     <message>
         <source>it finished without saving the session</source>
-        <translation type="unfinished"></translation>
+        <translation>er wurde beendet, ohne die Sitzung zu speichern</translation>
     </message>
     <message>
         <source>it could not be started (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>er konnte nicht gestartet werden (%1)</translation>
     </message>
 </context>
 <context>
     <name>PlatformWording</name>
     <message>
         <source>Sign in to turn this computer into a provider.</source>
-        <translation type="unfinished"></translation>
+        <translation>Melden Sie sich an, um diesen Computer zum Anbieter zu machen.</translation>
     </message>
     <message>
         <source>Turn this computer into a verifiable compute provider — a few quick steps and you&apos;re earning credits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Machen Sie diesen Computer zu einem überprüfbaren Rechenanbieter — ein paar schnelle Schritte, und Sie verdienen Credits.</translation>
     </message>
     <message>
         <source>How this rig shows up to people who send it work. Defaults to your computer&apos;s name — change it so you&apos;re not sharing a host name.</source>
-        <translation type="unfinished"></translation>
+        <translation>So erscheint dieser Rechner bei denen, die ihm Arbeit schicken. Standardmäßig der Name Ihres Computers — ändern Sie ihn, damit Sie keinen Hostnamen preisgeben.</translation>
     </message>
     <message>
         <source>My computer</source>
-        <translation type="unfinished"></translation>
+        <translation>Mein Computer</translation>
     </message>
     <message>
         <source>Approve this computer in your browser to finish.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigen Sie diesen Computer in Ihrem Browser, um abzuschließen.</translation>
     </message>
     <message>
         <source>Pick which model this computer will serve. Larger models earn more but need more memory.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> (more than this computer)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> · fits this computer (%1GB)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> — more than this computer&apos;s %1GB</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie das Modell, das dieser Computer bereitstellen soll. Größere Modelle bringen mehr ein, brauchen aber mehr Arbeitsspeicher.</translation>
     </message>
     <message>
         <source>At %1, %2GB of models are scheduled at once — more than this computer&apos;s %3GB. The agent will drop the largest until they fit; stagger their hours so they don&apos;t overlap.</source>
-        <translation type="unfinished"></translation>
+        <translation>Um %1 sind Modelle mit zusammen %2 GB gleichzeitig eingeplant — mehr als die %3 GB dieses Computers. Der Agent lässt die größten weg, bis der Rest passt; verteilen Sie die Zeiten, damit sie sich nicht überschneiden.</translation>
     </message>
     <message>
         <source>Setup failed (exit %1). See the log: journalctl --user -t tarnix-shell</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtung fehlgeschlagen (Exit-Status %1). Siehe Protokoll: journalctl --user -t tarnix-shell</translation>
     </message>
     <message>
         <source>This deregisters this machine (removes its provider record from your PDS) and removes the Tarnix agent, its user service, the ~/.tarnix state, the Python runtime, and this app.
 
 Your identity-level records (past receipts, API keys, console account) are not touched. This cannot be undone.</source>
-        <translation type="unfinished"></translation>
+        <translation>Damit wird dieser Rechner abgemeldet (sein Anbietereintrag wird aus Ihrem PDS entfernt), und der Tarnix-Agent, sein Benutzerdienst, der Zustand in ~/.tarnix, die Python-Laufzeitumgebung und diese App werden entfernt.
+
+Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenkonto) bleiben unberührt. Dies kann nicht rückgängig gemacht werden.</translation>
     </message>
     <message>
         <source>The federable services this machine talks to — you can run your own; none is authoritative. Applying writes these into the user service and reconnects the agent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die föderierbaren Dienste, mit denen dieser Rechner spricht — Sie können eigene betreiben; keiner ist maßgeblich. Beim Übernehmen werden sie in den Benutzerdienst geschrieben, und der Agent verbindet sich neu.</translation>
     </message>
     <message>
         <source>Serving 24/7 — the agent stays connected whenever this computer is awake.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung rund um die Uhr — der Agent bleibt verbunden, solange dieser Computer eingeschaltet ist.</translation>
     </message>
     <message>
         <source>the update isn&apos;t from a trusted publisher — refusing</source>
-        <translation type="unfinished"></translation>
+        <translation>die Aktualisierung stammt von keinem vertrauenswürdigen Herausgeber — abgelehnt</translation>
     </message>
     <message>
         <source>this computer</source>
-        <translation type="unfinished"></translation>
+        <translation>dieser Computer</translation>
     </message>
     <message>
         <source>🎉 You&apos;re all set — this computer is a live Tarnix provider.</source>
-        <translation type="unfinished"></translation>
+        <translation>🎉 Alles bereit — dieser Computer ist jetzt ein aktiver Tarnix-Anbieter.</translation>
     </message>
     <message>
         <source>These stay unless you remove them too: your settings and earnings history in %1. The log stays in the journal (journalctl --user -t tarnix-shell) until the journal rotates it out; it holds no credential.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese bleiben, sofern Sie sie nicht ebenfalls entfernen: Ihre Einstellungen und der Einnahmenverlauf in %1. Das Protokoll bleibt im Journal (journalctl --user -t tarnix-shell), bis das Journal es ausrotiert; es enthält keine Zugangsdaten.</translation>
+    </message>
+    <message>
+        <source>%1 · needs ~%2GB (more than this computer)</source>
+        <translation>%1 · benötigt ~%2 GB (mehr als dieser Computer hat)</translation>
+    </message>
+    <message>
+        <source>needs ~%1GB · fits this computer (%2GB)</source>
+        <translation>benötigt ~%1 GB · passt auf diesen Computer (%2 GB)</translation>
+    </message>
+    <message>
+        <source>needs ~%1GB — more than this computer&apos;s %2GB</source>
+        <translation>benötigt ~%1 GB — mehr als die %2 GB dieses Computers</translation>
     </message>
 </context>
 <context>
     <name>PreferencesView</name>
     <message>
         <source>Pauses whenever %1 runs on battery and resumes %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausiert, sobald %1 im Akkubetrieb läuft, und setzt %2 fort.</translation>
     </message>
     <message>
         <source>Pauses on battery at %1 % or less and resumes %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausiert im Akkubetrieb bei %1 % oder weniger und setzt %2 fort.</translation>
     </message>
     <message>
         <source>Pauses as soon as you use %1 and resumes %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausiert, sobald %1 benutzt wird, und setzt %2 fort.</translation>
     </message>
     <message numerus="yes">
         <source>Serving %1 → %2 · %n hour(s)/day</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Bereitstellung %1 → %2 · %n Stunde/Tag</numerusform>
+            <numerusform>Bereitstellung %1 → %2 · %n Stunden/Tag</numerusform>
         </translation>
     </message>
     <message>
         <source>Animate the tray icon</source>
-        <translation type="unfinished"></translation>
+        <translation>Symbol im Infobereich animieren</translation>
     </message>
     <message>
         <source>Applying…</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird übernommen…</translation>
     </message>
 </context>
 <context>
     <name>PreferencesWidget</name>
     <message>
         <source>Applied — agent restarted</source>
-        <translation type="unfinished"></translation>
+        <translation>Übernommen — Agent neu gestartet</translation>
     </message>
     <message>
         <source>Renamed — agent restarted</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenannt — Agent neu gestartet</translation>
     </message>
     <message>
         <source>Apply &amp; restart agent</source>
-        <translation type="unfinished"></translation>
+        <translation>Übernehmen und Agent neu starten</translation>
     </message>
     <message>
         <source>This machine</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieser Rechner</translation>
     </message>
     <message>
         <source>Machine name</source>
-        <translation type="unfinished"></translation>
+        <translation>Rechnername</translation>
     </message>
     <message>
         <source>Rename &amp; restart agent</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenennen und Agent neu starten</translation>
     </message>
     <message>
         <source>How this machine appears to requesters. Leave blank to use the system hostname.</source>
-        <translation type="unfinished"></translation>
+        <translation>So erscheint dieser Rechner bei Anfragenden. Leer lassen, um den Hostnamen des Systems zu verwenden.</translation>
     </message>
     <message>
         <source>Network</source>
-        <translation type="unfinished"></translation>
+        <translation>Netzwerk</translation>
     </message>
     <message>
         <source>Console URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Konsolen-URL</translation>
     </message>
     <message>
         <source>Advisor URL</source>
-        <translation type="unfinished"></translation>
+        <translation>Advisor-URL</translation>
     </message>
     <message>
         <source>Schedule</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitplan</translation>
     </message>
     <message>
         <source>Only serve during set hours</source>
-        <translation type="unfinished"></translation>
+        <translation>Nur zu festgelegten Zeiten bereitstellen</translation>
     </message>
     <message>
         <source>From</source>
-        <translation type="unfinished"></translation>
+        <translation>Von</translation>
     </message>
     <message>
         <source>Serve from</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellen ab</translation>
     </message>
     <message>
         <source>To</source>
-        <translation type="unfinished"></translation>
+        <translation>Bis</translation>
     </message>
     <message>
         <source>Serve until</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellen bis</translation>
     </message>
     <message>
         <source>Outside this window the agent disconnects and frees its inference engine.</source>
-        <translation type="unfinished"></translation>
+        <translation>Außerhalb dieses Zeitfensters trennt sich der Agent und gibt seine Inferenz-Engine frei.</translation>
     </message>
     <message>
         <source>Pause automatically</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatisch pausieren</translation>
     </message>
     <message>
         <source>Pause while on battery</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Akkubetrieb pausieren</translation>
     </message>
     <message>
         <source> %</source>
-        <translation type="unfinished"></translation>
+        <translation> %</translation>
     </message>
     <message>
         <source>Pause at charge</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausieren bei Ladestand</translation>
     </message>
     <message>
         <source>Resume at charge</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortsetzen bei Ladestand</translation>
     </message>
     <message>
         <source>Pause at</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausieren bei</translation>
     </message>
     <message>
         <source>Resume at</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortsetzen bei</translation>
     </message>
     <message>
         <source>Pause while I&apos;m using %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Pausieren, solange %1 benutzt wird</translation>
     </message>
     <message>
         <source> min</source>
-        <translation type="unfinished"></translation>
+        <translation> Min.</translation>
     </message>
     <message>
         <source>Resume after minutes without input</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach Minuten ohne Eingabe fortsetzen</translation>
     </message>
     <message>
         <source>Resume after</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortsetzen nach</translation>
     </message>
     <message>
         <source>without input</source>
-        <translation type="unfinished"></translation>
+        <translation>ohne Eingabe</translation>
     </message>
     <message>
         <source>Startup and tray</source>
-        <translation type="unfinished"></translation>
+        <translation>Start und Infobereich</translation>
     </message>
     <message>
         <source>Start Tarnix when I log in</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix bei der Anmeldung starten</translation>
     </message>
 </context>
 <context>
     <name>ServingStatus</name>
     <message>
         <source>It stopped answering readiness checks — trying to self-right.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er antwortet nicht mehr auf Bereitschaftsprüfungen — versucht, sich selbst zu erholen.</translation>
     </message>
     <message>
         <source>It took a job and went quiet — trying to self-right.</source>
-        <translation type="unfinished"></translation>
+        <translation>Er hat einen Auftrag angenommen und ist verstummt — versucht, sich selbst zu erholen.</translation>
     </message>
     <message>
         <source>Recovery requested — restarting the inference engine.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellung angefordert — die Inferenz-Engine wird neu gestartet.</translation>
     </message>
 </context>
 <context>
     <name>SettingsWindowController</name>
     <message>
         <source>Tarnix Settings</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix-Einstellungen</translation>
     </message>
 </context>
 <context>
     <name>StatusCommand</name>
     <message>
         <source>the running Tarnix Shell did not answer the status request</source>
-        <translation type="unfinished"></translation>
+        <translation>die laufende Tarnix Shell hat auf die Statusanfrage nicht geantwortet</translation>
     </message>
     <message>
         <source>the running Tarnix Shell did not answer the status request within %1 s</source>
-        <translation type="unfinished"></translation>
+        <translation>die laufende Tarnix Shell hat auf die Statusanfrage nicht innerhalb von %1 s geantwortet</translation>
     </message>
     <message>
         <source>the running Tarnix Shell sent an unreadable status</source>
-        <translation type="unfinished"></translation>
+        <translation>die laufende Tarnix Shell hat einen unlesbaren Status gesendet</translation>
     </message>
 </context>
 <context>
     <name>StatusReport</name>
     <message>
         <source>unknown</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannt</translation>
     </message>
     <message>
         <source>Signed in as:</source>
-        <translation type="unfinished"></translation>
+        <translation>Angemeldet als:</translation>
     </message>
     <message>
         <source>(not signed in)</source>
-        <translation type="unfinished"></translation>
+        <translation>(nicht angemeldet)</translation>
     </message>
     <message>
         <source>Serving:</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung:</translation>
     </message>
     <message>
         <source>yes — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ja — %1</translation>
     </message>
     <message>
         <source>no — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>nein — %1</translation>
     </message>
     <message>
         <source>Last agent error:</source>
-        <translation type="unfinished"></translation>
+        <translation>Letzter Agent-Fehler:</translation>
     </message>
     <message>
         <source>Earnings (24h):</source>
-        <translation type="unfinished"></translation>
+        <translation>Einnahmen (24 h):</translation>
     </message>
     <message>
         <source>Balance:</source>
-        <translation type="unfinished"></translation>
+        <translation>Guthaben:</translation>
     </message>
     <message>
         <source>Models:</source>
-        <translation type="unfinished"></translation>
+        <translation>Modelle:</translation>
     </message>
     <message>
         <source>(none)</source>
-        <translation type="unfinished"></translation>
+        <translation>(keine)</translation>
     </message>
     <message>
         <source>App version:</source>
-        <translation type="unfinished"></translation>
+        <translation>App-Version:</translation>
     </message>
     <message>
         <source>Agent version:</source>
-        <translation type="unfinished"></translation>
+        <translation>Agent-Version:</translation>
     </message>
     <message>
         <source>Tarnix Shell:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix Shell:</translation>
     </message>
     <message>
         <source>not running</source>
-        <translation type="unfinished"></translation>
+        <translation>läuft nicht</translation>
     </message>
     <message>
         <source>%1. %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1. %2</translation>
     </message>
     <message>
         <source>%1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
     <name>StatusRows</name>
     <message>
         <source>Not signed in.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht angemeldet.</translation>
     </message>
     <message>
         <source>Handle</source>
-        <translation type="unfinished"></translation>
+        <translation>Handle</translation>
     </message>
     <message>
         <source>DID</source>
-        <translation type="unfinished"></translation>
+        <translation>DID</translation>
     </message>
     <message>
         <source>API</source>
-        <translation type="unfinished"></translation>
+        <translation>API</translation>
     </message>
     <message>
         <source>State</source>
-        <translation type="unfinished"></translation>
+        <translation>Zustand</translation>
     </message>
     <message>
         <source>Trust level</source>
-        <translation type="unfinished"></translation>
+        <translation>Vertrauensstufe</translation>
     </message>
     <message>
         <source>Attestation expires</source>
-        <translation type="unfinished"></translation>
+        <translation>Bescheinigung läuft ab</translation>
     </message>
     <message>
         <source>Balance</source>
-        <translation type="unfinished"></translation>
+        <translation>Guthaben</translation>
     </message>
     <message>
         <source>Earnings (24h)</source>
-        <translation type="unfinished"></translation>
+        <translation>Einnahmen (24 h)</translation>
     </message>
     <message>
         <source>App</source>
-        <translation type="unfinished"></translation>
+        <translation>App</translation>
     </message>
     <message>
         <source>Agent</source>
-        <translation type="unfinished"></translation>
+        <translation>Agent</translation>
     </message>
     <message>
         <source>Identity</source>
-        <translation type="unfinished"></translation>
+        <translation>Identität</translation>
     </message>
     <message>
         <source>Serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung</translation>
     </message>
     <message>
         <source>Credits</source>
-        <translation type="unfinished"></translation>
+        <translation>Credits</translation>
     </message>
     <message>
         <source>Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Version</translation>
     </message>
 </context>
 <context>
     <name>StatusTab</name>
     <message>
         <source>View my profile on console</source>
-        <translation type="unfinished"></translation>
+        <translation>Mein Profil in der Konsole ansehen</translation>
     </message>
     <message>
         <source>Setup guide…</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtungsanleitung…</translation>
     </message>
     <message>
         <source>Sign out</source>
-        <translation type="unfinished"></translation>
+        <translation>Abmelden</translation>
     </message>
     <message>
         <source>Agent log…</source>
-        <translation type="unfinished"></translation>
+        <translation>Agent-Protokoll…</translation>
+    </message>
+</context>
+<context>
+    <name>SystemdServiceRemoval</name>
+    <message>
+        <source>cannot remove %1: %2</source>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
     </message>
 </context>
 <context>
     <name>TerminalWelcome</name>
     <message>
         <source>tarnix: sign in: open %1 and enter code %2</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Anmeldung: Öffnen Sie %1 und geben Sie den Code %2 ein</translation>
     </message>
     <message>
         <source>tarnix: sign in: open %1</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Anmeldung: Öffnen Sie %1</translation>
     </message>
     <message>
         <source>tarnix: signed in as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: angemeldet als %1</translation>
     </message>
     <message>
         <source>tarnix: sign-in failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Anmeldung fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>tarnix: runtime: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Laufzeitumgebung: %1</translation>
     </message>
     <message>
         <source>tarnix: runtime failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Laufzeitumgebung fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>tarnix: runtime installed</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Laufzeitumgebung installiert</translation>
     </message>
     <message>
         <source>tarnix: type a number from 1 to %1</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Geben Sie eine Zahl von 1 bis %1 ein</translation>
     </message>
     <message>
         <source>Add %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 hinzufügen</translation>
     </message>
     <message>
         <source>Remove %1</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 entfernen</translation>
     </message>
     <message>
         <source>Installing the runtime…</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufzeitumgebung wird installiert…</translation>
     </message>
 </context>
 <context>
     <name>TextPresenter</name>
     <message>
         <source> (Return)</source>
-        <translation type="unfinished"></translation>
+        <translation> (Eingabetaste)</translation>
     </message>
 </context>
 <context>
     <name>Uninstaller</name>
     <message>
         <source>the uninstall script is larger than %1 bytes</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript ist größer als %1 Bytes</translation>
     </message>
     <message>
         <source>couldn&apos;t download the uninstall script (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript konnte nicht heruntergeladen werden (%1)</translation>
     </message>
     <message>
         <source>the console answered HTTP %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die Konsole antwortete mit HTTP %1</translation>
     </message>
     <message>
         <source>the console URL is not valid</source>
-        <translation type="unfinished"></translation>
+        <translation>die Konsolen-URL ist ungültig</translation>
     </message>
     <message>
         <source>couldn&apos;t save the uninstall script (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript konnte nicht gespeichert werden (%1)</translation>
     </message>
     <message>
         <source>couldn&apos;t start the uninstall script (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript konnte nicht gestartet werden (%1)</translation>
     </message>
     <message>
         <source>the uninstall script was stopped as the application quit</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript wurde beim Beenden der Anwendung abgebrochen</translation>
     </message>
     <message>
         <source>the uninstall script did not finish within %1 s and was stopped</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript wurde nicht innerhalb von %1 s fertig und wurde abgebrochen</translation>
     </message>
     <message>
         <source>the uninstall script was killed</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript wurde zwangsweise beendet</translation>
     </message>
     <message>
         <source>the uninstall script failed with exit status %1</source>
-        <translation type="unfinished"></translation>
+        <translation>das Deinstallationsskript ist mit Exit-Status %1 fehlgeschlagen</translation>
     </message>
     <message>
         <source>couldn&apos;t remove the login item (%1)</source>
-        <translation type="unfinished"></translation>
+        <translation>der Autostart-Eintrag konnte nicht entfernt werden (%1)</translation>
     </message>
 </context>
 <context>
     <name>UpdateControl</name>
     <message>
         <source>Update to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Auf %1 aktualisieren…</translation>
     </message>
     <message>
         <source>Update required (%1) — installing…</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung erforderlich (%1) — wird installiert…</translation>
     </message>
     <message>
         <source>Updating to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung auf %1…</translation>
     </message>
     <message>
         <source>Update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisieren</translation>
     </message>
     <message>
         <source>Retry update</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung wiederholen</translation>
     </message>
     <message>
         <source>Check for updates…</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach Aktualisierungen suchen…</translation>
     </message>
 </context>
 <context>
     <name>Updater</name>
     <message>
         <source>download failed (HTTP %1)</source>
-        <translation type="unfinished"></translation>
+        <translation>Download fehlgeschlagen (HTTP %1)</translation>
     </message>
     <message>
         <source>could not unzip the update</source>
-        <translation type="unfinished"></translation>
+        <translation>die Aktualisierung konnte nicht entpackt werden</translation>
     </message>
     <message>
         <source>the update isn&apos;t validly signed — refusing</source>
-        <translation type="unfinished"></translation>
+        <translation>die Aktualisierung ist nicht gültig signiert — abgelehnt</translation>
     </message>
     <message>
         <source>could not launch the install helper</source>
-        <translation type="unfinished"></translation>
+        <translation>das Installationshilfsprogramm konnte nicht gestartet werden</translation>
     </message>
     <message>
         <source>the update is larger than the size limit — refusing</source>
-        <translation type="unfinished"></translation>
+        <translation>die Aktualisierung überschreitet die Größenbeschränkung — abgelehnt</translation>
     </message>
     <message>
         <source>the update is signed for another application — refusing</source>
-        <translation type="unfinished"></translation>
+        <translation>die Aktualisierung ist für eine andere Anwendung signiert — abgelehnt</translation>
     </message>
     <message>
         <source>the update&apos;s signed version %1 is not newer than the running %2 — refusing</source>
-        <translation type="unfinished"></translation>
+        <translation>die signierte Version %1 der Aktualisierung ist nicht neuer als die laufende %2 — abgelehnt</translation>
     </message>
     <message>
         <source>Update failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>updates come through the package manager</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierungen kommen über die Paketverwaltung</translation>
     </message>
 </context>
 <context>
     <name>VenvBootstrapper</name>
     <message>
         <source>Starting…</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird gestartet…</translation>
     </message>
     <message>
         <source>Setup script missing from the app bundle.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Einrichtungsskript fehlt im Programmpaket.</translation>
     </message>
 </context>
 <context>
     <name>WelcomeView</name>
     <message>
         <source>the console</source>
-        <translation type="unfinished"></translation>
+        <translation>die Konsole</translation>
     </message>
     <message>
         <source>Sign in with ATProto</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit ATProto anmelden</translation>
     </message>
     <message>
         <source>Waiting for approval…</source>
-        <translation type="unfinished"></translation>
+        <translation>Warten auf Bestätigung…</translation>
     </message>
     <message>
         <source>Signing in…</source>
-        <translation type="unfinished"></translation>
+        <translation>Anmeldung läuft…</translation>
     </message>
     <message>
         <source>Sign in</source>
-        <translation type="unfinished"></translation>
+        <translation>Anmelden</translation>
     </message>
     <message>
         <source>Signed in as %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Angemeldet als %1.</translation>
     </message>
     <message>
         <source>Connect your ATProto identity to pair this machine.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden Sie Ihre ATProto-Identität, um diesen Rechner zu koppeln.</translation>
     </message>
     <message>
         <source>Choose a model</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell auswählen</translation>
     </message>
     <message numerus="yes">
         <source>Serving %n model(s). Add more or pick a bigger one any time.</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Modell wird bereitgestellt. Sie können jederzeit weitere hinzufügen oder ein größeres wählen.</numerusform>
+            <numerusform>%n Modelle werden bereitgestellt. Sie können jederzeit weitere hinzufügen oder ein größeres wählen.</numerusform>
         </translation>
     </message>
     <message>
         <source>Set up the runtime</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufzeitumgebung einrichten</translation>
     </message>
     <message>
         <source>Python runtime installed — real models can run.</source>
-        <translation type="unfinished"></translation>
+        <translation>Python-Laufzeitumgebung installiert — echte Modelle können laufen.</translation>
     </message>
     <message>
         <source>Real models need a one-time Python runtime (~280 MB). We&apos;ll install it for you.</source>
-        <translation type="unfinished"></translation>
+        <translation>Echte Modelle brauchen einmalig eine Python-Laufzeitumgebung (~280 MB). Wir installieren sie für Sie.</translation>
     </message>
     <message>
         <source>Start serving</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung starten</translation>
     </message>
     <message>
         <source>Add another model</source>
-        <translation type="unfinished"></translation>
+        <translation>Weiteres Modell hinzufügen</translation>
     </message>
     <message>
         <source>%1 · needs ~%2GB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 · benötigt ~%2 GB</translation>
     </message>
     <message>
         <source>Installing… %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird installiert… %1</translation>
     </message>
     <message>
         <source>Starting…</source>
-        <translation type="unfinished"></translation>
+        <translation>Wird gestartet…</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertig</translation>
     </message>
     <message>
         <source>Do this later</source>
-        <translation type="unfinished"></translation>
+        <translation>Später erledigen</translation>
     </message>
     <message>
         <source>Welcome to Tarnix</source>
-        <translation type="unfinished"></translation>
+        <translation>Willkommen bei Tarnix</translation>
     </message>
     <message>
         <source>Name this machine</source>
-        <translation type="unfinished"></translation>
+        <translation>Diesen Rechner benennen</translation>
     </message>
     <message>
         <source>Open approval page</source>
-        <translation type="unfinished"></translation>
+        <translation>Bestätigungsseite öffnen</translation>
     </message>
     <message>
         <source>Couldn’t open a browser here. Open this link on any device and enter the code:</source>
-        <translation type="unfinished"></translation>
+        <translation>Hier ließ sich kein Browser öffnen. Öffnen Sie diesen Link auf einem beliebigen Gerät und geben Sie den Code ein:</translation>
     </message>
     <message>
         <source>Copy link</source>
-        <translation type="unfinished"></translation>
+        <translation>Link kopieren</translation>
     </message>
     <message>
         <source>Manage all models…</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Modelle verwalten…</translation>
     </message>
     <message>
         <source>Retry runtime setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtung der Laufzeitumgebung wiederholen</translation>
     </message>
     <message>
         <source>Install the runtime (~280 MB)</source>
-        <translation type="unfinished"></translation>
+        <translation>Laufzeitumgebung installieren (~280 MB)</translation>
     </message>
     <message>
         <source>Remove this model</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Modell entfernen</translation>
     </message>
     <message>
         <source>Serving — answering requests and earning credits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereitstellung läuft — beantwortet Anfragen und verdient Credits.</translation>
     </message>
     <message>
         <source>Ready to serve as soon as the runtime finishes installing.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bereit, sobald die Laufzeitumgebung installiert ist.</translation>
     </message>
     <message>
         <source>Your model needs the runtime — retry its setup above, then serve.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihr Modell braucht die Laufzeitumgebung — wiederholen Sie oben die Einrichtung und starten Sie dann die Bereitstellung.</translation>
     </message>
     <message>
         <source>Stopped from the console — resume serving from the Tarnix menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Über die Konsole angehalten — setzen Sie die Bereitstellung im Tarnix-Menü fort.</translation>
     </message>
     <message>
         <source>Set up — paused (%1); serving resumes %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingerichtet — pausiert (%1); die Bereitstellung wird %2 fortgesetzt.</translation>
     </message>
     <message>
         <source>Provisioning a model… (not earning yet)</source>
-        <translation type="unfinished"></translation>
+        <translation>Modell wird eingerichtet… (noch keine Einnahmen)</translation>
     </message>
     <message>
         <source>Provisioning… downloading model (%1 MB) — not earning yet.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtung… Modell wird heruntergeladen (%1 MB) — noch keine Einnahmen.</translation>
     </message>
     <message>
         <source>Provisioning failed — not serving. The Status tab shows why.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einrichtung fehlgeschlagen — keine Bereitstellung. Der Grund steht im Tab „Status“.</translation>
     </message>
     <message>
         <source>Set up — idle until %1 (scheduled).</source>
-        <translation type="unfinished"></translation>
+        <translation>Eingerichtet — ruht bis %1 (Zeitplan).</translation>
     </message>
     <message>
         <source>Connect to the network and begin earning credits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mit dem Netzwerk verbinden und Credits verdienen.</translation>
     </message>
     <message>
         <source>Paused by you — resume serving from the Tarnix menu.</source>
-        <translation type="unfinished"></translation>
+        <translation>Von Ihnen pausiert — setzen Sie die Bereitstellung im Tarnix-Menü fort.</translation>
     </message>
     <message>
         <source>Couldn&apos;t finish pairing. %1 Click “Sign in with ATProto” to try again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Kopplung konnte nicht abgeschlossen werden. %1 Klicken Sie auf „Mit ATProto anmelden“, um es erneut zu versuchen.</translation>
     </message>
     <message>
         <source>Sign-in didn’t finish (%1) — open Tarnix to retry.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anmeldung wurde nicht abgeschlossen (%1) — öffnen Sie Tarnix, um es erneut zu versuchen.</translation>
     </message>
 </context>
 <context>
     <name>WelcomeWindowController</name>
     <message>
         <source>Didn&apos;t open? Visit &lt;b&gt;%1&lt;/b&gt; and enter code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt;</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht geöffnet? Rufen Sie &lt;b&gt;%1&lt;/b&gt; auf und geben Sie den Code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt; ein</translation>
     </message>
 </context>
 <context>
@@ -1660,7 +1783,20 @@ is no tray, or from the terminal where there is no display.
   --help        show this help and exit
   --version     show the version and exit
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: tarnix-shell [Option]
+Beaufsichtigt den Tarnix-Anbieteragenten aus dem Infobereich, aus seinem
+Fenster, wo es keinen Infobereich gibt, oder aus dem Terminal, wo es keine
+Anzeige gibt.
+
+  --settings    das Einstellungsfenster öffnen (das der bereits laufenden
+                Instanz, falls es eine gibt)
+  --print-menu  neben dem Symbol im Infobereich das Menü auch hier ausgeben
+                und eingetippte Nummern annehmen
+  --status      den Status ausgeben (mit --json als ein JSON-Objekt) und
+                beenden: 0 Bereitstellung, 1 keine Bereitstellung, 2 Fehler
+  --help        diese Hilfe anzeigen und beenden
+  --version     die Version anzeigen und beenden
+</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,13 @@
     </message>
 </context>
 <context>
+    <name>AgentCommand</name>
+    <message>
+        <source>the application quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AgentLogView</name>
     <message>
         <source>%1 of %2</source>
@@ -84,6 +91,80 @@
             <numerusform>%1 credit</numerusform>
             <numerusform>%1 credits</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>AppendFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1, and the part written stays: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>AtomicFile</name>
+    <message>
+        <source>its folder is writable by anyone and not sticky</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it belongs to user %1 and its folder is sticky and not ours</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot create a file beside it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot keep its permissions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be written whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot reach the disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot be closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot take its name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a link that names no file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it names a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder cannot be opened</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>its folder cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>it is a link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -273,6 +354,21 @@ Last message: %1</source>
     </message>
 </context>
 <context>
+    <name>LoginItem</name>
+    <message>
+        <source>executable path is not absolute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>executable path holds a line break</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cannot create %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MachineState</name>
     <message>
         <source>Not signed in</source>
@@ -420,7 +516,7 @@ Last message: %1</source>
     </message>
     <message numerus="yes">
         <source>after %n min without input</source>
-        <translation type="unfinished">
+        <translation>
             <numerusform>after %n min without input</numerusform>
             <numerusform>after %n min without input</numerusform>
         </translation>
@@ -894,18 +990,6 @@ Tarnix stays installed and this machine may still be registered. Try again once 
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source> (more than this computer)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> · fits this computer (%1GB)</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source> — more than this computer&apos;s %1GB</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>At %1, %2GB of models are scheduled at once — more than this computer&apos;s %3GB. The agent will drop the largest until they fit; stagger their hours so they don&apos;t overlap.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -941,6 +1025,18 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>These stay unless you remove them too: your settings and earnings history in %1. The log stays in the journal (journalctl --user -t tarnix-shell) until the journal rotates it out; it holds no credential.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 · needs ~%2GB (more than this computer)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs ~%1GB · fits this computer (%2GB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>needs ~%1GB — more than this computer&apos;s %2GB</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1288,6 +1384,13 @@ Your identity-level records (past receipts, API keys, console account) are not t
     </message>
     <message>
         <source>Agent log…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SystemdServiceRemoval</name>
+    <message>
+        <source>cannot remove %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -16,7 +16,7 @@ StatusService::StatusService(AppDelegate& delegate, SingleInstance& instance, No
     QPointer self(this);
     instance.setStatusProvider([self]() -> QByteArray {
         if (!self) return {};
-        return QJsonDocument(self->report().toJson()).toJson(QJsonDocument::Compact);
+        return QJsonDocument(self->report().toAnswer()).toJson(QJsonDocument::Compact);
     });
 }
 

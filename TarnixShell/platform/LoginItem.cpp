@@ -4,6 +4,7 @@
 #include "platform/BoundedFile.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,12 +97,13 @@ bool LoginItem::isEnabled() {
 
 std::optional<QString> LoginItem::registerItem(const QString& executable) {
     if (executable.isEmpty() || !QDir::isAbsolutePath(executable))
-        return QStringLiteral("executable path is not absolute");
+        return QCoreApplication::translate("LoginItem", "executable path is not absolute");
     if (executable.contains(u'\n') || executable.contains(u'\r'))
-        return QStringLiteral("executable path holds a line break");
+        return QCoreApplication::translate("LoginItem", "executable path holds a line break");
     const QString path = entryPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("cannot create %1").arg(QFileInfo(path).absolutePath());
+        return QCoreApplication::translate("LoginItem", "cannot create %1")
+            .arg(QFileInfo(path).absolutePath());
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Tarnix\n"

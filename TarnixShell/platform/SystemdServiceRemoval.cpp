@@ -4,6 +4,7 @@
 #include "platform/SystemdServiceManager.h"
 #include "platform/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QCoroProcess>
 #include <QDir>
 #include <QFile>
@@ -38,7 +39,9 @@ QCoro::Task<> systemctl(QStringList arguments, std::chrono::milliseconds timeout
 std::optional<QString> removeFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isSymLink() && !file.exists()) return std::nullopt;
-    if (!file.remove()) return QStringLiteral("cannot remove %1: %2").arg(path, file.errorString());
+    if (!file.remove())
+        return QCoreApplication::translate("SystemdServiceRemoval", "cannot remove %1: %2")
+            .arg(path, file.errorString());
     return std::nullopt;
 }
 

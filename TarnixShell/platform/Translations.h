@@ -16,4 +16,18 @@ inline const QString catalogueDirectory = QStringLiteral(":/i18n");
 bool install(const QLocale& locale = QLocale::system(),
              const QString& directory = catalogueDirectory);
 
+// While one lives, every text this thread translates comes out in English, plurals included,
+// and hours and numbers as the United States write them: for what scripts read, whatever the
+// owner's language. Main thread only: the default locale is the process's.
+class EnglishScope {
+public:
+    EnglishScope();
+    ~EnglishScope();
+    EnglishScope(const EnglishScope&) = delete;
+    EnglishScope& operator=(const EnglishScope&) = delete;
+
+private:
+    QLocale m_previous;
+};
+
 } // namespace Translations

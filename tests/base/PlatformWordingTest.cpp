@@ -49,8 +49,9 @@ TEST(PlatformWording, TheMacOSTableKeepsTheOriginalTexts) {
     EXPECT_EQ(mac.signInPitch, "Sign in to turn this Mac into a provider.");
     EXPECT_EQ(mac.approveInBrowser, "Approve this Mac in your browser to finish.");
     EXPECT_EQ(mac.machineNamePlaceholder, "My Mac");
-    EXPECT_EQ(mac.fitsMemory.arg(16), " · fits this Mac (16GB)");
-    EXPECT_EQ(mac.exceedsMemory.arg(16), " — more than this Mac's 16GB");
+    EXPECT_EQ(mac.fitsMemory.arg(8).arg(16), "needs ~8GB · fits this Mac (16GB)");
+    EXPECT_EQ(mac.exceedsMemory.arg(32).arg(16), "needs ~32GB — more than this Mac's 16GB");
+    EXPECT_EQ(mac.modelTooLarge.arg("Big").arg(32), "Big · needs ~32GB (more than this Mac)");
     EXPECT_EQ(mac.nameHelp, "How this rig shows up to people who send it work. Defaults to your "
                             "Mac's name — change it so you're not sharing a “.local” hostname.");
     EXPECT_EQ(mac.setupFailed.arg(3), "Setup failed (exit 3). See Console.app logs.");
@@ -74,8 +75,11 @@ TEST(PlatformWording, TheLinuxTableNamesNoMacOSThing) {
     EXPECT_EQ(linuxWords.signInPitch, "Sign in to turn this computer into a provider.");
     EXPECT_EQ(linuxWords.approveInBrowser, "Approve this computer in your browser to finish.");
     EXPECT_EQ(linuxWords.machineNamePlaceholder, "My computer");
-    EXPECT_EQ(linuxWords.fitsMemory.arg(16), " · fits this computer (16GB)");
-    EXPECT_EQ(linuxWords.exceedsMemory.arg(16), " — more than this computer's 16GB");
+    EXPECT_EQ(linuxWords.fitsMemory.arg(8).arg(16), "needs ~8GB · fits this computer (16GB)");
+    EXPECT_EQ(linuxWords.exceedsMemory.arg(32).arg(16),
+              "needs ~32GB — more than this computer's 16GB");
+    EXPECT_EQ(linuxWords.modelTooLarge.arg("Big").arg(32),
+              "Big · needs ~32GB (more than this computer)");
     EXPECT_TRUE(linuxWords.nameHelp.contains("Defaults to your computer's name"));
     EXPECT_TRUE(linuxWords.nameHelp.contains("host name"));
     EXPECT_EQ(linuxWords.setupFailed.arg(3),

@@ -6,6 +6,7 @@
 #include "core/menubar/MetricsTextfile.h"
 #include "core/menubar/ServingStatus.h"
 #include "ManualClock.h"
+#include "Speaking.h"
 #include "TempHome.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ const QDateTime afternoon(QDate(2026, 3, 14), QTime(15, 0));
 struct Given : StatusReport::Inputs {
     bool agentRunning = true;
     int crashLoopCount = 0;
+    ServingHold hold = ServingHold::none;
 };
 
 // Decides the state from the inputs and the files as the controller does, and reports it.
@@ -33,6 +35,7 @@ StatusReport build(Given in, const Settings& settings = Settings()) {
     machine.signedIn = in.session.has_value();
     machine.agentRunning = in.agentRunning;
     machine.crashLoopCount = in.crashLoopCount;
+    machine.hold = in.hold;
     MachineState::read(machine, settings, ManualClock(afternoon));
     in.machine = MachineState::decide(machine);
     return StatusReport::build(in);
@@ -132,6 +135,76 @@ TEST(StatusReport, StateAndReasonByTheFirstMatchingRule) {
     }
 }
 
+// Scripts read the reason in English whatever the owner's language; the text speaks the
+// owner's, hours as the locale writes them, even when it comes from the running copy, and its
+// values start in one column however long the labels are.
+TEST(StatusReport, ScriptsReadEnglishWhileTheTextSpeaksTheOwnersLanguage) {
+    struct Case {
+        QLocale locale;
+        QString serving;
+        QString held;
+        QString idle;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Bereitstellung:",
+         "nein — Pausiert — Akkubetrieb (fortgesetzt am Stromnetz oder ab 40 % Ladung)",
+         "nein — Ruht bis 22:00 (Zeitplan)"},
+        {QLocale(QLocale::French, QLocale::France), "En service\u202f:",
+         "non — En pause — sur batterie (reprise sur secteur ou à 40\u202f% de charge)",
+         "non — Inactif jusqu’à 22:00 (programmé)"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(Given&, Settings&)> arrange;
+        QString english;
+        QString Case::*owners;
+    } states[] = {
+        {"held on battery", [](auto& in, auto&) { in.hold = ServingHold::onBattery; },
+         "Paused — on battery (resumes when plugged in or charged to 40 %)", &Case::held},
+        {"idle by schedule",
+         [](auto& in, auto& settings) {
+             in.agentRunning = true;
+             settings.store().setBoolean(Settings::Key::scheduleLimited, true);
+         },
+         "Idle until 10:00 PM (scheduled)", &Case::idle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        const Speaking speaking(c.locale);
+        ASSERT_TRUE(speaking.found);
+        for (const auto& state : states) {
+            SCOPED_TRACE(state.name);
+            TempHome home;
+            Settings settings;
+            Given in = signedIn(false);
+            in.lastAgentError = QStringLiteral("boom");
+            state.arrange(in, settings);
+            const StatusReport report = build(in, settings);
+            EXPECT_EQ(report.reason.toStdString(), state.english.toStdString());
+            EXPECT_EQ(report.toJson().value("reason").toString().toStdString(),
+                      state.english.toStdString());
+            EXPECT_FALSE(report.toJson().contains("reasonText"));
+
+            const QStringList lines = report.toText().trimmed().split('\n');
+            const QString servingLine = lines.filter(c.serving).value(0);
+            EXPECT_TRUE(servingLine.endsWith(c.*state.owners)) << servingLine.toStdString();
+            const qsizetype column = servingLine.indexOf(c.*state.owners);
+            ASSERT_GT(column, 1);
+            for (const QString& line : lines) {
+                ASSERT_GT(line.size(), column) << line.toStdString();
+                EXPECT_EQ(line.at(column - 1), u' ') << line.toStdString();
+                EXPECT_NE(line.at(column), u' ') << line.toStdString();
+            }
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [column](const QString& line) {
+                return line.at(column - 2) != u' ';
+            })) << "one column more than the longest label needs";
+            const auto answered = StatusReport::fromJson(report.toAnswer());
+            ASSERT_TRUE(answered);
+            EXPECT_EQ(answered->toText(), report.toText()) << "as the command line prints it";
+        }
+    }
+}
+
 TEST(StatusReport, JsonCarriesNoSecretAndReadsBackWhole) {
     TempHome home;
     const StatusReport report = build(signedIn());
@@ -200,7 +273,8 @@ TEST(StatusReport, OutsideTextCannotForgeALineOrReachTheTerminal) {
             }
         }
         EXPECT_EQ(servingLines, 1);
-        EXPECT_TRUE(text.contains("Serving:         no — The agent keeps crashing (2×)"));
+        // The longest label sets the column.
+        EXPECT_TRUE(text.contains("Serving:          no — The agent keeps crashing (2×)"));
 
         const QByteArray json = QJsonDocument(report.toJson()).toJson(QJsonDocument::Compact);
         EXPECT_FALSE(json.contains('\n'));

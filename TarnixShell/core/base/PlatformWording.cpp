@@ -16,9 +16,9 @@ const PlatformWording& PlatformWording::macOS() {
         QStringLiteral("\U0001F389 You're all set \u2014 this Mac is a live Tarnix provider."),
         QStringLiteral("Pick which model this Mac will serve. Larger models earn more but need "
                        "more memory."),
-        QStringLiteral(" (more than this Mac)"),
-        QStringLiteral(" \u00b7 fits this Mac (%1GB)"),
-        QStringLiteral(" \u2014 more than this Mac's %1GB"),
+        QStringLiteral("%1 \u00b7 needs ~%2GB (more than this Mac)"),
+        QStringLiteral("needs ~%1GB \u00b7 fits this Mac (%2GB)"),
+        QStringLiteral("needs ~%1GB \u2014 more than this Mac's %2GB"),
         QStringLiteral("At %1, %2GB of models are scheduled at once \u2014 more than this Mac's "
                        "%3GB. The agent will drop the largest until they fit; stagger their "
                        "hours so they don't overlap."),
@@ -65,9 +65,12 @@ const PlatformWording& PlatformWording::freedesktop() {
             "PlatformWording",
             "Pick which model this computer will serve. Larger models earn more but "
             "need more memory."),
-        QCoreApplication::translate("PlatformWording", " (more than this computer)"),
-        QCoreApplication::translate("PlatformWording", " \u00b7 fits this computer (%1GB)"),
-        QCoreApplication::translate("PlatformWording", " \u2014 more than this computer's %1GB"),
+        QCoreApplication::translate("PlatformWording",
+                                    "%1 \u00b7 needs ~%2GB (more than this computer)"),
+        QCoreApplication::translate("PlatformWording",
+                                    "needs ~%1GB \u00b7 fits this computer (%2GB)"),
+        QCoreApplication::translate("PlatformWording",
+                                    "needs ~%1GB \u2014 more than this computer's %2GB"),
         QCoreApplication::translate(
             "PlatformWording",
             "At %1, %2GB of models are scheduled at once \u2014 more than this "

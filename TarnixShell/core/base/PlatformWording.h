@@ -14,9 +14,9 @@ struct PlatformWording {
     QString approveInBrowser;
     QString allSet;
     QString pickModel;
-    QString modelTooLarge;
-    QString fitsMemory;    // %1: installed memory in GB
-    QString exceedsMemory; // %1: installed memory in GB
+    QString modelTooLarge; // %1: model, %2: memory it needs in GB
+    QString fitsMemory;    // %1: memory the model needs, %2: installed memory, in GB
+    QString exceedsMemory; // %1: memory the model needs, %2: installed memory, in GB
     QString overprovision; // %1: hour, %2: GB scheduled, %3: installed memory in GB
     QString setupFailed;   // %1: exit status
     QString uninstallInformative;

@@ -6,12 +6,16 @@
 #include "core/menubar/ServingStatus.h"
 #include "core/models/ModelManager.h"
 #include "core/supervision/AgentLogTail.h"
+#include "platform/Translations.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace {
+
+constexpr qsizetype minimumLabelWidth = 17;
 
 namespace Field {
 const QString instanceRunning = QStringLiteral("instanceRunning");
@@ -22,6 +26,7 @@ const QString serving = QStringLiteral("serving");
 const QString state = QStringLiteral("state");
 const QString pausedBy = QStringLiteral("pausedBy");
 const QString reason = QStringLiteral("reason");
+const QString reasonText = QStringLiteral("reasonText");
 const QString agentRunning = QStringLiteral("agentRunning");
 const QString crashLoopCount = QStringLiteral("crashLoopCount");
 const QString lastAgentError = QStringLiteral("lastAgentError");
@@ -85,7 +90,15 @@ StatusReport StatusReport::build(const Inputs& in) {
     }
     report.state = in.machine.name();
     if (const auto by = in.machine.pausedBy()) report.pausedBy = MachineState::pausedByName(*by);
-    report.reason = reasonFor(in.machine);
+    report.reasonText = reasonFor(in.machine);
+    {
+        const Translations::EnglishScope english;
+        // The hold's release was worded when the state was read: word it again, in English.
+        MachineState machine = in.machine;
+        if (machine.inputs.hold != ServingHold::none)
+            machine.inputs.holdRelease = MachineState::holdRelease(machine.inputs.hold, Settings());
+        report.reason = reasonFor(machine);
+    }
     report.serving = in.machine.serving();
     report.agentRunning = in.machine.inputs.agentRunning;
     report.crashLoopCount = in.machine.inputs.crashLoopCount;
@@ -154,6 +167,12 @@ QJsonObject StatusReport::toJson() const {
     return json;
 }
 
+QJsonObject StatusReport::toAnswer() const {
+    QJsonObject json = toJson();
+    json.insert(Field::reasonText, jsonText(reasonText));
+    return json;
+}
+
 std::optional<StatusReport> StatusReport::fromJson(const QJsonObject& json) {
     const QJsonValue servingValue = json.value(Field::serving);
     const auto stateValue = textField(json, Field::state);
@@ -166,6 +185,7 @@ std::optional<StatusReport> StatusReport::fromJson(const QJsonObject& json) {
     report.state = *stateValue;
     report.pausedBy = textField(json, Field::pausedBy);
     report.reason = textField(json, Field::reason).value_or(QString());
+    report.reasonText = textField(json, Field::reasonText).value_or(report.reason);
     report.agentRunning = json.value(Field::agentRunning).toBool();
     report.crashLoopCount = static_cast<int>(numberField(json, Field::crashLoopCount).value_or(0));
     report.lastAgentError = textField(json, Field::lastAgentError);
@@ -183,18 +203,16 @@ QString StatusReport::toText() const {
         return QCoreApplication::translate("StatusReport", source);
     };
     const QString unknown = text(QT_TRANSLATE_NOOP("StatusReport", "unknown"));
-    QStringList lines;
-    // One field per line: a value's control characters and line breaks show as symbols, so no
-    // handle or agent message can start a line of its own or reach the terminal.
-    const auto add = [&lines, &text](const char* label, const QString& value) {
-        lines.append(QStringLiteral("%1 %2").arg(text(label), -16).arg(Text::printable(value)));
+    QList<std::pair<QString, QString>> fields;
+    const auto add = [&fields, &text](const char* label, const QString& value) {
+        fields.append({text(label), value});
     };
     add(QT_TRANSLATE_NOOP("StatusReport", "Signed in as:"),
         handle ? *handle : text(QT_TRANSLATE_NOOP("StatusReport", "(not signed in)")));
     add(QT_TRANSLATE_NOOP("StatusReport", "Serving:"),
         (serving ? text(QT_TRANSLATE_NOOP("StatusReport", "yes — %1"))
                  : text(QT_TRANSLATE_NOOP("StatusReport", "no — %1")))
-            .arg(reason));
+            .arg(reasonText));
     if (lastAgentError)
         add(QT_TRANSLATE_NOOP("StatusReport", "Last agent error:"), *lastAgentError);
     add(QT_TRANSLATE_NOOP("StatusReport", "Earnings (24h):"),
@@ -209,5 +227,14 @@ QString StatusReport::toText() const {
     if (!instanceRunning)
         add(QT_TRANSLATE_NOOP("StatusReport", "Tarnix Shell:"),
             text(QT_TRANSLATE_NOOP("StatusReport", "not running")));
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    // The values start in one column, however long a language's labels are.
+    qsizetype width = minimumLabelWidth;
+    for (const auto& field : fields)
+        width = std::max(width, field.first.size() + 1);
+    QString out;
+    // One field per line: a value's control characters and line breaks show as symbols, so no
+    // handle or agent message can start a line of its own or reach the terminal.
+    for (const auto& [label, value] : fields)
+        out += label.leftJustified(width) + Text::printable(value) + QLatin1Char('\n');
+    return out;
 }

@@ -54,7 +54,9 @@ struct StatusReport {
     QString state;
     // Who or what paused serving ("owner", "console", "hours", "battery", "presence").
     std::optional<QString> pausedBy;
+    // In English for scripts; the same in the owner's language for the text.
     QString reason;
+    QString reasonText;
     bool agentRunning = false;
     int crashLoopCount = 0;
     std::optional<QString> lastAgentError;
@@ -77,6 +79,8 @@ struct StatusReport {
                              QString appVersion);
 
     QJsonObject toJson() const;
+    // What the running copy answers the command line: the JSON and the owner's reason.
+    QJsonObject toAnswer() const;
     // Strict about the fields the text and the exit code need; others may be missing.
     static std::optional<StatusReport> fromJson(const QJsonObject& json);
     QString toText() const;

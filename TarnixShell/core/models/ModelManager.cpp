@@ -408,12 +408,13 @@ std::optional<QString> ModelManager::recommendedNSID(int ramGB) {
 }
 
 ModelManager::FitNote ModelManager::fitNote(const CatalogEntry& entry, int ramGB) {
-    const QString needs =
-        QCoreApplication::translate("ModelManager", "needs ~%1GB").arg(entry.minRamGB);
-    if (ramGB <= 0) return {needs, true};
-    if (ramGB >= entry.minRamGB)
-        return {needs + PlatformWording::current().fitsMemory.arg(ramGB), true};
-    return {needs + PlatformWording::current().exceedsMemory.arg(ramGB), false};
+    if (ramGB <= 0)
+        return {QCoreApplication::translate("ModelManager", "needs ~%1GB").arg(entry.minRamGB),
+                true};
+    const PlatformWording& wording = PlatformWording::current();
+    const bool fits = ramGB >= entry.minRamGB;
+    return {(fits ? wording.fitsMemory : wording.exceedsMemory).arg(entry.minRamGB).arg(ramGB),
+            fits};
 }
 
 std::optional<QString> ModelManager::overprovisionWarning(const QStringList& models,

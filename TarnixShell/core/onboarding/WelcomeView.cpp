@@ -217,8 +217,10 @@ QList<WelcomeView::MenuEntry> WelcomeView::modelMenu() const {
     const int ramGB = ModelManager::deviceRamGB();
     QList<MenuEntry> entries;
     for (const auto& entry : ModelManager::catalogForDevice(ramGB)) {
-        QString title = tr("%1 \u00b7 needs ~%2GB").arg(entry.label).arg(entry.minRamGB);
-        if (ramGB != 0 && ramGB < entry.minRamGB) title += PlatformWording::current().modelTooLarge;
+        const bool tooLarge = ramGB != 0 && ramGB < entry.minRamGB;
+        const QString title =
+            (tooLarge ? PlatformWording::current().modelTooLarge : tr("%1 \u00b7 needs ~%2GB"))
+                .arg(entry.label, QString::number(entry.minRamGB));
         entries.append({entry.nsid, title, !chosen.contains(entry.nsid)});
     }
     return entries;

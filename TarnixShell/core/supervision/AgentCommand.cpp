@@ -16,7 +16,10 @@
 
 namespace {
 
-const QString quitText = QStringLiteral("the application quit");
+// Reaches the owner's alerts.
+QString quitText() {
+    return QCoreApplication::translate("AgentCommand", "the application quit");
+}
 
 struct Registry {
     QList<QPointer<QProcess>> processes;
@@ -110,7 +113,7 @@ QCoro::Task<AgentCommand::Outcome> AgentCommand::run(Request request) {
     grace.stop();
     // What a command ended by its deadline started must not outlive it.
     if (timedOut) ProcessGroup::killLeftovers(group);
-    if (!process) co_return Outcome{Kind::failedToStart, -1, {}, quitText};
+    if (!process) co_return Outcome{Kind::failedToStart, -1, {}, quitText()};
 
     if (process->error() == QProcess::FailedToStart)
         co_return Outcome{Kind::failedToStart, -1, {}, process->errorString()};
