@@ -1387,6 +1387,14 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
         <source>Version</source>
         <translation>Version</translation>
     </message>
+    <message>
+        <source>hardware-attested</source>
+        <translation>hardwaregestützt bescheinigt</translation>
+    </message>
+    <message>
+        <source>self-attested</source>
+        <translation>selbst bescheinigt</translation>
+    </message>
 </context>
 <context>
     <name>StatusTab</name>

@@ -1367,6 +1367,14 @@ Your identity-level records (past receipts, API keys, console account) are not t
         <source>Version</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>hardware-attested</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>self-attested</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>StatusTab</name>

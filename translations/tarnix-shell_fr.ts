@@ -1387,6 +1387,14 @@ Vos enregistrements liés à votre identité (reçus passés, clés d’API, com
         <source>Version</source>
         <translation>Version</translation>
     </message>
+    <message>
+        <source>hardware-attested</source>
+        <translation>attesté par le matériel</translation>
+    </message>
+    <message>
+        <source>self-attested</source>
+        <translation>auto-attesté</translation>
+    </message>
 </context>
 <context>
     <name>StatusTab</name>

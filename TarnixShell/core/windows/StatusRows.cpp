@@ -23,6 +23,13 @@ QList<Item> identityItems(const AppState& state) {
     return items;
 }
 
+// The level in the owner's words; its wire form stays as the console writes it.
+QString trustLevelLabel(TrustLevel level) {
+    return level == TrustLevel::hardwareAttested
+               ? QCoreApplication::translate("StatusRows", "hardware-attested")
+               : QCoreApplication::translate("StatusRows", "self-attested");
+}
+
 QList<Item> servingItems(const AppState& state) {
     const MachineState& machine = state.machineState();
     QList<Item> items{
@@ -30,7 +37,7 @@ QList<Item> servingItems(const AppState& state) {
     if (machine.kind == MachineState::Kind::provisionFailed && machine.inputs.provision->message)
         items.append({Item::Kind::warning, {}, *machine.inputs.provision->message});
     items.append(row(QCoreApplication::translate("StatusRows", "Trust level"),
-                     trustLevelText(state.trustLevel())));
+                     trustLevelLabel(state.trustLevel())));
     if (const auto& expires = state.attestationExpiresAt())
         items.append(row(QCoreApplication::translate("StatusRows", "Attestation expires"),
                          QLocale().toString(*expires, QLocale::ShortFormat)));
