@@ -16,6 +16,7 @@ every step passed, 1 at the first failed step, 77 when a tool it needs is missin
 import argparse
 import json
 import os
+import secrets
 import shutil
 import subprocess
 import sys
@@ -336,6 +337,56 @@ class WindowsJourney(Journey):
         self.wait_stopped_with_app("the window's panel")
 
 
+class GermanJourney(WindowsJourney):
+    """A German owner's first run, the language from LANG alone as a login sets it: the wizard,
+    the main window and the printed menu speak German. Its picture is the README's."""
+
+    WIZARD = "Willkommen bei Tarnix"
+    SIGN_IN = "Mit ATProto anmelden…"
+    QUIT = "Tarnix beenden"
+
+    def make_home(self):
+        super().make_home()
+        for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+            self.app_env.pop(name, None)
+        self.app_env["LANG"] = "de_DE.UTF-8"
+
+    def run(self):
+        self.set_up(browser_works=False)
+        # Never signed in: no key to look for in the logs.
+        self.api_key = secrets.token_hex(16)
+        run_steps([("first run in German: the wizard and the main window", self.first_run),
+                   ("quit from the window's panel, in German", self.quit),
+                   ("the application's logs", self.logs_are_clean)])
+
+    def first_run(self):
+        self.wait_window(self.WIZARD)
+        self.wait_window("Tarnix")
+        self.wait_line(self.WIZARD)
+        self.wait_line(f"[1] {self.SIGN_IN}")
+        english = [line for line in self.out.menu() if line.endswith((QUIT, WIZARD, SIGN_IN))]
+        require(not english, f"English lines in the German menu: {english}")
+        time.sleep(1)  # windows paint a moment after they map
+        self.shot("first-run-de")
+        if self.screenshot_path:
+            self.save_windows(self.screenshot_path, (self.WIZARD, "Tarnix"))
+
+    def save_windows(self, path, names):
+        """The display cropped to the named windows, as they lie over each other."""
+        boxes = [self.wait_window(name)[2:6] for name in names]
+        left, top = min(b[0] for b in boxes), min(b[1] for b in boxes)
+        right = max(b[0] + b[2] for b in boxes)
+        bottom = max(b[1] + b[3] for b in boxes)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        subprocess.run(["import", "-display", self.display.name, "-window", "root", "-crop",
+                        f"{right - left}x{bottom - top}+{left}+{top}", "+repage", path],
+                       check=True, timeout=20, capture_output=True)
+
+    def quit(self):
+        self.press(self.QUIT)
+        self.wait_stopped_with_app("the window's panel")
+
+
 def run_steps(steps):
     for name, step in steps:
         started = time.monotonic()
@@ -346,10 +397,11 @@ def run_steps(steps):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("journey", choices=("sni", "windows"))
+    parser.add_argument("journey", choices=("sni", "windows", "german"))
     parser.add_argument("--build", required=True)
     parser.add_argument("--artifacts")
-    parser.add_argument("--screenshot", help="where the windows journey saves its main window")
+    parser.add_argument("--screenshot", help="where the windows journey saves its main window, the german one its "
+                        "first run")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     artifacts = os.path.abspath(args.artifacts or os.path.join(
@@ -366,6 +418,9 @@ def main():
     def start(work):
         if args.journey == "sni":
             return SniJourney(build, artifacts, work)
+        if args.journey == "german":
+            return GermanJourney(build, artifacts, work,
+                                 args.screenshot and os.path.abspath(args.screenshot))
         return WindowsJourney(build, artifacts, work,
                               args.screenshot and os.path.abspath(args.screenshot))
 
