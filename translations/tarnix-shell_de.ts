@@ -353,6 +353,10 @@ Letzte Meldung: %1</translation>
         <source>the answer gave no length, so a cut-off body could not be told from a whole one</source>
         <translation>die Antwort nannte keine Länge, daher ließ sich ein abgeschnittener Inhalt nicht von einem vollständigen unterscheiden</translation>
     </message>
+    <message>
+        <source>a header value holds a control character</source>
+        <translation>ein Header-Wert enthält ein Steuerzeichen</translation>
+    </message>
 </context>
 <context>
     <name>LoginItem</name>
@@ -803,6 +807,13 @@ Tarnix bleibt installiert, und dieser Rechner ist möglicherweise noch registrie
     <message>
         <source>%1 was left alone: %2.</source>
         <translation>%1 blieb unverändert: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>MetricsTextfile</name>
+    <message>
+        <source>the path is not absolute</source>
+        <translation>der Pfad ist nicht absolut</translation>
     </message>
 </context>
 <context>

@@ -352,6 +352,10 @@ Last message: %1</source>
         <source>the answer gave no length, so a cut-off body could not be told from a whole one</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>a header value holds a control character</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>LoginItem</name>
@@ -784,6 +788,13 @@ Tarnix stays installed and this machine may still be registered. Try again once 
     </message>
     <message>
         <source>%1 was left alone: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MetricsTextfile</name>
+    <message>
+        <source>the path is not absolute</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

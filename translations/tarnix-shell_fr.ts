@@ -353,6 +353,10 @@ Dernier message&#x202f;: %1</translation>
         <source>the answer gave no length, so a cut-off body could not be told from a whole one</source>
         <translation>la réponse n’indiquait pas de longueur&#x202f;: impossible de distinguer un contenu tronqué d’un contenu complet</translation>
     </message>
+    <message>
+        <source>a header value holds a control character</source>
+        <translation>une valeur d’en-tête contient un caractère de contrôle</translation>
+    </message>
 </context>
 <context>
     <name>LoginItem</name>
@@ -803,6 +807,13 @@ Tarnix reste installé et cette machine est peut-être encore inscrite. Réessay
     <message>
         <source>%1 was left alone: %2.</source>
         <translation>%1 n’a pas été modifié&#x202f;: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>MetricsTextfile</name>
+    <message>
+        <source>the path is not absolute</source>
+        <translation>le chemin n’est pas absolu</translation>
     </message>
 </context>
 <context>

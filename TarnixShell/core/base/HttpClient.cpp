@@ -180,7 +180,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     for (const auto& header : request.headers) {
         if (!safeHeaderValue(header.second)) {
             HttpResponse refused;
-            refused.error = QStringLiteral("a header value holds a control character");
+            refused.error = translated(
+                QT_TRANSLATE_NOOP("HttpClient", "a header value holds a control character"));
             co_return refused;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringList>
 
@@ -80,7 +81,8 @@ QByteArray MetricsTextfile::format(const StatusReport& report) {
 std::optional<AtomicFile::Failure> MetricsTextfile::write(const QString& path,
                                                           const StatusReport& report) {
     if (!QDir::isAbsolutePath(path))
-        return AtomicFile::Failure{AtomicFile::Failure::Kind::refused,
-                                   QStringLiteral("the path is not absolute")};
+        return AtomicFile::Failure{
+            AtomicFile::Failure::Kind::refused,
+            QCoreApplication::translate("MetricsTextfile", "the path is not absolute")};
     return AtomicFile::replace(path, format(report), {.followLinks = false, .guardFolder = true});
 }
