@@ -417,7 +417,7 @@ Letzte Meldung: %1</translation>
     </message>
     <message>
         <source>Serving</source>
-        <translation>Bereitstellung</translation>
+        <translation>Stellt bereit</translation>
     </message>
     <message>
         <source>Not serving</source>
