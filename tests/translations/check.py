@@ -57,6 +57,20 @@ EXPECTED = {
     "machine wording": [
         "Sign in to turn this computer into a provider.",
         "this computer",
+        "needs ~%1GB · fits this computer (%2GB)",
+        "%1 · needs ~%2GB (more than this computer)",
+    ],
+    "failures that reach alerts": [
+        "its folder is writable by anyone and not sticky",
+        "%1, and the part written stays: %2",
+        "executable path is not absolute",
+        "cannot remove %1: %2",
+        "the application quit",
+        "the path is not absolute",
+    ],
+    "status text": [
+        "Not receiving jobs — this machine stopped responding",
+        "hardware-attested",
     ],
 }
 
