@@ -1,5 +1,6 @@
 #include "core/base/Settings.h"
 #include "core/base/UserDefaults.h"
+#include "PrivateSessionBus.h"
 #include "RunTask.h"
 #include "TempHome.h"
 
@@ -11,12 +12,15 @@ namespace {
 
 // No display, as over SSH; the language from LANG alone, as a login sets it. Qt reads LANG
 // itself, so no generated system locale is needed.
-QProcessEnvironment speaking(const QString& lang) {
+QProcessEnvironment speaking(const QString& lang, const PrivateSessionBus& bus) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
         env.remove(QString::fromLatin1(name));
     env.insert("LANG", lang);
+    // Nothing of a real desktop's buses: the notifications and power watch meet an empty one.
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
     // Quit early, libdbus leaves one buffer behind: the quit tests' business.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     return env;
@@ -51,11 +55,13 @@ TEST(Language, TheApplicationSpeaksTheLanguageLangNames) {
          "Serving:",
          "no — Not signed in"},
     };
+    const PrivateSessionBus bus;
+    ASSERT_TRUE(bus.running());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         TempHome home;
         UserDefaults().setText(Settings::Key::consoleBaseUrl, QStringLiteral("http://127.0.0.1:9"));
-        const QProcessEnvironment env = speaking(QString::fromLatin1(c.lang));
+        const QProcessEnvironment env = speaking(QString::fromLatin1(c.lang), bus);
 
         QProcess app;
         app.setProcessEnvironment(env);
