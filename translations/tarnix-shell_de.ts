@@ -993,6 +993,13 @@ Tarnix bleibt installiert, und dieser Rechner ist möglicherweise noch registrie
     </message>
 </context>
 <context>
+    <name>PairFlow</name>
+    <message>
+        <source>stopped as the application quit</source>
+        <translation>beim Beenden der Anwendung abgebrochen</translation>
+    </message>
+</context>
+<context>
     <name>PlatformWording</name>
     <message>
         <source>Sign in to turn this computer into a provider.</source>

@@ -975,6 +975,13 @@ Tarnix stays installed and this machine may still be registered. Try again once 
     </message>
 </context>
 <context>
+    <name>PairFlow</name>
+    <message>
+        <source>stopped as the application quit</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PlatformWording</name>
     <message>
         <source>Sign in to turn this computer into a provider.</source>

@@ -993,6 +993,13 @@ Tarnix reste installé et cette machine est peut-être encore inscrite. Réessay
     </message>
 </context>
 <context>
+    <name>PairFlow</name>
+    <message>
+        <source>stopped as the application quit</source>
+        <translation>arrêté à la fermeture de l’application</translation>
+    </message>
+</context>
+<context>
     <name>PlatformWording</name>
     <message>
         <source>Sign in to turn this computer into a provider.</source>

@@ -291,7 +291,8 @@ QCoro::Task<PairFlow::RunResult> PairFlow::runPair(QString bin, QString console,
     }
     co_await ProcessEnded{child};
     if (!process)
-        co_return PairError::launchFailed(QStringLiteral("stopped as the application quit"));
+        co_return PairError::launchFailed(
+            QCoreApplication::translate("PairFlow", "stopped as the application quit"));
     QObject::disconnect(child, &QProcess::readyReadStandardOutput, nullptr, nullptr);
     quiet->stop();
     // For a command killed by a signal, Qt gives the signal's number.
