@@ -39,8 +39,7 @@ constexpr int badgeSize = 26;
 constexpr int spinnerSize = 14;
 constexpr double dimmedOpacity = 0.22;
 constexpr int spinnerFrameMs = 80;
-// Wrapping labels get their width up front: a label only wraps to the right height once it
-// knows how wide it may be.
+// The widest the texts grow in a stretched window; narrower windows wrap them sooner.
 constexpr int headerTextWidth = 520 - 2 * headerPadding - markSize - headerSpacing;
 constexpr int scrollBarAllowance = 20;
 constexpr int contentTextWidth = 520 - 2 * contentPadding - scrollBarAllowance;
@@ -203,13 +202,29 @@ QIcon plusCircleIcon(const QColor& colour) {
     return QIcon(pixmap);
 }
 
+// Its wrapped texts take the column's whole width, the width their height is measured for;
+// buttons keep their own width through addLeft().
 QWidget* column(int spacing, QWidget* parent = nullptr) {
     auto* widget = new QWidget(parent);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return widget;
+}
+
+void addLeft(QWidget* column, QWidget* widget) {
+    static_cast<QVBoxLayout*>(column->layout())->addWidget(widget, 0, Qt::AlignLeft);
+}
+
+// A wrapped label as wide as `width` where there is room: the row around it, not the label,
+// stops at that width, since a layout measures a label's height at the width it offers.
+QHBoxLayout* bounded(QLabel* label, int width) {
+    label->setMaximumWidth(width);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(label, 1);
+    line->addStretch();
+    return line;
 }
 
 QWidget* row(int spacing, QWidget* parent = nullptr) {
@@ -223,7 +238,6 @@ QWidget* row(int spacing, QWidget* parent = nullptr) {
 
 QLabel* errorLabel(QWidget* parent) {
     QLabel* label = textLabel({}, FormStyle::Text::error, 0.82, parent);
-    label->setFixedWidth(stepTextWidth);
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * 3 + 2);
     return label;
 }
@@ -377,9 +391,10 @@ QWidget* WelcomeWindowController::header() {
     texts->layout()->addWidget(title);
     QLabel* subtitle =
         textLabel(WelcomeView::Texts::subtitle(), FormStyle::Text::secondary, 0.93, texts);
-    subtitle->setFixedWidth(headerTextWidth);
     texts->layout()->addWidget(subtitle);
+    texts->setMaximumWidth(headerTextWidth);
     layout->addWidget(texts, 1);
+    layout->addStretch();
     return band;
 }
 
@@ -392,8 +407,7 @@ QWidget* WelcomeWindowController::nameBlock() {
     heading->setPalette(palette);
     block->layout()->addWidget(heading);
     QLabel* help = textLabel(WelcomeView::Texts::nameHelp(), FormStyle::Text::caption, 0.82, block);
-    help->setFixedWidth(contentTextWidth);
-    block->layout()->addWidget(help);
+    static_cast<QVBoxLayout*>(block->layout())->addLayout(bounded(help, contentTextWidth));
     m_name = new QLineEdit(block);
     m_name->setObjectName(QStringLiteral("machineName"));
     m_name->setPlaceholderText(WelcomeView::Texts::namePlaceholder());
@@ -411,7 +425,6 @@ QWidget* WelcomeWindowController::stepRow(StepRow& step, QWidget* action) {
     auto* layout = new QHBoxLayout(step.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(stepSpacing);
-    layout->setAlignment(Qt::AlignTop);
     step.badge = new StepBadge(index + 1, step.row);
     layout->addWidget(step.badge, 0, Qt::AlignTop);
 
@@ -419,11 +432,12 @@ QWidget* WelcomeWindowController::stepRow(StepRow& step, QWidget* action) {
     step.title = new QLabel(texts);
     setPointScale(step.title, 1.0, true);
     step.description = textLabel({}, FormStyle::Text::secondary, 0.93, texts);
-    step.description->setFixedWidth(stepTextWidth);
     texts->layout()->addWidget(step.title);
     texts->layout()->addWidget(step.description);
     texts->layout()->addWidget(action);
+    texts->setMaximumWidth(stepTextWidth);
     layout->addWidget(texts, 1);
+    layout->addStretch();
 
     step.opacity = new QGraphicsOpacityEffect(step.row);
     step.row->setGraphicsEffect(step.opacity);
@@ -436,7 +450,6 @@ QWidget* WelcomeWindowController::browserFallback() {
     m_browserFallback->setObjectName(QStringLiteral("browserFallback"));
     QLabel* note = textLabel(WelcomeView::Texts::browserFailed(), FormStyle::Text::caption, 0.82,
                              m_browserFallback);
-    note->setFixedWidth(stepTextWidth);
     m_browserFallback->layout()->addWidget(note);
     QWidget* line = row(6, m_browserFallback);
     m_approvalLink = new QLineEdit(line);
@@ -458,7 +471,7 @@ QWidget* WelcomeWindowController::signInArea() {
     m_signIn->setObjectName(QStringLiteral("signIn"));
     makeProminent(m_signIn);
     connect(m_signIn, &QPushButton::clicked, m_view, &WelcomeView::signIn);
-    m_signInArea->layout()->addWidget(m_signIn);
+    addLeft(m_signInArea, m_signIn);
 
     m_approval = column(6, m_signInArea);
     m_approval->setObjectName(QStringLiteral("approval"));
@@ -471,11 +484,9 @@ QWidget* WelcomeWindowController::signInArea() {
                                  WelcomeView::Texts::openApprovalPage(), m_approval);
     open->setObjectName(QStringLiteral("openApprovalPage"));
     connect(open, &QPushButton::clicked, m_view, &WelcomeView::openApprovalPage);
-    m_approval->layout()->addWidget(open);
-    m_approval->layout()->setAlignment(open, Qt::AlignLeft);
+    addLeft(m_approval, open);
     m_approvalHint = textLabel({}, FormStyle::Text::caption, 0.82, m_approval);
     m_approvalHint->setObjectName(QStringLiteral("approvalHint"));
-    m_approvalHint->setFixedWidth(stepTextWidth);
     m_approvalHint->setTextFormat(Qt::RichText);
     m_approval->layout()->addWidget(m_approvalHint);
     m_approval->layout()->addWidget(browserFallback());
@@ -537,14 +548,13 @@ QWidget* WelcomeWindowController::runtimeArea() {
     auto* retry = new QPushButton(WelcomeView::Texts::retryRuntime(), m_runtimeFailure);
     retry->setObjectName(QStringLiteral("retryRuntime"));
     connect(retry, &QPushButton::clicked, m_view, &WelcomeView::runBootstrap);
-    m_runtimeFailure->layout()->addWidget(retry);
-    m_runtimeFailure->layout()->setAlignment(retry, Qt::AlignLeft);
+    addLeft(m_runtimeFailure, retry);
     m_runtimeArea->layout()->addWidget(m_runtimeFailure);
 
     m_installRuntime = new QPushButton(WelcomeView::Texts::installRuntime(), m_runtimeArea);
     m_installRuntime->setObjectName(QStringLiteral("installRuntime"));
     connect(m_installRuntime, &QPushButton::clicked, m_view, &WelcomeView::runBootstrap);
-    m_runtimeArea->layout()->addWidget(m_installRuntime);
+    addLeft(m_runtimeArea, m_installRuntime);
     return m_runtimeArea;
 }
 
@@ -554,7 +564,7 @@ QWidget* WelcomeWindowController::serveArea() {
     m_serve->setObjectName(QStringLiteral("startServing"));
     makeProminent(m_serve);
     connect(m_serve, &QPushButton::clicked, m_view, &WelcomeView::startServing);
-    area->layout()->addWidget(m_serve);
+    addLeft(area, m_serve);
     return area;
 }
 

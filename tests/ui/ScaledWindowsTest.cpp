@@ -134,6 +134,19 @@ void settle() {
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
+WelcomeView::Sources welcomeSources(const AppState& state, const QStringList& models) {
+    WelcomeView::Sources sources;
+    sources.models = [&] { return models; };
+    sources.modelsBusy = [] { return false; };
+    sources.modelsError = [] { return std::optional<QString>(); };
+    sources.refreshModels = []() -> QCoro::Task<> { co_return; };
+    sources.toggleModel = [](QString) -> QCoro::Task<> { co_return; };
+    sources.startAgent = []() -> QCoro::Task<> { co_return; };
+    sources.isServing = [&] { return state.serving(); };
+    sources.applyMachineName = []() -> QCoro::Task<> { co_return; };
+    return sources;
+}
+
 } // namespace
 
 TEST(ScaledWindows, MainWindowEveryTab) {
@@ -233,15 +246,7 @@ TEST(ScaledWindows, WelcomeWizardAtEachStep) {
     TempHome home;
     AppState state;
     QStringList models;
-    WelcomeView::Sources sources;
-    sources.models = [&] { return models; };
-    sources.modelsBusy = [] { return false; };
-    sources.modelsError = [] { return std::optional<QString>(); };
-    sources.refreshModels = []() -> QCoro::Task<> { co_return; };
-    sources.toggleModel = [](QString) -> QCoro::Task<> { co_return; };
-    sources.startAgent = []() -> QCoro::Task<> { co_return; };
-    sources.isServing = [&] { return state.serving(); };
-    sources.applyMachineName = []() -> QCoro::Task<> { co_return; };
+    const WelcomeView::Sources sources = welcomeSources(state, models);
     WelcomeWindowController controller(
         state, [&] { return sources; }, {}, WelcomePolicy{},
         home.file(QStringLiteral("no-script.sh")));
@@ -271,6 +276,115 @@ TEST(ScaledWindows, WelcomeWizardAtEachStep) {
         ASSERT_NE(footer, nullptr);
         EXPECT_TRUE(screenRect().contains(globalRect(footer))) << "the footer stays on screen";
         screenshot(controller.window(), QStringLiteral("welcome-%1").arg(step.name));
+    }
+}
+
+// A tiling desktop stretches a window to its tile, a maximised window fills the screen and the
+// owner may shrink one to its minimum: the wrapped texts follow the width and keep every line.
+TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
+    TempHome home;
+    home.write(".config/tarnix/TarnixShell.json", R"({"scheduleLimited": true})");
+    AppState state;
+    state.setCreditsLast24h(1234);
+    QStringList models;
+    FakeUpdater updater;
+    PreferencesView preferences({});
+    MainWindowController main(
+        state, updater, preferences, [] { return new QLabel(QStringLiteral("Models")); }, {},
+        "0.1.0");
+    SettingsWindowController settings(preferences);
+    const WelcomeView::Sources sources = welcomeSources(state, models);
+    WelcomeWindowController welcome(
+        state, [&] { return sources; }, {}, WelcomePolicy{},
+        home.file(QStringLiteral("no-script.sh")));
+    const auto refreshWelcome = [&] { ASSERT_TRUE(runTask(welcome.view()->refresh())); };
+    struct Window {
+        const char* name;
+        std::function<QWidget*()> show;
+        // Each view in turn, from the first; a view may build on the one before.
+        std::vector<std::function<void()>> views;
+        // Whether it is checked at its minimum size: the settings form, in its own window and in
+        // the main window's tab, does not narrow that far yet.
+        bool narrows;
+    };
+    const Window windows[] = {
+        {"welcome",
+         [&] {
+             welcome.show();
+             return welcome.window();
+         },
+         {[] {},
+          [&] {
+              state.setSession(PersistedSession{"did:plc:x", "owner.test", {}, {}});
+              models = {qwen, QStringLiteral("someone/a-custom-model-with-a-long-name")};
+              refreshWelcome();
+          },
+          [&] {
+              home.script(QStringLiteral(".tarnix/python/bin/python"), "exit 0\n");
+              refreshWelcome();
+          },
+          [&] {
+              state.setServing(true);
+              refreshWelcome();
+          }},
+         true},
+        {"main",
+         [&] {
+             main.show();
+             return main.window();
+         },
+         {[&] { main.selectTab(0); }, [&] { main.selectTab(1); }, [&] { main.selectTab(2); },
+          [&] { main.selectTab(3); }},
+         false},
+        {"settings",
+         [&] {
+             settings.show();
+             return settings.window();
+         },
+         {[] {}},
+         false},
+    };
+    struct Size {
+        const char* name;
+        std::optional<QSize> size; // none: maximised
+    };
+    const QSize smallest(0, 0); // a window stops at its minimum size
+    const Size sizes[] = {
+        {"smallest", smallest},
+        {"1024x768", QSize(1024, 768)},
+        {"tile", QSize(1276, 770)},
+        {"maximised", std::nullopt},
+    };
+    for (const Window& entry : windows) {
+        QWidget* window = entry.show();
+        for (size_t view = 0; view < entry.views.size(); ++view) {
+            entry.views[view]();
+            for (const Size& size : sizes) {
+                if (size.size == smallest && !entry.narrows) continue;
+                SCOPED_TRACE(QStringLiteral("%1 view %2 %3")
+                                 .arg(entry.name)
+                                 .arg(view + 1)
+                                 .arg(size.name)
+                                 .toStdString());
+                if (size.size) {
+                    window->showNormal();
+                    settle();
+                    const QSize frame = window->frameGeometry().size() - window->size();
+                    window->resize(size.size->boundedTo(screenRect().size() - frame));
+                    window->move(screenRect().topLeft());
+                } else {
+                    window->showMaximized();
+                }
+                settle();
+                expectUsable(window);
+                screenshot(window, QStringLiteral("resized-%1-%2-%3")
+                                       .arg(entry.name)
+                                       .arg(view + 1)
+                                       .arg(size.name));
+            }
+        }
+        window->showNormal();
+        window->hide();
     }
 }
 
