@@ -64,23 +64,28 @@ AppDelegate::~AppDelegate() {
     HttpClient::shutDown();
 }
 
-void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
-                                                ActivationPolicy& activation, LaunchPolicy policy) {
-    activation.set(ActivationPolicy::Policy::accessory);
-    registerLoginItem();
-
+MenuBarServices AppDelegate::menuBarServices() {
     MenuBarServices services;
     services.runAgentCommand = agentCommandRunner();
     services.fetchUninstall = fetchUninstall;
     services.runUninstall = runUninstall;
     services.trashSelf = [] { Uninstaller::trashSelf(); };
+    services.packaged = [] { return Installation::packaged(); };
+    return services;
+}
+
+void AppDelegate::applicationDidFinishLaunching(StatusPresenter& presenter,
+                                                ActivationPolicy& activation, LaunchPolicy policy) {
+    activation.set(ActivationPolicy::Policy::accessory);
+    registerLoginItem();
+
+    MenuBarServices services = menuBarServices();
     services.modelsConfigured = [this] { return m_modelsConfigured; };
     // Only a tray icon moves; the terminal has nothing to keep still.
     if (!policy.menuBar.beatOnChange) {
         QPointer motion(new ReducedMotion(ReducedMotionPolicy::system(), this));
         services.reducedMotion = [motion] { return motion && motion->reduced(); };
     }
-    services.packaged = [] { return Installation::packaged(); };
     m_menu = new MenuBarController(*m_state, *m_agentControl, *m_updater, presenter,
                                    std::move(services), policy.menuBar);
     new ServingConditionsWatch(*m_menu, *new UPowerMonitor(m_menu), *new IdleMonitor(m_menu), {},

@@ -45,6 +45,9 @@ public:
     // Completes once the start task has run; tests and the launch sequence await it.
     QCoro::Task<> startTask();
 
+    // The menu's outside steps, also for a one-off command's controller.
+    static MenuBarServices menuBarServices();
+
     // Writes the autostart entry when it is missing; a failure is only logged.
     static void registerLoginItem();
 

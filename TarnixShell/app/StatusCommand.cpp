@@ -33,10 +33,8 @@ bool serviceRunning() {
 std::optional<StatusReport> report(QString& error) {
     const SingleInstance::StatusAnswer answer = SingleInstance().queryStatus();
     switch (answer.outcome) {
-    case SingleInstance::StatusAnswer::Outcome::nobody: {
-        return StatusReport::build(StatusReport::fileInputs(
-            serviceRunning(), Settings(), Clock::system(), QStringLiteral(TARNIX_VERSION)));
-    }
+    case SingleInstance::StatusAnswer::Outcome::nobody:
+        return StatusCommand::fromFiles();
     case SingleInstance::StatusAnswer::Outcome::noAnswer:
         error = QCoreApplication::translate(
             "StatusCommand", "the running Tarnix Shell did not answer the status request");
@@ -62,6 +60,11 @@ std::optional<StatusReport> report(QString& error) {
 }
 
 } // namespace
+
+StatusReport StatusCommand::fromFiles() {
+    return StatusReport::build(StatusReport::fileInputs(
+        serviceRunning(), Settings(), Clock::system(), QStringLiteral(TARNIX_VERSION)));
+}
 
 bool StatusCommand::requested(int argc, char** argv) {
     const QByteArray option = statusOption.toUtf8();

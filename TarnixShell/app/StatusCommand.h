@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/menubar/StatusReport.h"
+
 #include <QStringList>
 
 // `tarnix-shell --status [--json]`: prints what this machine is doing, for scripts. Asks the
@@ -17,5 +19,7 @@ public:
     static constexpr int errorCode = 2;
 
     static bool requested(int argc, char** argv);
+    // The status while no copy runs: from the files and the user service.
+    static StatusReport fromFiles();
     static int run(int argc, char** argv);
 };

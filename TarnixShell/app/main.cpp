@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/AppWindows.h"
+#include "app/CommandLine.h"
+#include "app/ControlService.h"
 #include "app/StatusCommand.h"
 #include "app/StatusService.h"
 #include "app/WelcomeSources.h"
+#include "core/control/CommandPresenter.h"
 #include "core/menubar/DesktopNotices.h"
 #include "core/menubar/MirroredPresenter.h"
 #include "core/menubar/SwitchingPresenter.h"
@@ -98,6 +101,8 @@ void openWelcomeInTerminal(TextPresenter& text, AppDelegate& delegate) {
 int main(int argc, char** argv) {
     // Scripts ask for the status over SSH too: before the display probe and the instance claim.
     if (StatusCommand::requested(argc, argv)) return StatusCommand::run(argc, argv);
+    // `tarnix-shell pause` and the other commands: the same, for the running copy to carry out.
+    if (CommandLine::requested(argc, argv)) return CommandLine::run(argc, argv);
     if (const auto status = answerInformationOption(argc, argv)) return *status;
     std::unique_ptr<QCoreApplication> app;
     // Qt Gui aborts without a display, and also when the named one does not answer (a stale
@@ -172,9 +177,12 @@ int main(int argc, char** argv) {
     // Without a tray host the main window carries the menu, and the terminal follows it.
     std::unique_ptr<MenuPanelPresenter> panel;
     std::unique_ptr<MirroredPresenter> panelAndText;
+    // The terminal's typed words run as commands.
+    TextPresenter* terminal = nullptr;
     if (!gui) {
         auto text = textPresenter(standardOutput);
         openWelcomeInTerminal(*text, delegate);
+        terminal = text.get();
         presenter = std::move(text);
     } else if (!tray) {
         panel = std::make_unique<MenuPanelPresenter>();
@@ -197,8 +205,11 @@ int main(int argc, char** argv) {
                 trayAndPanel = std::make_unique<MirroredPresenter>(late, *panelAndText);
                 return *trayAndPanel;
             });
+    // Commands from scripts see the menu's alerts as their outcome; the owner's screen does not.
+    CommandPresenter commands(shown);
     // Without a display there is no icon to pulse, so nothing needs a beat every second.
-    delegate.applicationDidFinishLaunching(shown, activation, {.menuBar = {.beatOnChange = !gui}});
+    delegate.applicationDidFinishLaunching(commands, activation,
+                                           {.menuBar = {.beatOnChange = !gui}});
     DesktopNotifier notifier;
     if (windows) {
         notifier.setIcon(AppIcon::themeName(), AppIcon::noticeImage());
@@ -213,6 +224,12 @@ int main(int argc, char** argv) {
     });
     if (windows) windows->connectMenu(*delegate.menu());
     StatusService statusService(delegate, instance, notifier);
+    ControlService control(delegate, commands, instance, statusService);
+    for (TextPresenter* text : {terminal, printedMenu.get()})
+        if (text)
+            text->setCommandHandler([&control, text](const QString& line) {
+                control.typed(line, [text](const QString& out) { text->print(out); });
+            });
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
     // A watcher that never lists the item has no panel showing it: the window takes the menu

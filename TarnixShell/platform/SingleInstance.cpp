@@ -8,6 +8,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -18,6 +22,10 @@ namespace {
 const QByteArray activateMessage("activate\n");
 const QByteArray settingsMessage("settings\n");
 const QByteArray statusMessage("status\n");
+// Followed by the command's words as one JSON array on one line; answered with one JSON object
+// per line: {"line": text} for each line printed meanwhile, then {"exit": status, "text": text}.
+const QByteArray commandMessage("command\n");
+const char* const requestProperty = "tarnixRequest";
 // The running copy confirms a request, so that any other program listening on the name is not
 // taken for it.
 const QByteArray acknowledgement("tarnix-shell ok\n");
@@ -118,15 +126,97 @@ bool SingleInstance::claim(Request request) {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
             // One request per connection; one this copy does not answer is closed at once, so
             // the asker is not left waiting out its deadline.
-            connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (const auto reply = handle(client->readAll()))
-                    client->write(acknowledgement + *reply);
-                client->disconnectFromServer();
-            });
+            connect(client, &QLocalSocket::readyRead, this,
+                    [this, client] { takeRequest(client); });
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
     });
     return true;
+}
+
+void SingleInstance::takeRequest(QLocalSocket* client) {
+    const QByteArray request = client->property(requestProperty).toByteArray() + client->readAll();
+    const bool command = request.startsWith(commandMessage);
+    if ((command || commandMessage.startsWith(request)) && request.size() <= maxCommandBytes) {
+        const qsizetype end = request.indexOf('\n', commandMessage.size());
+        if (command && end >= 0) {
+            client->setProperty(requestProperty, QByteArray());
+            startCommand(client, request.mid(commandMessage.size(), end - commandMessage.size()));
+            return;
+        }
+        // The words are still coming.
+        client->setProperty(requestProperty, request);
+        return;
+    }
+    if (const auto reply = handle(request)) client->write(acknowledgement + *reply);
+    client->disconnectFromServer();
+}
+
+void SingleInstance::startCommand(QLocalSocket* client, const QByteArray& words) {
+    const QJsonDocument document = QJsonDocument::fromJson(words);
+    if (!m_commandHandler || !document.isArray()) {
+        client->disconnectFromServer();
+        return;
+    }
+    // One request per connection: nothing more is read from it.
+    disconnect(client, &QLocalSocket::readyRead, this, nullptr);
+    QStringList list;
+    for (const QJsonValue& word : document.array())
+        list.append(word.toString());
+    client->write(acknowledgement);
+    QPointer<QLocalSocket> asker(client);
+    const auto send = [asker](const QJsonObject& object) {
+        if (asker && asker->state() == QLocalSocket::ConnectedState)
+            asker->write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    };
+    CommandReply reply;
+    reply.print = [send](const QString& line) { send({{QStringLiteral("line"), line}}); };
+    reply.finish = [send, asker](int exitStatus, const QString& text) {
+        send({{QStringLiteral("exit"), exitStatus}, {QStringLiteral("text"), text}});
+        if (asker) asker->disconnectFromServer();
+    };
+    m_commandHandler(list, std::move(reply));
+}
+
+void SingleInstance::setCommandHandler(CommandHandler handler) {
+    m_commandHandler = std::move(handler);
+}
+
+SingleInstance::CommandAnswer
+SingleInstance::sendCommand(const QStringList& words,
+                            const std::function<void(const QString& line)>& onLine) const {
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(answerTimeoutMs)) return {};
+    socket.write(commandMessage +
+                 QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact) +
+                 '\n');
+    socket.waitForBytesWritten(answerTimeoutMs);
+    QByteArray received;
+    // The copy takes the command at once; its outcome may take as long as the command does.
+    while (received.size() < acknowledgement.size() && socket.waitForReadyRead(answerTimeoutMs))
+        received += socket.readAll();
+    if (!received.startsWith(acknowledgement)) return {CommandAnswer::Outcome::noAnswer, 0, {}};
+    received.remove(0, acknowledgement.size());
+    for (;;) {
+        qsizetype end;
+        while ((end = received.indexOf('\n')) >= 0) {
+            const QJsonObject object = QJsonDocument::fromJson(received.left(end)).object();
+            received.remove(0, end + 1);
+            if (object.contains(QStringLiteral("exit")))
+                return {CommandAnswer::Outcome::answered,
+                        object.value(QStringLiteral("exit")).toInt(1),
+                        object.value(QStringLiteral("text")).toString()};
+            if (onLine) onLine(object.value(QStringLiteral("line")).toString());
+        }
+        if (received.size() > maxCommandBytes) break;
+        if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) break;
+        if (!socket.waitForReadyRead(-1) && socket.bytesAvailable() == 0 &&
+            socket.state() != QLocalSocket::ConnectedState)
+            break;
+        received += socket.readAll();
+    }
+    return {CommandAnswer::Outcome::noAnswer, 0, {}};
 }
 
 std::optional<QByteArray> SingleInstance::handle(const QByteArray& message) {

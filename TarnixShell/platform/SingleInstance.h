@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
 
 struct SingleInstancePolicy {
     // A status request in all: connecting, asking and reading the whole answer. Well under
@@ -50,6 +52,31 @@ public:
     StatusAnswer queryStatus() const;
     static constexpr qint64 maxStatusBytes = 64 * 1024;
 
+    // A command another process passed on (its words, such as {"models", "add", ID}): `print`
+    // sends the asker a line to show at once, `finish` the outcome's text and exit status and
+    // ends the exchange. Both do nothing once the asker has gone.
+    struct CommandReply {
+        std::function<void(const QString& line)> print;
+        std::function<void(int exitStatus, const QString& text)> finish;
+    };
+    using CommandHandler = std::function<void(const QStringList& words, CommandReply reply)>;
+    // Without a handler the running copy does not take commands.
+    void setCommandHandler(CommandHandler handler);
+
+    struct CommandAnswer {
+        enum class Outcome { nobody, answered, noAnswer };
+        Outcome outcome = Outcome::nobody;
+        int exitStatus = 0;
+        QString text;
+    };
+    // Passes a command to the running copy and waits for its outcome, with no deadline once
+    // the copy has taken it (a sign-in waits for the owner's approval); lines it prints meanwhile
+    // go to `onLine`. nobody when no copy listens, noAnswer when the listener did not take the
+    // command or went before its outcome.
+    CommandAnswer sendCommand(const QStringList& words,
+                              const std::function<void(const QString& line)>& onLine) const;
+    static constexpr qint64 maxCommandBytes = 64 * 1024;
+
 signals:
     void activationRequested();
     void settingsRequested();
@@ -58,9 +85,13 @@ private:
     enum class Answer { nobody, runningCopy, stranger };
     Answer askRunningCopy(Request request) const;
     std::optional<QByteArray> handle(const QByteArray& message);
+    // Gathers a request as it arrives and answers it once whole.
+    void takeRequest(QLocalSocket* client);
+    void startCommand(QLocalSocket* client, const QByteArray& words);
 
     QString m_name;
     SingleInstancePolicy m_policy;
     QLocalServer* m_server = nullptr;
     std::function<QByteArray()> m_statusProvider;
+    CommandHandler m_commandHandler;
 };

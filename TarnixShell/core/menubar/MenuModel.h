@@ -44,6 +44,13 @@ struct MenuModel {
     QStringList lines() const;
     // "Tarnix — Serving", or just "Tarnix" without a status.
     QString tooltip() const;
+    // The word that chooses an action in the terminal, whatever its place in the menu: the
+    // command line's word where there is one ("pause", "resume", "bug-report").
+    static QString key(Action action);
+    // The action a typed word chooses: its key or the key's first letter ("p" for "pause");
+    // restart has no letter of its own, as "r" resumes.
+    static std::optional<Action> actionForKey(const QString& word);
+
     // The first action item with this text, if any.
     std::optional<Action> actionNamed(const QString& text) const;
 

@@ -1,12 +1,14 @@
 #include "core/menubar/TextPresenter.h"
 
 #include "core/base/Text.h"
+#include "core/control/ControlCommand.h"
 
 #include <QCoreApplication>
 #include <qcorosignal.h>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -82,15 +84,19 @@ void TextPresenter::writeMenu(const MenuModel& menu) {
             break;
         case MenuModel::Entry::Kind::action:
             m_numbered.append(*entry.action);
-            lines.append(QStringLiteral("  [%1] %2")
+            lines.append(QStringLiteral("  [%1] %2  (%3)")
                              .arg(m_numbered.size())
-                             .arg(Text::printable(entry.text)));
+                             .arg(Text::printable(entry.text), MenuModel::key(*entry.action)));
             break;
         case MenuModel::Entry::Kind::separator:
             lines.append(QStringLiteral("      ---"));
             break;
         }
     }
+    QStringList keys;
+    for (const MenuModel::Action action : m_numbered)
+        keys.append(MenuModel::key(action));
+    m_choice.printed(keys);
     write(lines.join(u'\n'));
 }
 
@@ -124,6 +130,8 @@ QCoro::Task<int> TextPresenter::alert(Alert alert) {
 }
 
 void TextPresenter::handleLine(const QString& line) {
+    // What this line printed at once, the owner sees before typing the next one.
+    const auto seenAfter = qScopeGuard([this] { m_choice.seen(); });
     bool isNumber = false;
     const int number = line.trimmed().toInt(&isNumber);
     if (m_alertButtons > 0) {
@@ -138,17 +146,50 @@ void TextPresenter::handleLine(const QString& line) {
         emit alertAnswered();
         return;
     }
+    const QString typed = line.trimmed();
+    if (typed.isEmpty()) return;
+    if (!isNumber && takeWord(typed)) return;
     if (m_taker) {
         // Copied: the taker may let go of the input, and so of itself, while it runs.
         const LineTaker taker = m_taker;
         taker(line);
         return;
     }
-    if (!isNumber || number < 1 || number > m_numbered.size() || !m_handler) return;
-    const MenuModel::Action action = m_numbered.at(number - 1);
+    if (!isNumber) {
+        write(tr("tarnix: type a number or a word in brackets from the menu, or a command such "
+                 "as “models list”"));
+        return;
+    }
+    const NumberedChoice::Result result = m_choice.choose(number);
+    if (result.verdict == NumberedChoice::Verdict::stale) {
+        write(tr("tarnix: the menu changed since it was printed, so %1 was not taken: choose "
+                 "again from this one")
+                  .arg(number));
+        if (m_menu) writeMenu(*m_menu);
+        return;
+    }
+    if (result.verdict != NumberedChoice::Verdict::chosen || !m_handler) return;
+    const MenuModel::Action action = m_numbered.at(result.index);
     m_choosing = action;
     m_handler(action);
     m_choosing.reset();
+}
+
+bool TextPresenter::takeWord(const QString& typed) {
+    const auto action = MenuModel::actionForKey(typed);
+    // A key chooses its item while the menu shows it; the same word is otherwise a command.
+    if (action && m_numbered.contains(*action) && m_handler && !m_taker) {
+        m_choosing = action;
+        m_handler(*action);
+        m_choosing.reset();
+        return true;
+    }
+    if (!m_commandHandler || !ControlCommand::isCommandWord(typed.section(u' ', 0, 0)))
+        return false;
+    // Copied: the command may replace the handler while it runs.
+    const LineTaker handler = m_commandHandler;
+    handler(typed);
+    return true;
 }
 
 void TextPresenter::endOfInput() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/menubar/NumberedChoice.h"
 #include "core/menubar/StatusPresenter.h"
 
 #include <functional>
@@ -11,9 +12,11 @@
 class QIODevice;
 
 // The status menu for a machine without a system tray: every change of the menu or of the
-// icon state is written as lines of text, menu actions are numbered, and a number typed on
-// a line chooses that action (or answers the alert waiting for one; an empty line takes its
-// default button, marked "(Return)"). A menu that did not
+// icon state is written as lines of text, menu actions are numbered and carry a key that does
+// not move ("(pause)"), and a number or a key typed on a line chooses that action (or a number
+// answers the alert waiting for one; an empty line takes its default button, marked
+// "(Return)"). A number is refused when the list changed since the owner last typed and it now
+// names another item. Other words are commands, for the command handler. A menu that did not
 // change is not written again; a pulse of the dot is not an icon change.
 //
 // A window here is text too: its opener prints it and may take over the typed lines (its own
@@ -36,6 +39,11 @@ public:
     bool inputTaken() const { return static_cast<bool>(m_taker); }
     // Writes lines of text between the menus, for windows shown here.
     void print(const QString& text) { write(text); }
+    // The numbered items a window printed, and a number typed for them (see NumberedChoice).
+    void printedNumbers(QStringList items) { m_choice.printed(std::move(items)); }
+    NumberedChoice::Result chooseNumber(int number) { return m_choice.choose(number); }
+    // Takes the typed lines that are neither numbers nor menu keys.
+    void setCommandHandler(LineTaker handler) { m_commandHandler = std::move(handler); }
 
     void setActionHandler(ActionHandler handler) override { m_handler = std::move(handler); }
     void showIcon(IconState state, bool phase) override;
@@ -57,12 +65,16 @@ signals:
 private:
     void write(const QString& text);
     void writeMenu(const MenuModel& menu);
+    // A key of the menu as shown, or a command: true when the line was one.
+    bool takeWord(const QString& typed);
 
     QIODevice& m_output;
     ActionHandler m_handler;
     std::optional<IconState> m_icon;
     std::optional<MenuModel> m_menu;
     QList<MenuModel::Action> m_numbered;
+    NumberedChoice m_choice;
+    LineTaker m_commandHandler;
     int m_alertButtons = 0;
     int m_alertDefault = 0;
     std::optional<int> m_alertAnswer;

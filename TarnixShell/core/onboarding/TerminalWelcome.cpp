@@ -60,12 +60,21 @@ void TerminalWelcome::handleLine(const QString& line) {
     if (typed.isEmpty()) return;
     bool isNumber = false;
     const int number = typed.toInt(&isNumber);
-    if (!isNumber || number < 1 || number > m_items.size()) {
+    const NumberedChoice::Result result =
+        isNumber ? m_presenter.chooseNumber(number) : NumberedChoice::Result{};
+    if (result.verdict == NumberedChoice::Verdict::stale) {
+        m_presenter.print(tr("tarnix: the steps changed since they were printed, so %1 was not "
+                             "taken: choose again")
+                              .arg(number));
+        render(true);
+        return;
+    }
+    if (result.verdict != NumberedChoice::Verdict::chosen) {
         m_presenter.print(Texts::chooseNumber().arg(m_items.size()));
         return;
     }
     // Copied: running it may re-render and so replace the list.
-    const std::function<void()> run = m_items.at(number - 1).run;
+    const std::function<void()> run = m_items.at(result.index).run;
     run();
 }
 
@@ -156,5 +165,9 @@ void TerminalWelcome::render(bool force) {
     const QString text = block(m_items);
     if (!force && text == m_printed) return;
     m_printed = text;
+    QStringList numbered;
+    for (const Item& item : m_items)
+        numbered.append(QStringLiteral("welcome: ") + item.text);
+    m_presenter.printedNumbers(numbered);
     m_presenter.print(text);
 }
