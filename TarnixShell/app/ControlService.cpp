@@ -47,19 +47,19 @@ ControlService::ControlService(AppDelegate& delegate, CommandPresenter& presente
         this);
     QPointer surface(m_surface);
     CommandPresenter* shown = &presenter;
-    instance.setCommandHandler([surface, shown](const QStringList& words,
-                                                SingleInstance::CommandReply reply) {
-        const ControlCommand::Parsed parsed = ControlCommand::parse(words);
-        if (const auto* usage = std::get_if<ControlCommand::Usage>(&parsed)) {
-            reply.finish(CommandOutcome::usage, usage->text);
-            return;
-        }
-        if (!surface) return reply.finish(CommandOutcome::failed, {});
-        answer(surface, shown, std::get<ControlCommand>(parsed), reply.print,
-               [finish = reply.finish](const CommandOutcome& outcome) {
-                   finish(outcome.exitStatus, outcome.text);
-               });
-    });
+    instance.setCommandHandler(
+        [surface, shown](const QStringList& words, SingleInstance::CommandReply reply) {
+            const ControlCommand::Parsed parsed = ControlCommand::parse(words);
+            if (const auto* usage = std::get_if<ControlCommand::Usage>(&parsed)) {
+                reply.finish(CommandOutcome::usage, usage->text);
+                return;
+            }
+            if (!surface) return reply.finish(CommandOutcome::failed, {});
+            answer(surface, shown, std::get<ControlCommand>(parsed), reply.print,
+                   [finish = reply.finish](const CommandOutcome& outcome) {
+                       finish(outcome.exitStatus, outcome.text);
+                   });
+        });
 }
 
 ControlService::~ControlService() = default;

@@ -11,9 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QStandardPaths>
 #include <sys/un.h>
 #include <unistd.h>
@@ -173,7 +173,10 @@ void SingleInstance::startCommand(QLocalSocket* client, const QByteArray& words)
     reply.print = [send](const QString& line) { send({{QStringLiteral("line"), line}}); };
     reply.finish = [send, asker](int exitStatus, const QString& text) {
         send({{QStringLiteral("exit"), exitStatus}, {QStringLiteral("text"), text}});
-        if (asker) asker->disconnectFromServer();
+        if (!asker) return;
+        // Out before anything else happens: the command may be quitting the application.
+        asker->flush();
+        asker->disconnectFromServer();
     };
     m_commandHandler(list, std::move(reply));
 }

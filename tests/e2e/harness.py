@@ -408,7 +408,7 @@ class AppOutput:
     def action_number(self, text, header="tarnix: menu", prefix=False):
         """The number of the item named text (or starting with it) in the last block."""
         for line in self.block(header):
-            match = re.match(r"\[(\d+)\] (.*)$", line)
+            match = re.match(r"\[(\d+)\] (.*?)(?:  \([a-z-]+\))?$", line)
             if match and (match.group(2).startswith(text) if prefix else match.group(2) == text):
                 return int(match.group(1))
         return None

@@ -1,5 +1,6 @@
 #include "core/menubar/TextPresenter.h"
 
+#include "ManualClock.h"
 #include "QtPrinters.h"
 #include "RunTask.h"
 #include "TempHome.h"
@@ -37,9 +38,10 @@ MenuModel sample() {
 TEST(TextPresenter, PrintsMenuChangesAndIconChangesOnly) {
     Text t;
     t.presenter.showMenu(sample());
-    EXPECT_EQ(t.take(),
-              "tarnix: menu\n      Signed in as alice.test\n      ---\n  [1] Pause serving\n"
-              "  [2] Quit Tarnix\n");
+    EXPECT_EQ(
+        t.take(),
+        "tarnix: menu\n      Signed in as alice.test\n      ---\n  [1] Pause serving  (pause)\n"
+        "  [2] Quit Tarnix  (quit)\n");
     t.presenter.showMenu(sample());
     EXPECT_EQ(t.take(), "");
     t.presenter.showIcon(IconState::serving, true);
@@ -108,7 +110,7 @@ TEST(TextPresenter, OutsideTextCannotForgeLinesOrSendEscapes) {
     t.presenter.showMenu(model);
     const QString menu = t.take();
     EXPECT_EQ(menu, "tarnix: menu\n      Signed in as ␛[2Jmallory␊  [1] Uninstall Tarnix␍␇␡\uFFFD\n"
-                    "  [1] Quit Tarnix\n");
+                    "  [1] Quit Tarnix  (quit)\n");
 
     QTimer::singleShot(0, [&] { t.presenter.endOfInput(); });
     runTask(t.presenter.alert({Alert::Style::warning,
@@ -159,9 +161,10 @@ TEST(TextPresenter, AnOpenTextWindowTakesTheNumbersUntilItLetsGo) {
     t.presenter.handleLine("1");
     t.presenter.handleLine("9");
     EXPECT_FALSE(t.presenter.inputTaken());
-    EXPECT_EQ(t.take(),
-              "tarnix: menu\n      Signed in as alice.test\n      ---\n  [1] Pause serving\n"
-              "  [2] Quit Tarnix\n");
+    EXPECT_EQ(
+        t.take(),
+        "tarnix: menu\n      Signed in as alice.test\n      ---\n  [1] Pause serving  (pause)\n"
+        "  [2] Quit Tarnix  (quit)\n");
     t.presenter.handleLine("1");
 
     EXPECT_EQ(openedBy,
@@ -169,4 +172,94 @@ TEST(TextPresenter, AnOpenTextWindowTakesTheNumbersUntilItLetsGo) {
     EXPECT_EQ(taken, (QStringList{"2", "1", "9"}));
     EXPECT_EQ(chosen, (QList<MenuModel::Action>{MenuModel::Action::signIn,
                                                 MenuModel::Action::stopServing}));
+}
+
+// A number typed just after the menu changed on its own is taken only where it still names the
+// item it named before; the refusal prints the menu again, and what it prints counts as read.
+TEST(TextPresenter, ANumberTypedJustAfterTheMenuChangedIsRefused) {
+    using Action = MenuModel::Action;
+    MenuModel before;
+    before.item("Pause serving", Action::stopServing);
+    before.item("Quit Tarnix", Action::quit);
+    MenuModel after;
+    after.item("Pause serving", Action::stopServing);
+    after.item("Update to 2.0…", Action::installUpdate);
+    after.item("Quit Tarnix", Action::quit);
+    struct Case {
+        const char* name;
+        qint64 secondsAfterChange;
+        QStringList typed;
+        QList<Action> chosen;
+    };
+    const Case cases[] = {
+        {"the same item at that number", 1, {"1"}, {Action::stopServing}},
+        {"another item now", 1, {"2"}, {}},
+        {"a number the owner never saw", 1, {"3"}, {}},
+        {"typed again after the refusal", 1, {"2", "2"}, {Action::installUpdate}},
+        {"typed once the owner could read it", 2, {"2"}, {Action::installUpdate}},
+        {"a key does not move", 0, {"update"}, {Action::installUpdate}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ManualClock clock;
+        TextPresenter presenter(out, clock);
+        QList<Action> chosen;
+        presenter.setActionHandler([&](Action a) { chosen.append(a); });
+        presenter.showMenu(before);
+        clock.advance(60);
+        presenter.showMenu(after);
+        clock.advance(c.secondsAfterChange);
+        out.buffer().clear();
+        for (const QString& line : c.typed)
+            presenter.handleLine(line);
+        EXPECT_EQ(chosen, c.chosen);
+        const bool refused = c.chosen.isEmpty() || c.typed.size() > 1;
+        EXPECT_EQ(out.data().contains("was not taken"), refused) << out.data().toStdString();
+        if (refused) {
+            EXPECT_TRUE(out.data().contains("  [2] Update to 2.0…  (update)\n"));
+        }
+    }
+}
+
+// The fault behind the rule: a window that opens on its own takes the numbers, and the number
+// the owner typed for the menu would choose one of its items.
+TEST(TextPresenter, AWindowThatOpenedJustNowDoesNotTakeANumberMeantForTheMenu) {
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ManualClock clock;
+    TextPresenter presenter(out, clock);
+    presenter.showMenu(sample());
+    clock.advance(60);
+    QList<NumberedChoice::Verdict> verdicts;
+    presenter.takeInput([&](const QString& line) {
+        verdicts.append(presenter.chooseNumber(line.toInt()).verdict);
+    });
+    presenter.printedNumbers({"welcome: Add Qwen 7B", "welcome: Do this later"});
+    presenter.handleLine("1");
+    presenter.handleLine("1");
+    EXPECT_EQ(verdicts, (QList<NumberedChoice::Verdict>{NumberedChoice::Verdict::stale,
+                                                        NumberedChoice::Verdict::chosen}));
+}
+
+// Keys choose what the menu shows; other command words go to the command handler, and
+// anything else gets a hint.
+TEST(TextPresenter, KeysChooseShownItemsAndOtherWordsAreCommands) {
+    Text t;
+    QList<MenuModel::Action> chosen;
+    QStringList commands;
+    t.presenter.setActionHandler([&](MenuModel::Action a) { chosen.append(a); });
+    t.presenter.setCommandHandler([&](const QString& line) { commands.append(line); });
+    t.presenter.showMenu(sample());
+    t.take();
+    for (const char* line : {"p", "pause", " quit ", "resume", "models add x/y", "restart"})
+        t.presenter.handleLine(line);
+    EXPECT_EQ(chosen,
+              (QList<MenuModel::Action>{MenuModel::Action::stopServing,
+                                        MenuModel::Action::stopServing, MenuModel::Action::quit}));
+    EXPECT_EQ(commands, (QStringList{"resume", "models add x/y", "restart"}))
+        << "a key of an item not shown runs as the command of that name";
+    t.presenter.handleLine("frob");
+    EXPECT_TRUE(t.take().contains("type a number or a word in brackets"));
 }

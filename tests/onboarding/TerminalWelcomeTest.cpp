@@ -5,6 +5,7 @@
 #include "core/base/UserDefaults.h"
 #include "core/menubar/TextPresenter.h"
 #include "core/models/ModelManager.h"
+#include "ManualClock.h"
 #include "platform/UrlOpener.h"
 #include "RunTask.h"
 #include "SimulatorConsole.h"
@@ -102,14 +103,18 @@ protected:
     void type(const QString& start) {
         const int n = number(start);
         ASSERT_GT(n, 0) << "no item " << start.toStdString() << " in\n" << printed().toStdString();
+        read();
         presenter.handleLine(QString::number(n));
     }
+    // The owner takes the time to read what was printed before typing.
+    void read() { clock.advance(3); }
 
     TempHome home;
     SimulatorConsole console;
     AppState state;
     QBuffer out;
-    TextPresenter presenter{out};
+    ManualClock clock;
+    TextPresenter presenter{out, clock};
     std::unique_ptr<TerminalWelcome> welcome;
     QStringList chosen;
     bool serving = false;
@@ -158,8 +163,9 @@ TEST_F(TerminalWelcomeTest, SignInModelRuntimeAndServingByTypedNumbers) {
     type("Done");
     EXPECT_FALSE(welcome->isOpen());
     EXPECT_TRUE(Settings().onboardingSeen());
-    EXPECT_TRUE(printed().endsWith("tarnix: welcome closed\ntarnix: menu\n      Welcome to Tarnix\n"
-                                   "  [1] Sign in with ATProto…\n  [2] Quit Tarnix\n"))
+    EXPECT_TRUE(
+        printed().endsWith("tarnix: welcome closed\ntarnix: menu\n      Welcome to Tarnix\n"
+                           "  [1] Sign in with ATProto…  (sign-in)\n  [2] Quit Tarnix  (quit)\n"))
         << "the menu takes the numbers again";
 }
 

@@ -66,9 +66,9 @@ ControlCommand::Parsed make(Verb verb, const QStringList& words, qsizetype count
 } // namespace
 
 bool ControlCommand::isCommandWord(const QString& word) {
-    static const QStringList all{statusWord, pauseWord,   resumeWord, restartWord,   modelsWord,
-                                 getWord,    setWord,     signInWord, updateWord,    bugReportWord,
-                                 uninstallWord};
+    static const QStringList all{statusWord, pauseWord,     resumeWord,   restartWord,
+                                 modelsWord, getWord,       setWord,      signInWord,
+                                 updateWord, bugReportWord, uninstallWord};
     return all.contains(word);
 }
 

@@ -89,8 +89,8 @@ QCoro::Task<CommandOutcome> ControlSurface::dispatch(ControlCommand command, Pri
         if (childOnly) co_return outcome(CommandOutcome::noRunningCopy, noRunningCopyText());
         const bool resume = command.verb == Verb::resume;
         co_return co_await menuAction(
-            [&menu, resume] { return resume ? menu.startServing() : menu.restartServing(); },
-            false, quit);
+            [&menu, resume] { return resume ? menu.startServing() : menu.restartServing(); }, false,
+            quit);
     }
     case Verb::modelsList:
     case Verb::modelsAdd:
@@ -99,9 +99,9 @@ QCoro::Task<CommandOutcome> ControlSurface::dispatch(ControlCommand command, Pri
     case Verb::get: {
         const auto value = SettingKeys::get(m_parts.settings, command.arguments.value(0));
         if (!value)
-            co_return outcome(CommandOutcome::usage,
-                              tr("unknown setting %1; one of: %2")
-                                  .arg(command.arguments.value(0), SettingKeys::names().join(u' ')));
+            co_return outcome(CommandOutcome::usage, tr("unknown setting %1; one of: %2")
+                                                         .arg(command.arguments.value(0),
+                                                              SettingKeys::names().join(u' ')));
         co_return outcome(CommandOutcome::done, *value);
     }
     case Verb::set:
@@ -154,9 +154,12 @@ QCoro::Task<CommandOutcome> ControlSurface::models(ControlCommand command) {
     const QString nsid = Text::trimWhitespace(command.arguments.value(0));
     if (command.verb != Verb::modelsList && nsid.isEmpty())
         co_return outcome(CommandOutcome::usage, tr("a model needs its NSID"));
-    if (command.verb == Verb::modelsAdd) co_await models.add(nsid);
-    else if (command.verb == Verb::modelsRemove) co_await models.remove(nsid);
-    else co_await models.refresh();
+    if (command.verb == Verb::modelsAdd)
+        co_await models.add(nsid);
+    else if (command.verb == Verb::modelsRemove)
+        co_await models.remove(nsid);
+    else
+        co_await models.refresh();
     if (!self) co_return outcome(CommandOutcome::failed, {});
     if (const auto& error = models.error())
         co_return outcome(CommandOutcome::failed, Text::printable(*error));
@@ -196,7 +199,8 @@ QCoro::Task<CommandOutcome> ControlSurface::set(QString key, QString value) {
         break;
     }
     if (!self) co_return outcome(CommandOutcome::failed, {});
-    co_return outcome(CommandOutcome::done, SettingKeys::get(m_parts.settings, key).value_or(value));
+    co_return outcome(CommandOutcome::done,
+                      SettingKeys::get(m_parts.settings, key).value_or(value));
 }
 
 QCoro::Task<CommandOutcome> ControlSurface::signIn(Print print) {
@@ -207,7 +211,8 @@ QCoro::Task<CommandOutcome> ControlSurface::signIn(Print print) {
     const QUrl console(m_parts.settings.consoleBaseUrl());
     // Named, not a temporary of the co_await expression (g++ 12).
     PairFlow::PromptCallback onPrompt = [print, console](const PairPrompt& prompt) {
-        const QString link = Text::printable(console.resolved(prompt.url).toString(QUrl::FullyEncoded));
+        const QString link =
+            Text::printable(console.resolved(prompt.url).toString(QUrl::FullyEncoded));
         print(prompt.code.isEmpty()
                   ? tr("Open %1 to approve this machine").arg(link)
                   : tr("Open %1 and enter the code %2").arg(link, Text::printable(prompt.code)));
@@ -216,7 +221,8 @@ QCoro::Task<CommandOutcome> ControlSurface::signIn(Print print) {
         co_await PairFlow::signIn(std::move(onPrompt), PairFlow::Browser{false, {}});
     if (!self) co_return outcome(CommandOutcome::failed, {});
     if (const auto* error = std::get_if<PairError>(&result))
-        co_return outcome(CommandOutcome::failed, tr("Sign-in failed: %1").arg(error->description()));
+        co_return outcome(CommandOutcome::failed,
+                          tr("Sign-in failed: %1").arg(error->description()));
     m_parts.state.setSession(SessionStore::load());
     const auto& session = m_parts.state.session();
     co_return outcome(session ? CommandOutcome::done : CommandOutcome::failed,
@@ -231,15 +237,14 @@ QCoro::Task<CommandOutcome> ControlSurface::update(bool checkOnly, std::shared_p
         co_await menuAction([&menu] { return menu.checkUpdates(); }, false, quit);
     if (!self) co_return checked;
     const UpdateStatus status = updater.status();
-    const bool installable = status.kind == UpdateStatus::Kind::available ||
-                             status.kind == UpdateStatus::Kind::failed;
+    const bool installable =
+        status.kind == UpdateStatus::Kind::available || status.kind == UpdateStatus::Kind::failed;
     if (checked.exitStatus != CommandOutcome::done || menu.packaged() || !installable)
         co_return checked;
     if (checkOnly)
         co_return outcome(CommandOutcome::done, tr("Update to %1 is available").arg(status.text));
     // The new copy is started by the one it replaces.
-    if (!m_parts.runningCopy)
-        co_return outcome(CommandOutcome::noRunningCopy, noRunningCopyText());
+    if (!m_parts.runningCopy) co_return outcome(CommandOutcome::noRunningCopy, noRunningCopyText());
     co_await menu.installUpdate();
     if (!self) co_return outcome(CommandOutcome::failed, {});
     const UpdateStatus after = updater.status();
@@ -253,5 +258,5 @@ CommandOutcome ControlSurface::status(bool json) const {
     const QString text =
         json ? QString::fromUtf8(QJsonDocument(report.toJson()).toJson(QJsonDocument::Compact))
              : report.toText().trimmed();
-    return outcome(report.handle ? CommandOutcome::done : CommandOutcome::notSignedIn, text);
+    return outcome(CommandOutcome::done, text);
 }

@@ -91,8 +91,7 @@ std::optional<QString> SettingKeys::get(const Settings& settings, const QString&
 std::variant<SettingKeys::Written, SettingKeys::Refused>
 SettingKeys::set(Settings& settings, const QString& key, const QString& value) {
     const Entry* entry = find(key);
-    if (!entry)
-        return Refused{tr("unknown setting %1; one of: %2").arg(key, names().join(u' '))};
+    if (!entry) return Refused{tr("unknown setting %1; one of: %2").arg(key, names().join(u' '))};
     bool stored = false;
     switch (entry->kind) {
     case Kind::text:

@@ -45,10 +45,9 @@ QString MenuModel::key(Action action) {
 }
 
 std::optional<MenuModel::Action> MenuModel::actionForKey(const QString& word) {
-    for (const Action action :
-         {Action::signIn, Action::startServing, Action::stopServing, Action::restartServing,
-          Action::sendBugReport, Action::checkUpdates, Action::installUpdate,
-          Action::openMainWindow, Action::quit}) {
+    for (const Action action : {Action::signIn, Action::startServing, Action::stopServing,
+                                Action::restartServing, Action::sendBugReport, Action::checkUpdates,
+                                Action::installUpdate, Action::openMainWindow, Action::quit}) {
         const QString name = key(action);
         if (word == name) return action;
         if (action != Action::restartServing && word.size() == 1 && name.startsWith(word))

@@ -38,9 +38,11 @@ QString indented(const QString& text) {
 
 } // namespace
 
-TextPresenter::TextPresenter(QIODevice& output, QObject* parent)
+TextPresenter::TextPresenter(QIODevice& output, const Clock& clock, NumberedChoicePolicy policy,
+                             QObject* parent)
     : QObject(parent)
-    , m_output(output) {}
+    , m_output(output)
+    , m_choice(clock, policy) {}
 
 void TextPresenter::write(const QString& text) {
     m_output.write(text.toUtf8() + '\n');

@@ -15,9 +15,9 @@ class QIODevice;
 // icon state is written as lines of text, menu actions are numbered and carry a key that does
 // not move ("(pause)"), and a number or a key typed on a line chooses that action (or a number
 // answers the alert waiting for one; an empty line takes its default button, marked
-// "(Return)"). A number is refused when the list changed since the owner last typed and it now
-// names another item. Other words are commands, for the command handler. A menu that did not
-// change is not written again; a pulse of the dot is not an icon change.
+// "(Return)"). A number typed just after the list changed on its own is refused when it now
+// names another item (see NumberedChoice). Other words are commands, for the command handler. A
+// menu that did not change is not written again; a pulse of the dot is not an icon change.
 //
 // A window here is text too: its opener prints it and may take over the typed lines (its own
 // numbered items) until it lets go; meanwhile menu changes wait and the latest menu is
@@ -30,7 +30,8 @@ public:
     // Takes one typed line.
     using LineTaker = std::function<void(const QString& line)>;
 
-    explicit TextPresenter(QIODevice& output, QObject* parent = nullptr);
+    explicit TextPresenter(QIODevice& output, const Clock& clock = Clock::system(),
+                           NumberedChoicePolicy policy = {}, QObject* parent = nullptr);
 
     void setWindowOpener(AppWindow window, WindowOpener opener);
     void takeInput(LineTaker taker);
