@@ -354,6 +354,9 @@ def button_rows(image, region, outline, min_fraction=0.6, tolerance=4):
     return rows
 
 
+MENU_LINE = "tarnix: menu \u00b7 "
+
+
 class AppOutput:
     """The application's standard output: the printed menu and icon, read as they come."""
 
@@ -373,8 +376,23 @@ class AppOutput:
             self.copy.flush()
 
     def menu(self):
-        """The last menu printed: its lines, action items as '[n] text'."""
-        return self.block("tarnix: menu")
+        """The last menu printed: its lines, action items as '[n] text', with the lines
+        printed alone since ("tarnix: menu · text") in place of the line they replace (the
+        one sharing the longest start with it)."""
+        block = self.block("tarnix: menu")
+        with self.lock:
+            lines = list(self.lines)
+        start = max((i for i, line in enumerate(lines) if line == "tarnix: menu"), default=None)
+        if start is None:
+            return block
+        for line in lines[start + 1:]:
+            if not line.startswith(MENU_LINE):
+                continue
+            text = line[len(MENU_LINE):]
+            shared = [len(os.path.commonprefix([old, text])) for old in block]
+            if shared and max(shared) > 0:
+                block[shared.index(max(shared))] = text
+        return block
 
     def block(self, header):
         """The indented lines printed last under the header line (a menu, the welcome
@@ -388,7 +406,8 @@ class AppOutput:
         for line in lines[start + 1:]:
             if not line.startswith("  "):
                 break
-            block.append(line.strip())
+            # A menu item's key, printed after its text, is not part of the text.
+            block.append(re.sub(r"^(\[\d+\] .*?)  \([a-z-]+\)$", r"\1", line.strip()))
         return block
 
     def printed(self, prefix, since=0):
@@ -408,7 +427,7 @@ class AppOutput:
     def action_number(self, text, header="tarnix: menu", prefix=False):
         """The number of the item named text (or starting with it) in the last block."""
         for line in self.block(header):
-            match = re.match(r"\[(\d+)\] (.*?)(?:  \([a-z-]+\))?$", line)
+            match = re.match(r"\[(\d+)\] (.*)$", line)
             if match and (match.group(2).startswith(text) if prefix else match.group(2) == text):
                 return int(match.group(1))
         return None

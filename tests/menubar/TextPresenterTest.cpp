@@ -44,6 +44,22 @@ TEST(TextPresenter, PrintsMenuChangesAndIconChangesOnly) {
         "  [2] Quit Tarnix  (quit)\n");
     t.presenter.showMenu(sample());
     EXPECT_EQ(t.take(), "");
+    MenuModel retitled = sample();
+    retitled.status = "Serving";
+    t.presenter.showMenu(retitled);
+    EXPECT_EQ(t.take(), "") << "the tooltip's phrase is not printed";
+
+    // Lines without a choice that change alone come alone; a changed item brings the menu.
+    MenuModel earned = sample();
+    earned.entries[0].text = "Signed in as bob.test";
+    t.presenter.showMenu(earned);
+    EXPECT_EQ(t.take(), "tarnix: menu · Signed in as bob.test\n");
+    MenuModel offered = earned;
+    offered.entries[2].text = "Resume serving";
+    offered.entries[2].action = MenuModel::Action::startServing;
+    t.presenter.showMenu(offered);
+    EXPECT_TRUE(t.take().startsWith("tarnix: menu\n      Signed in as bob.test\n"));
+
     t.presenter.showIcon(IconState::serving, true);
     t.presenter.showIcon(IconState::serving, false);
     t.presenter.showIcon(IconState::paused, true);

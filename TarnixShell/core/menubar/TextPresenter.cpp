@@ -26,6 +26,8 @@ QString styleName(Alert::Style style) {
 }
 
 const char* const defaultMark = QT_TRANSLATE_NOOP("TextPresenter", " (Return)");
+// Before a line of the menu that changed alone, the rest of the menu standing as printed.
+const QString changedLinePrefix = QStringLiteral("tarnix: menu \u00b7 ");
 
 // Explanations are indented deeper than menu and button lines, so none of their lines can pass
 // for one; each line is printable on its own.
@@ -73,10 +75,29 @@ void TextPresenter::showMenu(const MenuModel& menu) {
     if (m_menu == menu) return;
     m_menu = menu;
     // Numbers typed now belong to the window: a menu printed meanwhile would claim them.
-    if (!m_taker) writeMenu(menu);
+    if (m_taker) return;
+    if (!writeChangedLines(menu)) writeMenu(menu);
+}
+
+bool TextPresenter::writeChangedLines(const MenuModel& menu) {
+    if (!m_printedMenu || m_printedMenu->entries.size() != menu.entries.size()) return false;
+    QStringList changed;
+    for (qsizetype i = 0; i < menu.entries.size(); ++i) {
+        const MenuModel::Entry& was = m_printedMenu->entries.at(i);
+        const MenuModel::Entry& now = menu.entries.at(i);
+        if (was.kind != now.kind || was.action != now.action) return false;
+        if (was.text == now.text) continue;
+        // An item's new text is a new choice: the whole menu, numbers and all.
+        if (now.kind != MenuModel::Entry::Kind::info) return false;
+        changed.append(changedLinePrefix + Text::printable(now.text));
+    }
+    m_printedMenu = menu;
+    if (!changed.isEmpty()) write(changed.join(u'\n'));
+    return true;
 }
 
 void TextPresenter::writeMenu(const MenuModel& menu) {
+    m_printedMenu = menu;
     m_numbered.clear();
     QStringList lines{QStringLiteral("tarnix: menu")};
     for (const MenuModel::Entry& entry : menu.entries) {

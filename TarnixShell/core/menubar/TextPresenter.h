@@ -16,8 +16,10 @@ class QIODevice;
 // not move ("(pause)"), and a number or a key typed on a line chooses that action (or a number
 // answers the alert waiting for one; an empty line takes its default button, marked
 // "(Return)"). A number typed just after the list changed on its own is refused when it now
-// names another item (see NumberedChoice). Other words are commands, for the command handler. A
-// menu that did not change is not written again; a pulse of the dot is not an icon change.
+// names another item (see NumberedChoice). Other words are commands, for the command handler.
+// Only what the owner would see change is written: a menu whose items all stand where they were
+// gets just its changed lines ("tarnix: menu · Earnings (24h): 5 credits"), an unchanged one
+// nothing, and a pulse of the dot is not an icon change.
 //
 // A window here is text too: its opener prints it and may take over the typed lines (its own
 // numbered items) until it lets go; meanwhile menu changes wait and the latest menu is
@@ -66,6 +68,8 @@ signals:
 private:
     void write(const QString& text);
     void writeMenu(const MenuModel& menu);
+    // Only lines without a choice changed since the menu was printed: writes those and is true.
+    bool writeChangedLines(const MenuModel& menu);
     // A key of the menu as shown, or a command: true when the line was one.
     bool takeWord(const QString& typed);
 
@@ -73,6 +77,8 @@ private:
     ActionHandler m_handler;
     std::optional<IconState> m_icon;
     std::optional<MenuModel> m_menu;
+    // The menu as the owner last saw it, its changed lines included.
+    std::optional<MenuModel> m_printedMenu;
     QList<MenuModel::Action> m_numbered;
     NumberedChoice m_choice;
     LineTaker m_commandHandler;
