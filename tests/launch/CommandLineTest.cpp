@@ -151,11 +151,13 @@ TEST(CommandLine, WordsThatMakeNoCommandChangeNothingAndExitTwo) {
         {"an hour out of range", {"set", "idleStart", "24"}, 2, "from 0 to 23", {}},
         {"a Boolean in other words", {"set", "scheduleLimited", "yes"}, 2, "true or false", {}},
         {"uninstall unconfirmed", {"uninstall"}, 2, "--yes", {}},
+        {"hours that make no window", {"models", "hours", model, "9", "9"}, 2, "0 to 23", {}},
     };
     for (const Case& c : cases)
         check(fleet, c);
     EXPECT_EQ(Settings().idleStart(), Settings::defaultIdleStart);
     EXPECT_FALSE(Settings().scheduleLimited());
+    EXPECT_TRUE(ModelManager::loadSchedules().empty());
     EXPECT_TRUE(QFile::exists(fleet.home.file(".tarnix/session.json")));
 }
 
@@ -221,6 +223,24 @@ TEST(CommandLine, WithoutARunningCopyEachCommandDoesItsWork) {
          0,
          "Bug report sent",
          [](const Fleet& f) { EXPECT_EQ(f.bugReports(), 1); }},
+        {"a model's own hours",
+         {"models", "hours", model, "22", "6"},
+         0,
+         "from 10:00 PM to 6:00 AM",
+         [](const Fleet&) {
+             EXPECT_EQ(ModelManager::loadSchedules(),
+                       (ModelManager::Schedules{{model, ModelManager::Window{22, 6}}}));
+         }},
+        {"and back to always",
+         {"models", "hours", model, "always"},
+         0,
+         "always on",
+         [](const Fleet&) { EXPECT_TRUE(ModelManager::loadSchedules().empty()); }},
+        {"sign out",
+         {"sign-out"},
+         0,
+         "Not signed in",
+         [](const Fleet& f) { EXPECT_FALSE(QFile::exists(f.home.file(".tarnix/session.json"))); }},
     };
     for (const Case& c : cases)
         check(fleet, c);

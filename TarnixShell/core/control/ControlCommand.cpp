@@ -15,9 +15,11 @@ const QString modelsWord = QStringLiteral("models");
 const QString listWord = QStringLiteral("list");
 const QString addWord = QStringLiteral("add");
 const QString removeWord = QStringLiteral("remove");
+const QString hoursWord = QStringLiteral("hours");
 const QString getWord = QStringLiteral("get");
 const QString setWord = QStringLiteral("set");
 const QString signInWord = QStringLiteral("sign-in");
+const QString signOutWord = QStringLiteral("sign-out");
 const QString updateWord = QStringLiteral("update");
 const QString bugReportWord = QStringLiteral("bug-report");
 const QString uninstallWord = QStringLiteral("uninstall");
@@ -66,9 +68,9 @@ ControlCommand::Parsed make(Verb verb, const QStringList& words, qsizetype count
 } // namespace
 
 bool ControlCommand::isCommandWord(const QString& word) {
-    static const QStringList all{statusWord, pauseWord,     resumeWord,   restartWord,
-                                 modelsWord, getWord,       setWord,      signInWord,
-                                 updateWord, bugReportWord, uninstallWord};
+    static const QStringList all{statusWord,  pauseWord,  resumeWord,    restartWord,
+                                 modelsWord,  getWord,    setWord,       signInWord,
+                                 signOutWord, updateWord, bugReportWord, uninstallWord};
     return all.contains(word);
 }
 
@@ -83,6 +85,7 @@ ControlCommand::Parsed ControlCommand::parse(const QStringList& words) {
     if (verb == getWord) return make(Verb::get, rest, 1, {}, "get KEY");
     if (verb == setWord) return make(Verb::set, rest, 2, {}, "set KEY VALUE");
     if (verb == signInWord) return make(Verb::signIn, rest, 0, {}, "sign-in");
+    if (verb == signOutWord) return make(Verb::signOut, rest, 0, {}, "sign-out");
     if (verb == updateWord) return make(Verb::update, rest, 0, checkFlag, "update [--check]");
     if (verb == bugReportWord) return make(Verb::bugReport, rest, 0, {}, "bug-report");
     if (verb == uninstallWord) return make(Verb::uninstall, rest, 0, yesFlag, "uninstall --yes");
@@ -92,7 +95,10 @@ ControlCommand::Parsed ControlCommand::parse(const QStringList& words) {
         if (sub == listWord) return make(Verb::modelsList, after, 0, {}, "models list");
         if (sub == addWord) return make(Verb::modelsAdd, after, 1, {}, "models add ID");
         if (sub == removeWord) return make(Verb::modelsRemove, after, 1, {}, "models remove ID");
-        return usage(tr("usage: tarnix-shell models list|add ID|remove ID"));
+        if (sub == hoursWord)
+            return make(Verb::modelsHours, after, after.size() == 2 ? 2 : 3, {},
+                        "models hours ID FROM TO|always");
+        return usage(tr("usage: tarnix-shell models list|add ID|remove ID|hours ID FROM TO"));
     }
     return usage(tr("unknown command %1").arg(verb));
 }
@@ -121,6 +127,9 @@ QStringList ControlCommand::words() const {
     case Verb::modelsRemove:
         out = {modelsWord, removeWord};
         break;
+    case Verb::modelsHours:
+        out = {modelsWord, hoursWord};
+        break;
     case Verb::get:
         out = {getWord};
         break;
@@ -129,6 +138,9 @@ QStringList ControlCommand::words() const {
         break;
     case Verb::signIn:
         out = {signInWord};
+        break;
+    case Verb::signOut:
+        out = {signOutWord};
         break;
     case Verb::update:
         out = {updateWord};

@@ -16,16 +16,19 @@ struct ControlCommand {
         modelsList,
         modelsAdd,
         modelsRemove,
+        // A model's own hours: ID FROM TO, or ID always.
+        modelsHours,
         get,
         set,
         signIn,
+        signOut,
         update,
         bugReport,
         uninstall,
     };
 
     Verb verb = Verb::status;
-    // The model, or the key and the value.
+    // The model (and its hours), or the key and the value.
     QStringList arguments;
     // status --json, update --check, uninstall --yes.
     bool json = false;

@@ -3,6 +3,7 @@
 #include "core/account/AppState.h"
 #include "core/account/SessionStore.h"
 #include "core/base/AutostartSwitch.h"
+#include "core/base/HourLabel.h"
 #include "core/base/Text.h"
 #include "core/control/CommandPresenter.h"
 #include "core/control/SettingKeys.h"
@@ -96,6 +97,8 @@ QCoro::Task<CommandOutcome> ControlSurface::dispatch(ControlCommand command, Pri
     case Verb::modelsAdd:
     case Verb::modelsRemove:
         co_return co_await models(std::move(command));
+    case Verb::modelsHours:
+        co_return co_await hours(command.arguments);
     case Verb::get: {
         const auto value = SettingKeys::get(m_parts.settings, command.arguments.value(0));
         if (!value)
@@ -108,6 +111,9 @@ QCoro::Task<CommandOutcome> ControlSurface::dispatch(ControlCommand command, Pri
         co_return co_await set(command.arguments.value(0), command.arguments.value(1));
     case Verb::signIn:
         co_return co_await signIn(std::move(print));
+    case Verb::signOut:
+        co_await menu.signOut();
+        co_return outcome(CommandOutcome::done, menuStatus());
     case Verb::update:
         co_return co_await update(command.checkOnly, std::move(quit));
     case Verb::bugReport:
@@ -169,6 +175,38 @@ QCoro::Task<CommandOutcome> ControlSurface::models(ControlCommand command) {
     if (lines.isEmpty()) lines.append(ModelsView::noModelsText);
     if (const auto& load = models.loadStatus()) lines.append(load->text());
     co_return outcome(CommandOutcome::done, lines.join(u'\n'));
+}
+
+// As the Models tab's "Custom hours": FROM to TO each day, or always (no hours of its own).
+QCoro::Task<CommandOutcome> ControlSurface::hours(QStringList arguments) {
+    QPointer self(this);
+    const QString nsid = Text::trimWhitespace(arguments.value(0));
+    ModelManager::Schedules schedules = ModelManager::loadSchedules();
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("always")) {
+        schedules.erase(nsid);
+    } else {
+        bool fromOk = false;
+        bool toOk = false;
+        const int from = arguments.value(1).toInt(&fromOk);
+        const int to = arguments.value(2).toInt(&toOk);
+        if (arguments.size() != 3 || !fromOk || !toOk || from < 0 || from > 23 || to < 0 ||
+            to > 23 || from == to)
+            co_return outcome(CommandOutcome::usage,
+                              tr("hours are FROM and TO, two different whole hours from 0 to "
+                                 "23, or “always”"));
+        schedules[nsid] = ModelManager::Window{from, to};
+    }
+    ModelManager::saveSchedules(schedules);
+    co_await m_parts.supervisor.applyModelSchedulesAndReconnect();
+    if (!self) co_return outcome(CommandOutcome::failed, {});
+    const auto stored = ModelManager::loadSchedules();
+    const auto window = stored.find(nsid);
+    co_return outcome(CommandOutcome::done,
+                      window == stored.end()
+                          ? tr("%1: always on while the agent serves").arg(Text::printable(nsid))
+                          : tr("%1: from %2 to %3")
+                                .arg(Text::printable(nsid), hourLabel(window->second.start),
+                                     hourLabel(window->second.end)));
 }
 
 QCoro::Task<CommandOutcome> ControlSurface::set(QString key, QString value) {

@@ -55,6 +55,7 @@ private:
     QCoro::Task<CommandOutcome> menuAction(std::function<QCoro::Task<>()> action, bool confirm,
                                            std::shared_ptr<bool> quit);
     QCoro::Task<CommandOutcome> models(ControlCommand command);
+    QCoro::Task<CommandOutcome> hours(QStringList arguments);
     QCoro::Task<CommandOutcome> set(QString key, QString value);
     QCoro::Task<CommandOutcome> signIn(Print print);
     QCoro::Task<CommandOutcome> update(bool checkOnly, std::shared_ptr<bool> quit);
