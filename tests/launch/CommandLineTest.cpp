@@ -331,3 +331,28 @@ TEST(CommandLine, SignInPrintsTheLinkAndWaitsForTheApproval) {
     EXPECT_TRUE(out.contains("Signed in as new.test")) << out.toStdString();
     EXPECT_TRUE(fleet.home.read(".tarnix/session.json").contains("new.test"));
 }
+
+// Without a display the terminal takes the same commands as the command line, and the menu's
+// keys, typed on the running copy's standard input.
+TEST(CommandLine, TheTerminalTakesKeysAndCommands) {
+    Fleet fleet;
+    fleet.signIn();
+    UserDefaults().setBoolean(Settings::Key::onboardingSeen, true);
+    RunningCopy copy(fleet);
+    ASSERT_TRUE(copy.shows("  [1] Pause serving  (pause)")) << copy.out.toStdString();
+
+    copy.app.write(QStringLiteral("models add %1\n").arg(model).toUtf8());
+    ASSERT_TRUE(copy.shows(model + "\n")) << copy.out.toStdString();
+    EXPECT_EQ(ModelManager::storedModels(), QStringList{model});
+
+    copy.app.write("set idleEnd 7\n");
+    EXPECT_TRUE(waitUntil([] { return Settings().idleEnd() == 7; }));
+
+    copy.forget();
+    copy.app.write("p\n");
+    ASSERT_TRUE(copy.shows("  [1] Resume serving  (resume)")) << copy.out.toStdString();
+    EXPECT_EQ(fleet.serveState(), "paused");
+
+    copy.app.write("frob\n");
+    EXPECT_TRUE(copy.shows("type a number or a word in brackets"));
+}
