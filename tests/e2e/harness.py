@@ -355,6 +355,8 @@ def button_rows(image, region, outline, min_fraction=0.6, tolerance=4):
 
 
 MENU_LINE = "tarnix: menu \u00b7 "
+# A numbered item and the key printed after it.
+ITEM_KEY = r"^(\[\d+\] .*?)  \(([a-z-]+)\)$"
 
 
 class AppOutput:
@@ -394,9 +396,9 @@ class AppOutput:
                 block[shared.index(max(shared))] = text
         return block
 
-    def block(self, header):
+    def block(self, header, keys=False):
         """The indented lines printed last under the header line (a menu, the welcome
-        steps), stripped; numbered items read '[n] text'."""
+        steps), stripped; numbered items read '[n] text', or with keys '[n] text  (key)'."""
         with self.lock:
             lines = list(self.lines)
         start = max((i for i, line in enumerate(lines) if line == header), default=None)
@@ -407,7 +409,7 @@ class AppOutput:
             if not line.startswith("  "):
                 break
             # A menu item's key, printed after its text, is not part of the text.
-            block.append(re.sub(r"^(\[\d+\] .*?)  \([a-z-]+\)$", r"\1", line.strip()))
+            block.append(line.strip() if keys else re.sub(ITEM_KEY, r"\1", line.strip()))
         return block
 
     def printed(self, prefix, since=0):
@@ -423,6 +425,15 @@ class AppOutput:
         with self.lock:
             icons = [line for line in self.lines if line.startswith("tarnix: icon ")]
         return icons[-1][len("tarnix: icon "):] if icons else None
+
+    def action_key(self, text, header="tarnix: menu", prefix=False):
+        """The key printed after the item named text (or starting with it), if it has one."""
+        for line in self.block(header, keys=True):
+            match = re.match(ITEM_KEY, line)
+            name = match.group(1).split("] ", 1)[1] if match else None
+            if name is not None and (name.startswith(text) if prefix else name == text):
+                return match.group(2)
+        return None
 
     def action_number(self, text, header="tarnix: menu", prefix=False):
         """The number of the item named text (or starting with it) in the last block."""

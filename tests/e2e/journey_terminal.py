@@ -27,6 +27,7 @@ from harness import (AppOutput, Console, Failure, agent_ids, log,  # noqa: E402
 from scenario import HANDLE, PROBE_MODULE, SERVING, Scenario  # noqa: E402
 
 OVERALL_LIMIT = 240  # seconds; CTest's own time-out is above it
+READING_TIME = 2.5  # seconds; the application's is 2
 WELCOME = "tarnix: welcome"
 SIGN_IN = "Sign in with ATProto"
 SIGN_IN_PROMPT = re.compile(r"^tarnix: sign in: open (\S+) and enter code (\S+)$")
@@ -68,11 +69,25 @@ class TerminalJourney(Scenario):
         self.app_process.stdin.flush()
 
     def choose(self, text, header=WELCOME, prefix=False, timeout=30):
-        """Types the number of the item in the last block printed under the header."""
+        """Types the key of the item in the last block printed under the header, or its number
+        once the owner could have read the block."""
+        wait_for(f"the item {text!r} under {header!r}", lambda: self.out.action_number(
+            text, header, prefix), timeout)
+        key = self.out.action_key(text, header, prefix)
+        if key:
+            self.type(key)
+            log(f"typed {key}: {text!r}")
+            return
+        self.read()
         number = wait_for(f"the item {text!r} under {header!r}", lambda: self.out.action_number(
             text, header, prefix), timeout)
         self.type(number)
         log(f"typed {number}: {text!r}")
+
+    def read(self):
+        """A number typed within the reading time of a change the owner did not cause is
+        refused where it now names another item: the owner reads the list first."""
+        time.sleep(READING_TIME)
 
     def wait_printed(self, prefix, since=0, timeout=30):
         return wait_for(f"the line {prefix!r}", lambda: self.out.printed(prefix, since),
@@ -111,6 +126,8 @@ class TerminalJourney(Scenario):
                     return match.groups()
             return None
 
+        wait_for("a model that fits in the catalog", fitting, 30)
+        self.read()
         number, text = wait_for("a model that fits in the catalog", fitting, 30)
         self.type(number)
         log(f"typed {number}: {text!r}")

@@ -61,16 +61,19 @@ struct App {
     // The number a printed list gives the item with this text, from its latest printing.
     std::optional<QByteArray> number(const QString& item) {
         const QRegularExpression pattern(QStringLiteral("\\[(\\d+)\\] ") +
-                                         QRegularExpression::escape(item) + u'\n');
+                                         QRegularExpression::escape(item) +
+                                         QStringLiteral("(?:  \\([a-z-]+\\))?\n"));
         QRegularExpressionMatch last;
         for (const auto& match : pattern.globalMatch(QString::fromUtf8(read())))
             last = match;
         if (!last.hasMatch()) return std::nullopt;
         return last.captured(1).toUtf8();
     }
-    bool choose(const QString& item) {
+    // Types the item's key once it is printed: a key, unlike its number, holds while the list
+    // changes.
+    bool choose(const QString& item, const QByteArray& key) {
         if (!waitUntil([&] { return number(item).has_value(); }, 20s)) return false;
-        type(*number(item));
+        type(key);
         return true;
     }
 };
@@ -150,13 +153,15 @@ TEST(Quit, AtEveryStage) {
     const Stage stages[] = {
         {"runtime install", true, false, "python", "", nothing, "hung.pid"},
         {"pairing", false, false, "agent pair", "",
-         [](App& app) { return app.choose(QStringLiteral("Sign in with ATProto…")); }, "hung.pid"},
+         [](App& app) { return app.choose(QStringLiteral("Sign in with ATProto"), "sign-in"); },
+         "hung.pid"},
         {"agent command", true, true, "agent active", "", nothing, "hung.pid"},
         {"update download", true, true, "none", "update", nothing, "requested-app"},
         {"status request", true, true, "none", "status", nothing, "requested-status"},
         {"cut status request", true, true, "none", "cut-status", nothing, "cut-status"},
         {"stop grace", true, true, "agent serve", "",
-         [](App& app) { return app.choose(QStringLiteral("Pause serving")); }, "interrupted"},
+         [](App& app) { return app.choose(QStringLiteral("Pause serving"), "pause"); },
+         "interrupted"},
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.name);

@@ -171,7 +171,8 @@ void TextPresenter::handleLine(const QString& line) {
     }
     const QString typed = line.trimmed();
     if (typed.isEmpty()) return;
-    if (!isNumber && takeWord(typed)) return;
+    // While a window has the lines, its own keys come first.
+    if (!isNumber && !m_taker && takeWord(typed)) return;
     if (m_taker) {
         // Copied: the taker may let go of the input, and so of itself, while it runs.
         const LineTaker taker = m_taker;
@@ -201,12 +202,16 @@ void TextPresenter::handleLine(const QString& line) {
 bool TextPresenter::takeWord(const QString& typed) {
     const auto action = MenuModel::actionForKey(typed);
     // A key chooses its item while the menu shows it; the same word is otherwise a command.
-    if (action && m_numbered.contains(*action) && m_handler && !m_taker) {
+    if (action && m_numbered.contains(*action) && m_handler) {
         m_choosing = action;
         m_handler(*action);
         m_choosing.reset();
         return true;
     }
+    return runCommand(typed);
+}
+
+bool TextPresenter::runCommand(const QString& typed) {
     if (!m_commandHandler || !ControlCommand::isCommandWord(typed.section(u' ', 0, 0)))
         return false;
     // Copied: the command may replace the handler while it runs.

@@ -47,6 +47,8 @@ public:
     NumberedChoice::Result chooseNumber(int number) { return m_choice.choose(number); }
     // Takes the typed lines that are neither numbers nor menu keys.
     void setCommandHandler(LineTaker handler) { m_commandHandler = std::move(handler); }
+    // Runs a typed line that is a command; false when it is none (or nothing runs commands).
+    bool runCommand(const QString& typed);
 
     void setActionHandler(ActionHandler handler) override { m_handler = std::move(handler); }
     void showIcon(IconState state, bool phase) override;

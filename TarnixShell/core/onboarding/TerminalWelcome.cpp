@@ -10,6 +10,11 @@ const QString doneMark = QStringLiteral("\u2713");
 const QString activeMark = QStringLiteral("\u2192");
 const QString waitingMark = QStringLiteral(" ");
 const QString infoIndent = QStringLiteral("      ");
+// Keys of the fixed items: typed words, the same in every language.
+const QString signInKey = QStringLiteral("sign-in");
+const QString runtimeKey = QStringLiteral("runtime");
+const QString serveKey = QStringLiteral("start");
+const QString closeKey = QStringLiteral("close");
 
 } // namespace
 
@@ -60,6 +65,16 @@ void TerminalWelcome::handleLine(const QString& line) {
     if (typed.isEmpty()) return;
     bool isNumber = false;
     const int number = typed.toInt(&isNumber);
+    if (!isNumber) {
+        for (const Item& item : m_items) {
+            if (item.key.isEmpty() || item.key != typed) continue;
+            // Copied: running it may re-render and so replace the list.
+            const std::function<void()> run = item.run;
+            run();
+            return;
+        }
+        if (m_presenter.runCommand(typed)) return;
+    }
     const NumberedChoice::Result result =
         isNumber ? m_presenter.chooseNumber(number) : NumberedChoice::Result{};
     if (result.verdict == NumberedChoice::Verdict::stale) {
@@ -116,7 +131,7 @@ QList<TerminalWelcome::Item> TerminalWelcome::items() const {
     WelcomeView* view = m_view;
     QList<Item> list;
     if (!view->signedIn() && !view->signingIn())
-        list.append({view->signInButtonTitle(), [view] { view->signIn(); }});
+        list.append({view->signInButtonTitle(), [view] { view->signIn(); }, signInKey});
     if (view->signedIn() && view->modelMenuEnabled()) {
         for (const WelcomeView::MenuEntry& entry : view->modelMenu()) {
             if (!entry.enabled) continue;
@@ -130,12 +145,14 @@ QList<TerminalWelcome::Item> TerminalWelcome::items() const {
     }
     const WelcomeView::RuntimeArea runtime = view->runtimeArea();
     if (runtime.kind == WelcomeView::RuntimeArea::Kind::install && runtime.installEnabled)
-        list.append({WelcomeView::Texts::installRuntime(), [view] { view->runBootstrap(); }});
+        list.append(
+            {WelcomeView::Texts::installRuntime(), [view] { view->runBootstrap(); }, runtimeKey});
     if (runtime.kind == WelcomeView::RuntimeArea::Kind::failure)
-        list.append({WelcomeView::Texts::retryRuntime(), [view] { view->runBootstrap(); }});
+        list.append(
+            {WelcomeView::Texts::retryRuntime(), [view] { view->runBootstrap(); }, runtimeKey});
     if (view->serveButtonVisible() && view->serveButtonEnabled())
-        list.append({view->serveButtonTitle(), [view] { view->startServing(); }});
-    list.append({view->footerButtonTitle(), [view] { view->finish(); }});
+        list.append({view->serveButtonTitle(), [view] { view->startServing(); }, serveKey});
+    list.append({view->footerButtonTitle(), [view] { view->finish(); }, closeKey});
     return list;
 }
 
@@ -155,8 +172,12 @@ QString TerminalWelcome::block(const QList<Item>& list) const {
     if (m_view->runtimeArea().kind == WelcomeView::RuntimeArea::Kind::progress)
         lines.append(infoIndent + Texts::installing());
     if (m_view->allDone()) lines.append(infoIndent + WelcomeView::Texts::allSet());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        lines.append(QStringLiteral("  [%1] %2").arg(i + 1).arg(Text::printable(list.at(i).text)));
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Item& item = list.at(i);
+        QString line = QStringLiteral("  [%1] %2").arg(i + 1).arg(Text::printable(item.text));
+        if (!item.key.isEmpty()) line += QStringLiteral("  (%1)").arg(item.key);
+        lines.append(line);
+    }
     return lines.join(u'\n');
 }
 

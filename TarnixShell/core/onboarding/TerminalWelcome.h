@@ -14,8 +14,9 @@ class AppState;
 class TextPresenter;
 
 // The welcome wizard in a terminal: the same steps as the window, printed as text, with its
-// actions numbered. While it is open the typed numbers are its own; its last item closes it
-// and gives them back to the menu. The sign-in prints the approval link and code instead of
+// actions numbered and its fixed ones keyed ("(sign-in)"). While it is open the typed numbers
+// and keys are its own, and commands still run; its last item closes it and gives the numbers
+// back to the menu. The sign-in prints the approval link and code instead of
 // opening a browser, the runtime install prints its progress line by line.
 class TerminalWelcome : public QObject {
     Q_OBJECT
@@ -77,6 +78,9 @@ private:
     struct Item {
         QString text;
         std::function<void()> run;
+        // The word that chooses it whatever its number; none for the models, which the
+        // `models add ID` command names.
+        QString key = {};
     };
 
     void close();
