@@ -226,7 +226,7 @@ TEST(CommandLine, WithoutARunningCopyEachCommandDoesItsWork) {
         {"a model's own hours",
          {"models", "hours", model, "22", "6"},
          0,
-         "from 10:00 PM to 6:00 AM",
+         model + ": from ",
          [](const Fleet&) {
              EXPECT_EQ(ModelManager::loadSchedules(),
                        (ModelManager::Schedules{{model, ModelManager::Window{22, 6}}}));

@@ -27,10 +27,6 @@ const QString jsonFlag = QStringLiteral("--json");
 const QString checkFlag = QStringLiteral("--check");
 const QString yesFlag = QStringLiteral("--yes");
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("ControlCommand", text);
-}
-
 ControlCommand::Usage usage(const QString& text) {
     return {text};
 }
@@ -53,8 +49,11 @@ ControlCommand::Parsed make(Verb verb, const QStringList& words, qsizetype count
     const Rest rest = split(words);
     for (const QString& given : rest.flags)
         if (given != flag)
-            return usage(tr("unknown option %1 for %2").arg(given, synopsis.section(u' ', 0, 0)));
-    if (rest.plain.size() != count) return usage(tr("usage: tarnix-shell %1").arg(synopsis));
+            return usage(QCoreApplication::translate("ControlCommand", "unknown option %1 for %2")
+                             .arg(given, synopsis.section(u' ', 0, 0)));
+    if (rest.plain.size() != count)
+        return usage(
+            QCoreApplication::translate("ControlCommand", "usage: tarnix-shell %1").arg(synopsis));
     ControlCommand command;
     command.verb = verb;
     command.arguments = rest.plain;
@@ -75,7 +74,8 @@ bool ControlCommand::isCommandWord(const QString& word) {
 }
 
 ControlCommand::Parsed ControlCommand::parse(const QStringList& words) {
-    if (words.isEmpty()) return usage(tr("no command given"));
+    if (words.isEmpty())
+        return usage(QCoreApplication::translate("ControlCommand", "no command given"));
     const QString& verb = words.first();
     const QStringList rest = words.mid(1);
     if (verb == statusWord) return make(Verb::status, rest, 0, jsonFlag, "status [--json]");
@@ -98,9 +98,10 @@ ControlCommand::Parsed ControlCommand::parse(const QStringList& words) {
         if (sub == hoursWord)
             return make(Verb::modelsHours, after, after.size() == 2 ? 2 : 3, {},
                         "models hours ID FROM TO|always");
-        return usage(tr("usage: tarnix-shell models list|add ID|remove ID|hours ID FROM TO"));
+        return usage(QCoreApplication::translate(
+            "ControlCommand", "usage: tarnix-shell models list|add ID|remove ID|hours ID FROM TO"));
     }
-    return usage(tr("unknown command %1").arg(verb));
+    return usage(QCoreApplication::translate("ControlCommand", "unknown command %1").arg(verb));
 }
 
 QStringList ControlCommand::words() const {

@@ -21,17 +21,15 @@ namespace {
 
 using Verb = ControlCommand::Verb;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("ControlSurface", text);
-}
-
 QString notSignedInText() {
-    return tr("Not signed in: run “tarnix-shell sign-in” first");
+    return QCoreApplication::translate("ControlSurface",
+                                       "Not signed in: run “tarnix-shell sign-in” first");
 }
 
 QString noRunningCopyText() {
-    return tr("Tarnix Shell is not running here, and the agent runs as its child: start "
-              "Tarnix Shell first");
+    return QCoreApplication::translate("ControlSurface",
+                                       "Tarnix Shell is not running here, and the agent runs as "
+                                       "its child: start Tarnix Shell first");
 }
 
 CommandOutcome outcome(int status, QString text) {
@@ -172,7 +170,7 @@ QCoro::Task<CommandOutcome> ControlSurface::models(ControlCommand command) {
     QStringList lines;
     for (const QString& model : models.models())
         lines.append(Text::printable(model));
-    if (lines.isEmpty()) lines.append(ModelsView::noModelsText);
+    if (lines.isEmpty()) lines.append(ModelsView::noModelsText());
     if (const auto& load = models.loadStatus()) lines.append(load->text());
     co_return outcome(CommandOutcome::done, lines.join(u'\n'));
 }

@@ -69,10 +69,6 @@ const Entry* find(const QString& key) {
     return nullptr;
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("SettingKeys", text);
-}
-
 } // namespace
 
 QStringList SettingKeys::names() {
@@ -91,7 +87,9 @@ std::optional<QString> SettingKeys::get(const Settings& settings, const QString&
 std::variant<SettingKeys::Written, SettingKeys::Refused>
 SettingKeys::set(Settings& settings, const QString& key, const QString& value) {
     const Entry* entry = find(key);
-    if (!entry) return Refused{tr("unknown setting %1; one of: %2").arg(key, names().join(u' '))};
+    if (!entry)
+        return Refused{QCoreApplication::translate("SettingKeys", "unknown setting %1; one of: %2")
+                           .arg(key, names().join(u' '))};
     bool stored = false;
     switch (entry->kind) {
     case Kind::text:
@@ -99,21 +97,25 @@ SettingKeys::set(Settings& settings, const QString& key, const QString& value) {
         break;
     case Kind::boolean:
         if (value != QLatin1String("true") && value != QLatin1String("false"))
-            return Refused{tr("%1 takes true or false").arg(key)};
+            return Refused{
+                QCoreApplication::translate("SettingKeys", "%1 takes true or false").arg(key)};
         stored = settings.store().setBoolean(key, value == QLatin1String("true"));
         break;
     case Kind::number: {
         bool whole = false;
         const int number = value.toInt(&whole);
         if (!whole || number < entry->low || number > entry->high)
-            return Refused{tr("%1 takes a whole number from %2 to %3")
-                               .arg(key)
-                               .arg(entry->low)
-                               .arg(entry->high)};
+            return Refused{
+                QCoreApplication::translate("SettingKeys", "%1 takes a whole number from %2 to %3")
+                    .arg(key)
+                    .arg(entry->low)
+                    .arg(entry->high)};
         stored = settings.store().setWholeNumber(key, number);
         break;
     }
     }
-    if (!stored) return Refused{tr("the settings file could not be written")};
+    if (!stored)
+        return Refused{
+            QCoreApplication::translate("SettingKeys", "the settings file could not be written")};
     return Written{entry->apply};
 }
