@@ -85,3 +85,10 @@ void ControlService::typed(const QString& line, const Print& print) {
     answer(m_surface, &m_presenter, command, print,
            [print](const CommandOutcome& outcome) { print(outcome.text); });
 }
+
+void ControlService::showMain(const Print& print) {
+    typed(QStringLiteral("status"), print);
+    print(tr("tarnix: commands: status, pause, resume, restart, models list, models add ID, "
+             "models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, "
+             "sign-out, update [--check], bug-report, uninstall"));
+}

@@ -24,6 +24,8 @@ public:
     // One typed line that is neither a number nor a menu key: runs it as a command and prints
     // its outcome.
     void typed(const QString& line, const std::function<void(const QString&)>& print);
+    // "Open Tarnix…" where there is no window: the status, then the commands of the tabs.
+    void showMain(const std::function<void(const QString&)>& print);
 
 private:
     AppDelegate& m_delegate;

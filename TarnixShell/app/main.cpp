@@ -230,6 +230,11 @@ int main(int argc, char** argv) {
             text->setCommandHandler([&control, text](const QString& line) {
                 control.typed(line, [text](const QString& out) { text->print(out); });
             });
+    // The main window, in a terminal: the status and the commands that do what its tabs do.
+    if (terminal)
+        terminal->setWindowOpener(AppWindow::main, [&control, terminal](auto) {
+            control.showMain([terminal](const QString& out) { terminal->print(out); });
+        });
     // A desktop without a tray host would leave an invisible icon: open the window instead.
     if (gui && !tray) windows->showMain();
     // A watcher that never lists the item has no panel showing it: the window takes the menu

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -299,37 +300,51 @@ TEST(CommandLine, TheRunningCopyCarriesTheCommandsOut) {
     EXPECT_TRUE(copy.app.waitForFinished(20000));
 }
 
-// Signing in prints the approval link and its code at once, then waits for the approval.
+// Signing in prints the approval link and its code at once, then waits for the approval: here,
+// or from the running copy, line by line over its socket.
 TEST(CommandLine, SignInPrintsTheLinkAndWaitsForTheApproval) {
-    Fleet fleet;
-    QProcess process;
-    process.setProcessEnvironment(fleet.environment());
-    process.start(QStringLiteral(TARNIX_SHELL_BINARY), {"sign-in"});
-    QString out;
-    QString code;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            out += QString::fromUtf8(process.readAllStandardOutput());
-            const QStringList codes =
-                QJsonDocument::fromJson(fleet.console.get("/control/pending").body)
-                    .object()
-                    .value("codes")
-                    .toVariant()
-                    .toStringList();
-            code = codes.value(0);
-            return !code.isEmpty() && out.contains(code);
-        },
-        std::chrono::seconds(30)))
-        << out.toStdString();
-    EXPECT_TRUE(out.contains(fleet.console.baseUrl() + "/devices/new")) << out.toStdString();
-    EXPECT_EQ(process.state(), QProcess::Running) << "waits for the approval";
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "through the running copy" : "with no copy running");
+        Fleet fleet;
+        UserDefaults().setBoolean(Settings::Key::onboardingSeen, true);
+        std::optional<RunningCopy> copy;
+        if (running) {
+            copy.emplace(fleet);
+            ASSERT_TRUE(copy->shows("(sign-in)"));
+        }
+        QProcess process;
+        process.setProcessEnvironment(fleet.environment());
+        process.start(QStringLiteral(TARNIX_SHELL_BINARY), {"sign-in"});
+        QString out;
+        QString code;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                out += QString::fromUtf8(process.readAllStandardOutput());
+                code = QJsonDocument::fromJson(fleet.console.get("/control/pending").body)
+                           .object()
+                           .value("codes")
+                           .toVariant()
+                           .toStringList()
+                           .value(0);
+                return !code.isEmpty() && out.contains(code);
+            },
+            std::chrono::seconds(30)))
+            << out.toStdString();
+        EXPECT_TRUE(out.contains(fleet.console.baseUrl() + "/devices/new")) << out.toStdString();
+        EXPECT_EQ(process.state(), QProcess::Running) << "waits for the approval";
 
-    fleet.console.post("/control/approve", {{"code", code}, {"handle", "new.test"}});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    out += QString::fromUtf8(process.readAllStandardOutput());
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains("Signed in as new.test")) << out.toStdString();
-    EXPECT_TRUE(fleet.home.read(".tarnix/session.json").contains("new.test"));
+        fleet.console.post("/control/approve", {{"code", code}, {"handle", "new.test"}});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        out += QString::fromUtf8(process.readAllStandardOutput());
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains("Signed in as new.test")) << out.toStdString();
+        EXPECT_TRUE(fleet.home.read(".tarnix/session.json").contains("new.test"));
+        if (copy) {
+            EXPECT_TRUE(copy->app.readAllStandardError().contains("tarnix pair: "))
+                << "the running copy paired";
+            EXPECT_TRUE(copy->shows("Signed in as new.test")) << copy->out.toStdString();
+        }
+    }
 }
 
 // Without a display the terminal takes the same commands as the command line, and the menu's
@@ -355,4 +370,9 @@ TEST(CommandLine, TheTerminalTakesKeysAndCommands) {
 
     copy.app.write("frob\n");
     EXPECT_TRUE(copy.shows("type a number or a word in brackets"));
+
+    // "Open Tarnix…" has no window to open here: it prints the status and the commands.
+    copy.app.write("open\n");
+    EXPECT_TRUE(copy.shows("Signed in as:    fleet.test"));
+    EXPECT_TRUE(copy.shows("tarnix: commands: status, pause"));
 }
