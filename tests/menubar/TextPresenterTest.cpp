@@ -279,3 +279,28 @@ TEST(TextPresenter, KeysChooseShownItemsAndOtherWordsAreCommands) {
     t.presenter.handleLine("frob");
     EXPECT_TRUE(t.take().contains("type a number or a word in brackets"));
 }
+
+// Two questions at once are asked one after the other: one typed answer settles one of them.
+TEST(TextPresenter, OneQuestionAtATime) {
+    Text t;
+    const Alert first{Alert::Style::critical, "Uninstall Tarnix?", "", {"Uninstall", "Cancel"}, 1};
+    const Alert second{Alert::Style::informational, "Keep going?", "", {"Yes", "No"}, 0};
+    std::optional<int> firstAnswer;
+    std::optional<int> secondAnswer;
+    auto ask = [&](Alert alert, std::optional<int>& answer) -> QCoro::Task<> {
+        answer = co_await t.presenter.alert(std::move(alert));
+    };
+    ask(first, firstAnswer);
+    ask(second, secondAnswer);
+    QString printed;
+    ASSERT_TRUE(waitUntil([&] { return (printed += t.take()).contains("Uninstall Tarnix?"); }));
+    EXPECT_FALSE(printed.contains("Keep going?")) << "the second waits for the first";
+    t.presenter.handleLine("2");
+    ASSERT_TRUE(waitUntil([&] { return firstAnswer.has_value(); }));
+    EXPECT_EQ(firstAnswer, 1);
+    EXPECT_FALSE(secondAnswer.has_value());
+    ASSERT_TRUE(waitUntil([&] { return (printed += t.take()).contains("Keep going?"); }));
+    t.presenter.handleLine("1");
+    ASSERT_TRUE(waitUntil([&] { return secondAnswer.has_value(); }));
+    EXPECT_EQ(secondAnswer, 0);
+}

@@ -1,5 +1,6 @@
 #include "core/menubar/TextPresenter.h"
 
+#include "core/base/SerialGate.h"
 #include "core/base/Text.h"
 #include "core/control/ControlCommand.h"
 
@@ -44,7 +45,10 @@ TextPresenter::TextPresenter(QIODevice& output, const Clock& clock, NumberedChoi
                              QObject* parent)
     : QObject(parent)
     , m_output(output)
-    , m_choice(clock, policy) {}
+    , m_choice(clock, policy)
+    , m_questions(std::make_unique<SerialGate>(this)) {}
+
+TextPresenter::~TextPresenter() = default;
 
 void TextPresenter::write(const QString& text) {
     m_output.write(text.toUtf8() + '\n');
@@ -124,6 +128,18 @@ void TextPresenter::writeMenu(const MenuModel& menu) {
 }
 
 QCoro::Task<int> TextPresenter::alert(Alert alert) {
+    const bool choice = alert.buttons.size() > 1;
+    const int cancel = static_cast<int>(alert.buttons.size()) - 1;
+    // One question at a time: a second one waits until the first is answered, so that one
+    // typed answer never settles both.
+    QPointer self(this);
+    if (choice) {
+        const bool entered = co_await m_questions->enter();
+        if (!entered || !self) co_return cancel;
+    }
+    const auto leave = qScopeGuard([&] {
+        if (choice && self) m_questions->leave();
+    });
     QStringList lines{QStringLiteral("tarnix: alert (%1) %2")
                           .arg(styleName(alert.style), Text::printable(alert.message))};
     if (!alert.informative.isEmpty()) lines.append(indented(alert.informative));
@@ -131,7 +147,6 @@ QCoro::Task<int> TextPresenter::alert(Alert alert) {
     for (int i = 0; i < alert.buttons.size(); ++i)
         buttons.append(
             QStringLiteral("[%1] %2").arg(i + 1).arg(Text::printable(alert.buttons.at(i))));
-    const bool choice = alert.buttons.size() > 1;
     const int defaultButton = alert.defaultButton >= 0 && alert.defaultButton < alert.buttons.size()
                                   ? alert.defaultButton
                                   : 0;
@@ -140,9 +155,7 @@ QCoro::Task<int> TextPresenter::alert(Alert alert) {
     write(lines.join(u'\n'));
     // A single button needs no answer; without input the last button, which cancels, is taken.
     if (!choice) co_return 0;
-    const int cancel = static_cast<int>(alert.buttons.size()) - 1;
     if (m_inputEnded) co_return cancel;
-    QPointer self(this);
     m_alertButtons = static_cast<int>(alert.buttons.size());
     m_alertDefault = defaultButton;
     m_alertAnswer.reset();

@@ -5,20 +5,22 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <QCoroTask>
 #include <QObject>
 
 class QIODevice;
+class SerialGate;
 
 // The status menu for a machine without a system tray: every change of the menu or of the
 // icon state is written as lines of text, menu actions are numbered and carry a key that does
 // not move ("(pause)"), and a number or a key typed on a line chooses that action (or a number
-// answers the alert waiting for one; an empty line takes its default button, marked
-// "(Return)"). A number typed just after the list changed on its own is refused when it now
-// names another item (see NumberedChoice). Other words are commands, for the command handler.
-// Only what the owner would see change is written: a menu whose items all stand where they were
-// gets just its changed lines ("tarnix: menu · Earnings (24h): 5 credits"), an unchanged one
+// answers the alert waiting for one, one question at a time; an empty line takes its default
+// button, marked "(Return)"). A number typed just after the list changed on its own is refused when
+// it now names another item (see NumberedChoice). Other words are commands, for the command
+// handler. Only what the owner would see change is written: a menu whose items all stand where they
+// were gets just its changed lines ("tarnix: menu · Earnings (24h): 5 credits"), an unchanged one
 // nothing, and a pulse of the dot is not an icon change.
 //
 // A window here is text too: its opener prints it and may take over the typed lines (its own
@@ -34,6 +36,7 @@ public:
 
     explicit TextPresenter(QIODevice& output, const Clock& clock = Clock::system(),
                            NumberedChoicePolicy policy = {}, QObject* parent = nullptr);
+    ~TextPresenter() override;
 
     void setWindowOpener(AppWindow window, WindowOpener opener);
     void takeInput(LineTaker taker);
@@ -83,6 +86,7 @@ private:
     std::optional<MenuModel> m_printedMenu;
     QList<MenuModel::Action> m_numbered;
     NumberedChoice m_choice;
+    std::unique_ptr<SerialGate> m_questions;
     LineTaker m_commandHandler;
     int m_alertButtons = 0;
     int m_alertDefault = 0;
