@@ -363,8 +363,10 @@ TEST(CommandLine, TheTerminalTakesKeysAndCommands) {
     copy.app.write("set idleEnd 7\n");
     EXPECT_TRUE(waitUntil([] { return Settings().idleEnd() == 7; }));
 
+    // The key when the menu shows the item, the command of that name while the agent is still
+    // restarting for the new model: paused either way.
     copy.forget();
-    copy.app.write("p\n");
+    copy.app.write("pause\n");
     ASSERT_TRUE(copy.shows("  [1] Resume serving  (resume)")) << copy.out.toStdString();
     EXPECT_EQ(fleet.serveState(), "paused");
 
