@@ -219,6 +219,7 @@ TEST(CommandLine, WithoutARunningCopyEachCommandDoesItsWork) {
         {"restart needs it too", {"restart"}, 4, "not running", noAgent},
         {"sign-in when signed in", {"sign-in"}, 0, "Signed in as fleet.test", {}},
         {"check for updates", {"update", "--check"}, 0, "up to date", {}},
+
         {"bug report",
          {"bug-report"},
          0,
@@ -245,6 +246,27 @@ TEST(CommandLine, WithoutARunningCopyEachCommandDoesItsWork) {
     };
     for (const Case& c : cases)
         check(fleet, c);
+}
+
+// Without a running copy an update is looked for but not installed: the new copy would be
+// started by the one it replaces.
+TEST(CommandLine, AnUpdateIsCheckedHereAndInstalledOnlyByTheRunningCopy) {
+    Fleet fleet;
+    fleet.signIn();
+    fleet.console.post("/control/policy", {{"latest", "99.0.0"}});
+    const auto nothingDownloaded = [](const Fleet& f) {
+        const QJsonObject requests = QJsonDocument::fromJson(f.console.get("/control/state").body)
+                                         .object()
+                                         .value("requests")
+                                         .toObject();
+        EXPECT_FALSE(requests.contains("GET /agent/app")) << "nothing was downloaded";
+    };
+    check(fleet, {"the check",
+                  {"update", "--check"},
+                  0,
+                  "Update to 99.0.0 is available",
+                  nothingDownloaded});
+    check(fleet, {"the install", {"update"}, 4, "not running", nothingDownloaded});
 }
 
 // The running copy carries the commands out: its agent pauses and serves again, and the

@@ -265,28 +265,40 @@ QCoro::Task<CommandOutcome> ControlSurface::signIn(Print print) {
                       signedInAs.arg(session ? Text::printable(session->handle) : QString()));
 }
 
+// The menu's check, whose alerts say how it went, installs a required update at once; a check
+// only, and a process that is not the running copy, look without installing anything.
 QCoro::Task<CommandOutcome> ControlSurface::update(bool checkOnly, std::shared_ptr<bool> quit) {
     QPointer self(this);
     MenuBarController& menu = m_parts.menu;
     UpdateSource& updater = m_parts.updater;
-    CommandOutcome checked =
-        co_await menuAction([&menu] { return menu.checkUpdates(); }, false, quit);
-    if (!self) co_return checked;
+    const bool installs = !checkOnly && m_parts.runningCopy;
+    if (installs || menu.packaged()) {
+        CommandOutcome checked =
+            co_await menuAction([&menu] { return menu.checkUpdates(); }, false, quit);
+        if (!self || checked.exitStatus != CommandOutcome::done || menu.packaged())
+            co_return checked;
+    } else {
+        const UpdateCheck checked = co_await updater.check(false);
+        if (!self) co_return outcome(CommandOutcome::failed, {});
+        if (checked == UpdateCheck::unanswered)
+            co_return outcome(CommandOutcome::failed, tr("Couldn’t check for updates"));
+    }
     const UpdateStatus status = updater.status();
-    const bool installable =
-        status.kind == UpdateStatus::Kind::available || status.kind == UpdateStatus::Kind::failed;
-    if (checked.exitStatus != CommandOutcome::done || menu.packaged() || !installable)
-        co_return checked;
+    const bool installable = status.kind == UpdateStatus::Kind::available ||
+                             status.kind == UpdateStatus::Kind::failed ||
+                             status.kind == UpdateStatus::Kind::required;
+    if (!installable) co_return outcome(CommandOutcome::done, tr("Tarnix is up to date"));
     if (checkOnly)
-        co_return outcome(CommandOutcome::done, tr("Update to %1 is available").arg(status.text));
+        co_return outcome(CommandOutcome::done,
+                          tr("Update to %1 is available").arg(Text::printable(status.text)));
     // The new copy is started by the one it replaces.
-    if (!m_parts.runningCopy) co_return outcome(CommandOutcome::noRunningCopy, noRunningCopyText());
-    co_await menu.installUpdate();
+    if (!installs) co_return outcome(CommandOutcome::noRunningCopy, noRunningCopyText());
+    if (status.kind != UpdateStatus::Kind::required) co_await menu.installUpdate();
     if (!self) co_return outcome(CommandOutcome::failed, {});
     const UpdateStatus after = updater.status();
     if (after.kind == UpdateStatus::Kind::failed)
         co_return outcome(CommandOutcome::failed, Text::printable(after.text));
-    co_return outcome(CommandOutcome::done, tr("Updating to %1…").arg(after.text));
+    co_return outcome(CommandOutcome::done, tr("Updating to %1…").arg(Text::printable(after.text)));
 }
 
 CommandOutcome ControlSurface::status(bool json) const {
