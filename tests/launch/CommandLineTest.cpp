@@ -395,6 +395,15 @@ TEST(CommandLine, TheTerminalTakesKeysAndCommands) {
     copy.app.write("frob\n");
     EXPECT_TRUE(copy.shows("type a number or a word in brackets"));
 
+    // Unconfirmed, the uninstall asks here; Return keeps everything.
+    copy.app.write("uninstall\n");
+    ASSERT_TRUE(copy.shows("[1] Uninstall [2] Cancel (Return)")) << copy.out.toStdString();
+    copy.app.write("\n");
+    copy.app.write("status\n");
+    ASSERT_TRUE(copy.shows("Signed in as:    fleet.test")) << copy.out.toStdString();
+    EXPECT_TRUE(QFile::exists(fleet.home.file(".tarnix/session.json")));
+    EXPECT_EQ(copy.app.state(), QProcess::Running);
+
     // "Open Tarnix…" has no window to open here: it prints the status and the commands.
     copy.app.write("open\n");
     EXPECT_TRUE(copy.shows("Signed in as:    fleet.test"));

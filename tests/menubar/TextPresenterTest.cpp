@@ -304,3 +304,24 @@ TEST(TextPresenter, OneQuestionAtATime) {
     ASSERT_TRUE(waitUntil([&] { return secondAnswer.has_value(); }));
     EXPECT_EQ(secondAnswer, 0);
 }
+
+// The line after an answer is the menu's, even when it comes before the question's asker has
+// resumed.
+TEST(TextPresenter, TheLineAfterAnAnswerIsNotTakenForAnotherAnswer) {
+    Text t;
+    QList<MenuModel::Action> chosen;
+    t.presenter.setActionHandler([&](MenuModel::Action a) { chosen.append(a); });
+    t.presenter.showMenu(sample());
+    std::optional<int> answer;
+    const Alert question{
+        Alert::Style::critical, "Uninstall Tarnix?", "", {"Uninstall", "Cancel"}, 1};
+    auto ask = [&]() -> QCoro::Task<> { answer = co_await t.presenter.alert(question); };
+    ask();
+    QString printed;
+    ASSERT_TRUE(waitUntil([&] { return (printed += t.take()).contains("Uninstall Tarnix?"); }));
+    t.presenter.handleLine("");
+    t.presenter.handleLine("pause");
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(chosen, QList<MenuModel::Action>{MenuModel::Action::stopServing});
+}

@@ -172,13 +172,14 @@ void TextPresenter::handleLine(const QString& line) {
     const int number = line.trimmed().toInt(&isNumber);
     if (m_alertButtons > 0) {
         // An empty line is Return: the default button.
-        if (line.trimmed().isEmpty()) {
+        if (line.trimmed().isEmpty())
             m_alertAnswer = m_alertDefault;
-            emit alertAnswered();
+        else if (isNumber && number >= 1 && number <= m_alertButtons)
+            m_alertAnswer = number - 1;
+        else
             return;
-        }
-        if (!isNumber || number < 1 || number > m_alertButtons) return;
-        m_alertAnswer = number - 1;
+        // Answered now: the next line, typed before the waiting step resumes, is not for it.
+        m_alertButtons = 0;
         emit alertAnswered();
         return;
     }
