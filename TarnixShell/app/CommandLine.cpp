@@ -5,9 +5,11 @@
 #include "app/SupervisorControl.h"
 #include "app/UpdaterSource.h"
 #include "core/account/AppState.h"
+#include "core/base/HttpClient.h"
 #include "core/control/CommandPresenter.h"
 #include "core/control/ControlSurface.h"
 #include "core/control/ServiceOnlyControl.h"
+#include "core/maintenance/Uninstaller.h"
 #include "core/menubar/MenuBarController.h"
 #include "core/models/ModelManager.h"
 #include "core/supervision/AgentCommand.h"
@@ -17,8 +19,14 @@
 #include <cstdio>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 
 namespace {
+
+struct CommandLinePolicy {
+    // How long killed agent commands get to report their end before the process exits.
+    static constexpr std::chrono::milliseconds endGrace{3000};
+};
 
 void write(std::FILE* stream, const QString& text) {
     if (text.isEmpty()) return;
@@ -47,6 +55,17 @@ public:
     void terminate() override {}
 };
 
+// What the controller started on its own (the serve-switch check, the status refresh) ends
+// before the objects it uses go: killed or aborted, then let finish.
+void endBackgroundWork() {
+    AgentCommand::killAll();
+    Uninstaller::killRunning();
+    HttpClient::shutDown();
+    QDeadlineTimer deadline(CommandLinePolicy::endGrace);
+    while (AgentCommand::anyRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
 // No copy runs: the same controller and actions in this process, for this one command.
 int runAlone(const ControlCommand& command) {
     AppState state;
@@ -71,7 +90,7 @@ int runAlone(const ControlCommand& command) {
     });
     const auto print = [](const QString& line) { write(stdout, line); };
     const CommandOutcome outcome = QCoro::waitFor(surface.run(command, print));
-    AgentCommand::killAll();
+    endBackgroundWork();
     return finish(outcome.exitStatus, outcome.text);
 }
 

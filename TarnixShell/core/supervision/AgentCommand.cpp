@@ -132,6 +132,10 @@ bool AgentCommand::running(const QString& kind) {
     return !kind.isEmpty() && registry().kinds.contains(kind);
 }
 
+bool AgentCommand::anyRunning() {
+    return !registry().processes.isEmpty();
+}
+
 void AgentCommand::killAll() {
     for (const QPointer<QProcess>& process : registry().processes)
         ProcessGroup::kill(process);

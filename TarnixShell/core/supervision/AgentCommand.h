@@ -48,6 +48,8 @@ public:
 
     // Whether a command of this kind is running.
     static bool running(const QString& kind);
+    // Whether any command is running, its task not yet ended.
+    static bool anyRunning();
     // Kills every command still running, and what each has started in its group. For quit,
     // where nothing can be awaited and nothing may be left behind.
     static void killAll();
