@@ -680,6 +680,32 @@ TEST(MenuBarController, ServeSwitchReconciliation) {
     }
 }
 
+// A check begun while the owner's pause was still going through may read the switch from
+// before it: the pause decides, also when it ends before the answer comes.
+TEST(MenuBarController, AServeSwitchAnswerBegunDuringTheOwnersSwitchIsIgnored) {
+    MenuBarFixture f;
+    f.signIn();
+    f.agent.serving = true;
+    f.runner.answers["agent pause"] = {0, "paused"};
+    f.runner.answers["agent active"] = {0, "serving"};
+    auto& controller = f.controller();
+    ASSERT_TRUE(waitUntil([&] { return f.runner.calls.contains("agent active"); }))
+        << "the check at construction is done";
+    waitUntil([] { return false; }, std::chrono::milliseconds(50));
+    f.runner.held = {"agent pause", "agent active"};
+    auto pause = controller.stopServing();
+    ASSERT_TRUE(waitUntil([&] { return f.runner.calls.contains("agent pause"); }));
+    auto check = controller.reconcileServeSwitch();
+    ASSERT_TRUE(waitUntil([&] { return f.runner.calls.count("agent active") == 2; }));
+    f.runner.held.remove("agent pause");
+    ASSERT_TRUE(waitUntil([&] { return controller.pausedByOwner(); }));
+    f.runner.held.clear();
+    ASSERT_TRUE(runTask(std::move(check)));
+    EXPECT_TRUE(controller.pausedByOwner());
+    EXPECT_TRUE(ServingStatus::isRemotelyPaused()) << "the pause marker stays";
+    EXPECT_FALSE(f.agent.serving);
+}
+
 // The serve switch's answer may predate a switch the owner made while it was asked: that
 // switch decides, and the stale answer changes nothing.
 TEST(MenuBarController, AServeSwitchAnswerOvertakenByTheOwnerIsIgnored) {

@@ -285,11 +285,13 @@ void MenuBarController::showIcon(IconState next) {
 QCoro::Task<> MenuBarController::reconcileServeSwitch() {
     QPointer self(this);
     const quint64 requestsBefore = m_switchRequests;
+    const bool switchingBefore = m_switchGate.busy();
     const QStringList arguments{QStringLiteral("agent"), QStringLiteral("active")};
     const AgentCommandResult result = co_await m_services.runAgentCommand(arguments);
     if (!self || result.status != 0) co_return;
-    // The owner switched meanwhile: the answer may predate their switch, which decides.
-    if (m_switchRequests != requestsBefore || m_switchGate.busy()) co_return;
+    // The owner switched meanwhile, or was switching when it was asked: the answer may
+    // predate their switch, which decides.
+    if (m_switchRequests != requestsBefore || switchingBefore || m_switchGate.busy()) co_return;
     if (result.output.contains(QStringLiteral("paused"))) {
         if (m_agent.isServing()) {
             co_await m_agent.stop();
