@@ -203,6 +203,114 @@
     </message>
 </context>
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>tarnix-shell: the running Tarnix Shell did not carry out the command</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ControlCommand</name>
+    <message>
+        <source>unknown option %1 for %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usage: tarnix-shell %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>usage: tarnix-shell models list|add ID|remove ID|hours ID FROM TO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ControlService</name>
+    <message>
+        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, update [--check], bug-report, uninstall</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ControlSurface</name>
+    <message>
+        <source>Not signed in: run “tarnix-shell sign-in” first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tarnix Shell is not running here, and the agent runs as its child: start Tarnix Shell first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown setting %1; one of: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>uninstall removes Tarnix from this machine: confirm with “tarnix-shell uninstall --yes”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tarnix was removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a model needs its NSID</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>hours are FROM and TO, two different whole hours from 0 to 23, or “always”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: always on while the agent serves</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: from %2 to %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Signed in as %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open %1 to approve this machine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open %1 and enter the code %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sign-in failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Couldn’t check for updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tarnix is up to date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Update to %1 is available</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Updating to %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DesktopNotices</name>
     <message>
         <source>The Tarnix agent keeps crashing</source>
@@ -1251,6 +1359,25 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
     </message>
 </context>
 <context>
+    <name>SettingKeys</name>
+    <message>
+        <source>unknown setting %1; one of: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 takes true or false</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 takes a whole number from %2 to %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the settings file could not be written</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SettingsWindowController</name>
     <message>
         <source>Tarnix Settings</source>
@@ -1486,12 +1613,24 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
         <source>Installing the runtime…</source>
         <translation>Laufzeitumgebung wird installiert…</translation>
     </message>
+    <message>
+        <source>tarnix: the steps changed since they were printed, so %1 was not taken: choose again</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TextPresenter</name>
     <message>
         <source> (Return)</source>
         <translation> (Eingabetaste)</translation>
+    </message>
+    <message>
+        <source>tarnix: type a number or a word in brackets from the menu, or a command such as “models list”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tarnix: the menu changed since it was printed, so %1 was not taken: choose again from this one</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

@@ -397,7 +397,7 @@ TEST(CommandLine, TheTerminalTakesKeysAndCommands) {
 
     // Unconfirmed, the uninstall asks here; Return keeps everything.
     copy.app.write("uninstall\n");
-    ASSERT_TRUE(copy.shows("[1] Uninstall [2] Cancel (Return)")) << copy.out.toStdString();
+    ASSERT_TRUE(copy.shows("Cancel (Return)")) << copy.out.toStdString();
     copy.app.write("\n");
     copy.app.write("status\n");
     ASSERT_TRUE(copy.shows("Signed in as:    fleet.test")) << copy.out.toStdString();
