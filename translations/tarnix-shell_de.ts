@@ -206,108 +206,108 @@
     <name>CommandLine</name>
     <message>
         <source>tarnix-shell: the running Tarnix Shell did not carry out the command</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix-shell: die laufende Tarnix Shell hat den Befehl nicht ausgeführt</translation>
     </message>
 </context>
 <context>
     <name>ControlCommand</name>
     <message>
         <source>unknown option %1 for %2</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannte Option %1 für %2</translation>
     </message>
     <message>
         <source>usage: tarnix-shell %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: tarnix-shell %1</translation>
     </message>
     <message>
         <source>no command given</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Befehl angegeben</translation>
     </message>
     <message>
         <source>usage: tarnix-shell models list|add ID|remove ID|hours ID FROM TO</source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: tarnix-shell models list|add ID|remove ID|hours ID VON BIS</translation>
     </message>
     <message>
         <source>unknown command %1</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannter Befehl %1</translation>
     </message>
 </context>
 <context>
     <name>ControlService</name>
     <message>
         <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, update [--check], bug-report, uninstall</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Befehle: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID VON BIS|always, get SCHLÜSSEL, set SCHLÜSSEL WERT, sign-in, sign-out, update [--check], bug-report, uninstall</translation>
     </message>
 </context>
 <context>
     <name>ControlSurface</name>
     <message>
         <source>Not signed in: run “tarnix-shell sign-in” first</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht angemeldet: Führen Sie zuerst „tarnix-shell sign-in“ aus</translation>
     </message>
     <message>
         <source>Tarnix Shell is not running here, and the agent runs as its child: start Tarnix Shell first</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix Shell läuft hier nicht, und der Agent läuft als ihr Kindprozess: Starten Sie zuerst Tarnix Shell</translation>
     </message>
     <message>
         <source>unknown setting %1; one of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannte Einstellung %1; möglich sind: %2</translation>
     </message>
     <message>
         <source>uninstall removes Tarnix from this machine: confirm with “tarnix-shell uninstall --yes”</source>
-        <translation type="unfinished"></translation>
+        <translation>uninstall entfernt Tarnix von diesem Rechner: Bestätigen Sie mit „tarnix-shell uninstall --yes“</translation>
     </message>
     <message>
         <source>Tarnix was removed</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix wurde entfernt</translation>
     </message>
     <message>
         <source>a model needs its NSID</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Modell braucht seine NSID</translation>
     </message>
     <message>
         <source>hours are FROM and TO, two different whole hours from 0 to 23, or “always”</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Zeiten sind VON und BIS, zwei verschiedene volle Stunden von 0 bis 23, oder „always“</translation>
     </message>
     <message>
         <source>%1: always on while the agent serves</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: immer aktiv, solange der Agent bereitstellt</translation>
     </message>
     <message>
         <source>%1: from %2 to %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: von %2 bis %3</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Angemeldet als %1</translation>
     </message>
     <message>
         <source>Open %1 to approve this machine</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen Sie %1, um diesen Rechner zu bestätigen</translation>
     </message>
     <message>
         <source>Open %1 and enter the code %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen Sie %1 und geben Sie den Code %2 ein</translation>
     </message>
     <message>
         <source>Sign-in failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Anmeldung fehlgeschlagen: %1</translation>
     </message>
     <message>
         <source>Couldn’t check for updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Suche nach Aktualisierungen fehlgeschlagen</translation>
     </message>
     <message>
         <source>Tarnix is up to date</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix ist auf dem neuesten Stand</translation>
     </message>
     <message>
         <source>Update to %1 is available</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung auf %1 ist verfügbar</translation>
     </message>
     <message>
         <source>Updating to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Aktualisierung auf %1…</translation>
     </message>
 </context>
 <context>
@@ -1362,19 +1362,19 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
     <name>SettingKeys</name>
     <message>
         <source>unknown setting %1; one of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>unbekannte Einstellung %1; möglich sind: %2</translation>
     </message>
     <message>
         <source>%1 takes true or false</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nimmt true oder false</translation>
     </message>
     <message>
         <source>%1 takes a whole number from %2 to %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 nimmt eine ganze Zahl von %2 bis %3</translation>
     </message>
     <message>
         <source>the settings file could not be written</source>
-        <translation type="unfinished"></translation>
+        <translation>die Einstellungsdatei konnte nicht geschrieben werden</translation>
     </message>
 </context>
 <context>
@@ -1615,7 +1615,7 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
     </message>
     <message>
         <source>tarnix: the steps changed since they were printed, so %1 was not taken: choose again</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Die Schritte haben sich seit der Ausgabe geändert, daher wurde %1 nicht übernommen: Wählen Sie erneut</translation>
     </message>
 </context>
 <context>
@@ -1626,11 +1626,11 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
     </message>
     <message>
         <source>tarnix: type a number or a word in brackets from the menu, or a command such as “models list”</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Geben Sie eine Zahl oder ein Wort in Klammern aus dem Menü ein, oder einen Befehl wie „models list“</translation>
     </message>
     <message>
         <source>tarnix: the menu changed since it was printed, so %1 was not taken: choose again from this one</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: Das Menü hat sich seit der Ausgabe geändert, daher wurde %1 nicht übernommen: Wählen Sie erneut aus diesem</translation>
     </message>
 </context>
 <context>

@@ -206,108 +206,108 @@
     <name>CommandLine</name>
     <message>
         <source>tarnix-shell: the running Tarnix Shell did not carry out the command</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix-shell: le Tarnix Shell en cours d’exécution n’a pas mené la commande à bien</translation>
     </message>
 </context>
 <context>
     <name>ControlCommand</name>
     <message>
         <source>unknown option %1 for %2</source>
-        <translation type="unfinished"></translation>
+        <translation>option inconnue %1 pour %2</translation>
     </message>
     <message>
         <source>usage: tarnix-shell %1</source>
-        <translation type="unfinished"></translation>
+        <translation>usage&#x202f;: tarnix-shell %1</translation>
     </message>
     <message>
         <source>no command given</source>
-        <translation type="unfinished"></translation>
+        <translation>aucune commande indiquée</translation>
     </message>
     <message>
         <source>usage: tarnix-shell models list|add ID|remove ID|hours ID FROM TO</source>
-        <translation type="unfinished"></translation>
+        <translation>usage&#x202f;: tarnix-shell models list|add ID|remove ID|hours ID DE À</translation>
     </message>
     <message>
         <source>unknown command %1</source>
-        <translation type="unfinished"></translation>
+        <translation>commande inconnue %1</translation>
     </message>
 </context>
 <context>
     <name>ControlService</name>
     <message>
         <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, update [--check], bug-report, uninstall</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: commandes&#x202f;: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID DE À|always, get CLÉ, set CLÉ VALEUR, sign-in, sign-out, update [--check], bug-report, uninstall</translation>
     </message>
 </context>
 <context>
     <name>ControlSurface</name>
     <message>
         <source>Not signed in: run “tarnix-shell sign-in” first</source>
-        <translation type="unfinished"></translation>
+        <translation>Non connecté&#x202f;: exécutez d’abord «&#x202f;tarnix-shell sign-in&#x202f;»</translation>
     </message>
     <message>
         <source>Tarnix Shell is not running here, and the agent runs as its child: start Tarnix Shell first</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix Shell n’est pas lancé ici, et l’agent tourne comme son processus enfant&#x202f;: lancez d’abord Tarnix Shell</translation>
     </message>
     <message>
         <source>unknown setting %1; one of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>réglage inconnu %1&#x202f;; au choix&#x202f;: %2</translation>
     </message>
     <message>
         <source>uninstall removes Tarnix from this machine: confirm with “tarnix-shell uninstall --yes”</source>
-        <translation type="unfinished"></translation>
+        <translation>uninstall supprime Tarnix de cette machine&#x202f;: confirmez avec «&#x202f;tarnix-shell uninstall --yes&#x202f;»</translation>
     </message>
     <message>
         <source>Tarnix was removed</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix a été supprimé</translation>
     </message>
     <message>
         <source>a model needs its NSID</source>
-        <translation type="unfinished"></translation>
+        <translation>un modèle a besoin de son NSID</translation>
     </message>
     <message>
         <source>hours are FROM and TO, two different whole hours from 0 to 23, or “always”</source>
-        <translation type="unfinished"></translation>
+        <translation>les heures sont DE et À, deux heures entières différentes de 0 à 23, ou «&#x202f;always&#x202f;»</translation>
     </message>
     <message>
         <source>%1: always on while the agent serves</source>
-        <translation type="unfinished"></translation>
+        <translation>%1&#x202f;: toujours actif tant que l’agent sert</translation>
     </message>
     <message>
         <source>%1: from %2 to %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1&#x202f;: de %2 à %3</translation>
     </message>
     <message>
         <source>Signed in as %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Connecté en tant que %1</translation>
     </message>
     <message>
         <source>Open %1 to approve this machine</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrez %1 pour approuver cette machine</translation>
     </message>
     <message>
         <source>Open %1 and enter the code %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrez %1 et saisissez le code %2</translation>
     </message>
     <message>
         <source>Sign-in failed: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Échec de la connexion&#x202f;: %1</translation>
     </message>
     <message>
         <source>Couldn’t check for updates</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de rechercher des mises à jour</translation>
     </message>
     <message>
         <source>Tarnix is up to date</source>
-        <translation type="unfinished"></translation>
+        <translation>Tarnix est à jour</translation>
     </message>
     <message>
         <source>Update to %1 is available</source>
-        <translation type="unfinished"></translation>
+        <translation>La mise à jour vers %1 est disponible</translation>
     </message>
     <message>
         <source>Updating to %1…</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour vers %1…</translation>
     </message>
 </context>
 <context>
@@ -1362,19 +1362,19 @@ Vos enregistrements liés à votre identité (reçus passés, clés d’API, com
     <name>SettingKeys</name>
     <message>
         <source>unknown setting %1; one of: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>réglage inconnu %1&#x202f;; au choix&#x202f;: %2</translation>
     </message>
     <message>
         <source>%1 takes true or false</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 prend true ou false</translation>
     </message>
     <message>
         <source>%1 takes a whole number from %2 to %3</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 prend un nombre entier de %2 à %3</translation>
     </message>
     <message>
         <source>the settings file could not be written</source>
-        <translation type="unfinished"></translation>
+        <translation>le fichier des réglages n’a pas pu être écrit</translation>
     </message>
 </context>
 <context>
@@ -1615,7 +1615,7 @@ Vos enregistrements liés à votre identité (reçus passés, clés d’API, com
     </message>
     <message>
         <source>tarnix: the steps changed since they were printed, so %1 was not taken: choose again</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: les étapes ont changé depuis leur affichage, %1 n’a donc pas été pris en compte&#x202f;: choisissez à nouveau</translation>
     </message>
 </context>
 <context>
@@ -1626,11 +1626,11 @@ Vos enregistrements liés à votre identité (reçus passés, clés d’API, com
     </message>
     <message>
         <source>tarnix: type a number or a word in brackets from the menu, or a command such as “models list”</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: saisissez un nombre ou un mot entre parenthèses du menu, ou une commande comme «&#x202f;models list&#x202f;»</translation>
     </message>
     <message>
         <source>tarnix: the menu changed since it was printed, so %1 was not taken: choose again from this one</source>
-        <translation type="unfinished"></translation>
+        <translation>tarnix: le menu a changé depuis son affichage, %1 n’a donc pas été pris en compte&#x202f;: choisissez à nouveau dans celui-ci</translation>
     </message>
 </context>
 <context>
