@@ -235,8 +235,8 @@
 <context>
     <name>ControlService</name>
     <message>
-        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, update [--check], bug-report, uninstall</source>
-        <translation>tarnix: Befehle: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID VON BIS|always, get SCHLÜSSEL, set SCHLÜSSEL WERT, sign-in, sign-out, update [--check], bug-report, uninstall</translation>
+        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, profile, update [--check], bug-report, uninstall</source>
+        <translation>tarnix: Befehle: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID VON BIS|always, get SCHLÜSSEL, set SCHLÜSSEL WERT, sign-in, sign-out, profile, update [--check], bug-report, uninstall</translation>
     </message>
 </context>
 <context>

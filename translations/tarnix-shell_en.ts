@@ -235,7 +235,7 @@
 <context>
     <name>ControlService</name>
     <message>
-        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, update [--check], bug-report, uninstall</source>
+        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, profile, update [--check], bug-report, uninstall</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -235,8 +235,8 @@
 <context>
     <name>ControlService</name>
     <message>
-        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, update [--check], bug-report, uninstall</source>
-        <translation>tarnix: commandes&#x202f;: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID DE À|always, get CLÉ, set CLÉ VALEUR, sign-in, sign-out, update [--check], bug-report, uninstall</translation>
+        <source>tarnix: commands: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, sign-out, profile, update [--check], bug-report, uninstall</source>
+        <translation>tarnix: commandes&#x202f;: status, pause, resume, restart, models list, models add ID, models remove ID, models hours ID DE À|always, get CLÉ, set CLÉ VALEUR, sign-in, sign-out, profile, update [--check], bug-report, uninstall</translation>
     </message>
 </context>
 <context>

@@ -90,5 +90,5 @@ void ControlService::showMain(const Print& print) {
     typed(QStringLiteral("status"), print);
     print(tr("tarnix: commands: status, pause, resume, restart, models list, models add ID, "
              "models remove ID, models hours ID FROM TO|always, get KEY, set KEY VALUE, sign-in, "
-             "sign-out, update [--check], bug-report, uninstall"));
+             "sign-out, profile, update [--check], bug-report, uninstall"));
 }

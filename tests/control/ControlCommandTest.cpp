@@ -29,6 +29,7 @@ TEST(ControlCommand, EachCommandReadsBackFromItsOwnWords) {
         {{"set", "machineLabel", "rack 7"}, Verb::set, {"machineLabel", "rack 7"}},
         {{"sign-in"}, Verb::signIn, {}},
         {{"sign-out"}, Verb::signOut, {}},
+        {{"profile"}, Verb::profile, {}},
         {{"update", "--check"}, Verb::update, {}},
         {{"bug-report"}, Verb::bugReport, {}},
         {{"uninstall", "--yes"}, Verb::uninstall, {}},

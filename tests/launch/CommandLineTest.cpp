@@ -164,7 +164,7 @@ TEST(CommandLine, WordsThatMakeNoCommandChangeNothingAndExitTwo) {
 
 TEST(CommandLine, ServingCommandsNeedASession) {
     Fleet fleet;
-    for (const char* verb : {"pause", "resume", "restart"})
+    for (const char* verb : {"pause", "resume", "restart", "profile"})
         check(fleet, {verb, {verb}, 3, "sign-in", {}});
     check(fleet, {"the status is told", {"status"}, 0, "(not signed in)", {}});
     EXPECT_EQ(fleet.serveState(), "serving") << "nothing reached the console";
@@ -218,6 +218,7 @@ TEST(CommandLine, WithoutARunningCopyEachCommandDoesItsWork) {
          [](const Fleet& f) { EXPECT_EQ(f.serveState(), "paused") << "nothing half done"; }},
         {"restart needs it too", {"restart"}, 4, "not running", noAgent},
         {"sign-in when signed in", {"sign-in"}, 0, "Signed in as fleet.test", {}},
+        {"the profile's address", {"profile"}, 0, "/u/fleet.test", {}},
         {"check for updates", {"update", "--check"}, 0, "up to date", {}},
 
         {"bug report",
@@ -306,6 +307,7 @@ TEST(CommandLine, TheRunningCopyCarriesTheCommandsOut) {
          0,
          "Bug report sent",
          [](const Fleet& f) { EXPECT_EQ(f.bugReports(), 1); }},
+        {"the profile's address, not opened there", {"profile"}, 0, "/u/fleet.test", {}},
     };
     for (const Case& c : cases) {
         copy.forget();
@@ -313,6 +315,7 @@ TEST(CommandLine, TheRunningCopyCarriesTheCommandsOut) {
     }
     EXPECT_TRUE(copy.shows("tarnix: menu"));
     EXPECT_FALSE(copy.out.contains("tarnix: alert")) << copy.out.toStdString();
+    EXPECT_FALSE(copy.out.contains("tarnix: open ")) << copy.out.toStdString();
     EXPECT_EQ(copy.app.state(), QProcess::Running);
 
     // The last command ends the copy, once its answer is out.

@@ -38,7 +38,11 @@ void CommandPresenter::activate() {
 }
 
 void CommandPresenter::openUrl(const QUrl& url) {
-    m_inner.openUrl(url);
+    if (m_captures.empty()) {
+        m_inner.openUrl(url);
+        return;
+    }
+    m_captures.back()->links.append(url);
 }
 
 void CommandPresenter::showWindow(AppWindow window) {

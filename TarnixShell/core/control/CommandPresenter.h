@@ -8,13 +8,16 @@
 // Stands between the menu-bar controller and the screen. Outside a command everything passes
 // through. While a command runs, the alerts its actions raise are its outcome: recorded, answered
 // at once (the first button when the command confirmed, else the cancelling last one) and not
-// shown, so a script never leaves a dialog waiting on a desktop; the application is not brought
-// forward, and a quit waits until the command's answer has gone out.
+// shown, so a script never leaves a dialog waiting on a desktop; links are kept instead of
+// opened, the application is not brought forward, and a quit waits until the command's answer
+// has gone out.
 class CommandPresenter final : public StatusPresenter {
 public:
     struct Capture {
         bool confirm = false;
         QList<Alert> alerts;
+        // Links the actions would have opened in the browser.
+        QList<QUrl> links;
         bool terminateRequested = false;
     };
 

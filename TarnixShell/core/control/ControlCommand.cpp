@@ -20,6 +20,7 @@ const QString getWord = QStringLiteral("get");
 const QString setWord = QStringLiteral("set");
 const QString signInWord = QStringLiteral("sign-in");
 const QString signOutWord = QStringLiteral("sign-out");
+const QString profileWord = QStringLiteral("profile");
 const QString updateWord = QStringLiteral("update");
 const QString bugReportWord = QStringLiteral("bug-report");
 const QString uninstallWord = QStringLiteral("uninstall");
@@ -67,9 +68,9 @@ ControlCommand::Parsed make(Verb verb, const QStringList& words, qsizetype count
 } // namespace
 
 bool ControlCommand::isCommandWord(const QString& word) {
-    static const QStringList all{statusWord,  pauseWord,  resumeWord,    restartWord,
-                                 modelsWord,  getWord,    setWord,       signInWord,
-                                 signOutWord, updateWord, bugReportWord, uninstallWord};
+    static const QStringList all{statusWord, pauseWord,     resumeWord,   restartWord, modelsWord,
+                                 getWord,    setWord,       signInWord,   signOutWord, profileWord,
+                                 updateWord, bugReportWord, uninstallWord};
     return all.contains(word);
 }
 
@@ -86,6 +87,7 @@ ControlCommand::Parsed ControlCommand::parse(const QStringList& words) {
     if (verb == setWord) return make(Verb::set, rest, 2, {}, "set KEY VALUE");
     if (verb == signInWord) return make(Verb::signIn, rest, 0, {}, "sign-in");
     if (verb == signOutWord) return make(Verb::signOut, rest, 0, {}, "sign-out");
+    if (verb == profileWord) return make(Verb::profile, rest, 0, {}, "profile");
     if (verb == updateWord) return make(Verb::update, rest, 0, checkFlag, "update [--check]");
     if (verb == bugReportWord) return make(Verb::bugReport, rest, 0, {}, "bug-report");
     if (verb == uninstallWord) return make(Verb::uninstall, rest, 0, yesFlag, "uninstall --yes");
@@ -142,6 +144,9 @@ QStringList ControlCommand::words() const {
         break;
     case Verb::signOut:
         out = {signOutWord};
+        break;
+    case Verb::profile:
+        out = {profileWord};
         break;
     case Verb::update:
         out = {updateWord};

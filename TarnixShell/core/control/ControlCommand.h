@@ -22,6 +22,8 @@ struct ControlCommand {
         set,
         signIn,
         signOut,
+        // The owner's profile page on the console.
+        profile,
         update,
         bugReport,
         uninstall,

@@ -41,6 +41,11 @@ QString alertText(const Alert& alert) {
                                        : alert.message + QStringLiteral("\n") + alert.informative;
 }
 
+QCoro::Task<> openProfile(MenuBarController* menu) {
+    menu->openProfile();
+    co_return;
+}
+
 bool failure(const Alert& alert) {
     return alert.style != Alert::Style::informational;
 }
@@ -112,6 +117,11 @@ QCoro::Task<CommandOutcome> ControlSurface::dispatch(ControlCommand command, Pri
     case Verb::signOut:
         co_await menu.signOut();
         co_return outcome(CommandOutcome::done, menuStatus());
+    case Verb::profile: {
+        if (!signedIn()) co_return outcome(CommandOutcome::notSignedIn, notSignedInText());
+        MenuBarController* shown = &menu;
+        co_return co_await menuAction([shown] { return openProfile(shown); }, false, quit);
+    }
     case Verb::update:
         co_return co_await update(command.checkOnly, std::move(quit));
     case Verb::bugReport:
@@ -147,6 +157,8 @@ QCoro::Task<CommandOutcome> ControlSurface::menuAction(std::function<QCoro::Task
         texts.append(alertText(alert));
         failed = failed || failure(alert);
     }
+    for (const QUrl& link : capture->links)
+        texts.append(link.toString(QUrl::FullyEncoded));
     if (texts.isEmpty()) texts.append(menuStatus());
     co_return outcome(failed ? CommandOutcome::failed : CommandOutcome::done,
                       texts.join(QStringLiteral("\n")));
