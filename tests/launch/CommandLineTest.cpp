@@ -316,6 +316,20 @@ TEST(CommandLine, TheRunningCopyCarriesTheCommandsOut) {
     EXPECT_TRUE(copy.shows("tarnix: menu"));
     EXPECT_FALSE(copy.out.contains("tarnix: alert")) << copy.out.toStdString();
     EXPECT_FALSE(copy.out.contains("tarnix: open ")) << copy.out.toStdString();
+
+    // Two scripts at once: each command's outcome is its own, and neither is dropped.
+    QProcess first;
+    QProcess second;
+    for (QProcess* script : {&first, &second}) {
+        script->setProcessEnvironment(fleet.environment());
+        script->start(QStringLiteral(TARNIX_SHELL_BINARY), {"bug-report"});
+    }
+    for (QProcess* script : {&first, &second}) {
+        ASSERT_TRUE(script->waitForFinished(60000));
+        EXPECT_EQ(script->exitCode(), 0) << script->readAllStandardError().toStdString();
+        EXPECT_TRUE(script->readAllStandardOutput().contains("Bug report sent"));
+    }
+    EXPECT_EQ(fleet.bugReports(), 3);
     EXPECT_EQ(copy.app.state(), QProcess::Running);
 
     // The last command ends the copy, once its answer is out.

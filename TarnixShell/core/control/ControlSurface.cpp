@@ -4,6 +4,7 @@
 #include "core/account/SessionStore.h"
 #include "core/base/AutostartSwitch.h"
 #include "core/base/HourLabel.h"
+#include "core/base/SerialGate.h"
 #include "core/base/Text.h"
 #include "core/control/CommandPresenter.h"
 #include "core/control/SettingKeys.h"
@@ -54,7 +55,10 @@ bool failure(const Alert& alert) {
 
 ControlSurface::ControlSurface(Parts parts, QObject* parent)
     : QObject(parent)
-    , m_parts(std::move(parts)) {}
+    , m_parts(std::move(parts))
+    , m_actions(std::make_unique<SerialGate>(this)) {}
+
+ControlSurface::~ControlSurface() = default;
 
 bool ControlSurface::serviceMode() const {
     return m_parts.supervisor.launchAgentInstalled();
@@ -143,11 +147,15 @@ QCoro::Task<CommandOutcome> ControlSurface::dispatch(ControlCommand command, Pri
 QCoro::Task<CommandOutcome> ControlSurface::menuAction(std::function<QCoro::Task<>()> action,
                                                        bool confirm, std::shared_ptr<bool> quit) {
     QPointer self(this);
+    // Awaited as a statement of its own (GCC 12).
+    const bool entered = co_await m_actions->enter();
+    if (!entered || !self) co_return outcome(CommandOutcome::failed, {});
     CommandPresenter& presenter = m_parts.presenter;
     const auto capture = presenter.beginCapture(confirm);
     co_await action();
-    presenter.endCapture(capture);
     if (!self) co_return outcome(CommandOutcome::failed, {});
+    presenter.endCapture(capture);
+    m_actions->leave();
     *quit = capture->terminateRequested;
     QStringList texts;
     bool failed = false;

@@ -16,6 +16,7 @@ class AppState;
 class CommandPresenter;
 class MenuBarController;
 class ModelManager;
+class SerialGate;
 class UpdateSource;
 
 // The whole control surface as commands: the terminal's typed words and the command line, in
@@ -41,6 +42,7 @@ public:
     using Print = std::function<void(const QString& line)>;
 
     explicit ControlSurface(Parts parts, QObject* parent = nullptr);
+    ~ControlSurface() override;
 
     // `quit` is set when the command ended the application (uninstall): the caller quits once
     // the outcome has gone out.
@@ -51,7 +53,7 @@ private:
     QCoro::Task<CommandOutcome> dispatch(ControlCommand command, Print print,
                                          std::shared_ptr<bool> quit);
     // Runs a menu action and reads its alerts as the outcome: one of warning or critical style
-    // is a failure.
+    // is a failure. One at a time, so that each command's alerts are its own.
     QCoro::Task<CommandOutcome> menuAction(std::function<QCoro::Task<>()> action, bool confirm,
                                            std::shared_ptr<bool> quit);
     QCoro::Task<CommandOutcome> models(ControlCommand command);
@@ -65,4 +67,5 @@ private:
     QString menuStatus() const;
 
     Parts m_parts;
+    std::unique_ptr<SerialGate> m_actions;
 };
