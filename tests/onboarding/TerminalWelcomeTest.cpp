@@ -173,7 +173,8 @@ TEST_F(TerminalWelcomeTest, OpenedOnItsOwnItWaitsForTheOwnerAndReportsAFailedSig
     presenter.showWindow(AppWindow::welcome);
     waitUntil([] { return false; }, 100ms);
     EXPECT_EQ(printed().count(TerminalWelcome::Texts::header), 1) << printed().toStdString();
-    EXPECT_TRUE(printed().contains("  [1] Sign in with ATProto  (sign-in)\n  [2] Do this later  (close)\n"))
+    EXPECT_TRUE(
+        printed().contains("  [1] Sign in with ATProto  (sign-in)\n  [2] Do this later  (close)\n"))
         << printed().toStdString();
     EXPECT_FALSE(welcome->view().signingIn()) << "the first-run wizard waits to be asked";
 
