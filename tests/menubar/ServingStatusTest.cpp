@@ -271,6 +271,7 @@ TEST(HourLabel, FollowsTheLocalesClock) {
         {QLocale(QLocale::German, QLocale::Germany), 22, "22:00"},
         {QLocale(QLocale::French, QLocale::France), 0, "00:00"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), 13, "13:00"},
+        {QLocale::c(), 22, "22:00"},
     };
     for (const auto& entry : cases)
         EXPECT_EQ(hourLabel(entry.hour, entry.locale), QString::fromUtf8(entry.label))

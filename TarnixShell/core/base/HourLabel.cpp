@@ -4,5 +4,8 @@
 #include <QTime>
 
 QString hourLabel(int hour, const QLocale& locale) {
-    return locale.toString(QTime(((hour % 24) + 24) % 24, 0), QLocale::ShortFormat);
+    const QTime time(((hour % 24) + 24) % 24, 0);
+    // The C locale's short time carries seconds; servers often run under LANG=C.
+    if (locale.language() == QLocale::C) return time.toString(QStringLiteral("HH:mm"));
+    return locale.toString(time, QLocale::ShortFormat);
 }
