@@ -67,6 +67,19 @@ Surfaces read(MenuBarFixture& f) {
     return out;
 }
 
+// The terminal prints the icon, then every row of the menu, its actions numbered for typing.
+QString terminalText(const char* icon, const QStringList& menu) {
+    QStringList lines{"tarnix: icon " + QString::fromUtf8(icon), "tarnix: menu"};
+    int number = 0;
+    for (const QString& row : menu) {
+        if (row.startsWith(u'[') && row.endsWith(u']'))
+            lines.append(QStringLiteral("  [%1] %2").arg(++number).arg(row.mid(1, row.size() - 2)));
+        else
+            lines.append("      " + row);
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
 const QStringList tail{"---", "[Open Tarnix…]", "[Quit Tarnix]"};
 
 QStringList signedInMenu(const QString& status, const QStringList& rows,
@@ -227,12 +240,7 @@ TEST(EverySurface, EachStateReadsTheSameEverywhere) {
         EXPECT_EQ(seen.tooltip, "Tarnix — " + QString::fromUtf8(c.summary));
         EXPECT_EQ(seen.window, QString::fromUtf8(c.detail));
 
-        EXPECT_TRUE(seen.terminal.startsWith("tarnix: icon " + QString::fromUtf8(c.icon) +
-                                             "\ntarnix: menu\n"))
-            << seen.terminal.toStdString();
-        const QString statusLine = c.menu.at(c.menu.first() == "Welcome to Tarnix" ? 0 : 2);
-        EXPECT_TRUE(seen.terminal.contains("\n      " + statusLine + "\n"))
-            << seen.terminal.toStdString();
+        EXPECT_EQ(seen.terminal.toStdString(), terminalText(c.icon, c.menu).toStdString());
 
         const bool serving = QString::fromUtf8(c.state) == "serving";
         const QString reason = QString::fromUtf8(c.reason.value_or(c.detail));
