@@ -67,15 +67,21 @@ Surfaces read(MenuBarFixture& f) {
     return out;
 }
 
-// The terminal prints the icon, then every row of the menu, its actions numbered for typing.
-QString terminalText(const char* icon, const QStringList& menu) {
+// The terminal prints the icon, then every row of the menu, its actions numbered for typing
+// and named by their keys.
+QString terminalText(const char* icon, const QStringList& menu, const MenuModel& model) {
     QStringList lines{"tarnix: icon " + QString::fromUtf8(icon), "tarnix: menu"};
     int number = 0;
     for (const QString& row : menu) {
-        if (row.startsWith(u'[') && row.endsWith(u']'))
-            lines.append(QStringLiteral("  [%1] %2").arg(++number).arg(row.mid(1, row.size() - 2)));
-        else
+        if (!row.startsWith(u'[') || !row.endsWith(u']')) {
             lines.append("      " + row);
+            continue;
+        }
+        const QString text = row.mid(1, row.size() - 2);
+        const auto action = model.actionNamed(text);
+        lines.append(QStringLiteral("  [%1] %2  (%3)")
+                         .arg(++number)
+                         .arg(text, action ? MenuModel::key(*action) : QStringLiteral("?")));
     }
     return lines.join(u'\n') + u'\n';
 }
@@ -240,7 +246,8 @@ TEST(EverySurface, EachStateReadsTheSameEverywhere) {
         EXPECT_EQ(seen.tooltip, "Tarnix — " + QString::fromUtf8(c.summary));
         EXPECT_EQ(seen.window, QString::fromUtf8(c.detail));
 
-        EXPECT_EQ(seen.terminal.toStdString(), terminalText(c.icon, c.menu).toStdString());
+        EXPECT_EQ(seen.terminal.toStdString(),
+                  terminalText(c.icon, c.menu, controller.menu()).toStdString());
 
         const bool serving = QString::fromUtf8(c.state) == "serving";
         const QString reason = QString::fromUtf8(c.reason.value_or(c.detail));
