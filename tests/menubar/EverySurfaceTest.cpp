@@ -67,6 +67,25 @@ Surfaces read(MenuBarFixture& f) {
     return out;
 }
 
+// The terminal prints the icon, then every row of the menu, its actions numbered for typing
+// and named by their keys.
+QString terminalText(const char* icon, const QStringList& menu, const MenuModel& model) {
+    QStringList lines{"tarnix: icon " + QString::fromUtf8(icon), "tarnix: menu"};
+    int number = 0;
+    for (const QString& row : menu) {
+        if (!row.startsWith(u'[') || !row.endsWith(u']')) {
+            lines.append("      " + row);
+            continue;
+        }
+        const QString text = row.mid(1, row.size() - 2);
+        const auto action = model.actionNamed(text);
+        lines.append(QStringLiteral("  [%1] %2  (%3)")
+                         .arg(++number)
+                         .arg(text, action ? MenuModel::key(*action) : QStringLiteral("?")));
+    }
+    return lines.join(u'\n') + u'\n';
+}
+
 const QStringList tail{"---", "[Open Tarnix…]", "[Quit Tarnix]"};
 
 QStringList signedInMenu(const QString& status, const QStringList& rows,
@@ -227,12 +246,8 @@ TEST(EverySurface, EachStateReadsTheSameEverywhere) {
         EXPECT_EQ(seen.tooltip, "Tarnix — " + QString::fromUtf8(c.summary));
         EXPECT_EQ(seen.window, QString::fromUtf8(c.detail));
 
-        EXPECT_TRUE(seen.terminal.startsWith("tarnix: icon " + QString::fromUtf8(c.icon) +
-                                             "\ntarnix: menu\n"))
-            << seen.terminal.toStdString();
-        const QString statusLine = c.menu.at(c.menu.first() == "Welcome to Tarnix" ? 0 : 2);
-        EXPECT_TRUE(seen.terminal.contains("\n      " + statusLine + "\n"))
-            << seen.terminal.toStdString();
+        EXPECT_EQ(seen.terminal.toStdString(),
+                  terminalText(c.icon, c.menu, controller.menu()).toStdString());
 
         const bool serving = QString::fromUtf8(c.state) == "serving";
         const QString reason = QString::fromUtf8(c.reason.value_or(c.detail));

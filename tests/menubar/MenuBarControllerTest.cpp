@@ -892,6 +892,21 @@ TEST(MenuBarController, RestartServingStopsThenStarts) {
     EXPECT_TRUE(f.state.serving());
 }
 
+// A hold of the owner's shows at once, not only once the agent it stops has stopped.
+TEST(MenuBarController, AHoldShowsWhileTheAgentItStopsIsStopping) {
+    MenuBarFixture f;
+    f.signIn();
+    f.agent.serving = true;
+    f.agent.switchTime = std::chrono::milliseconds(100);
+    auto& controller = f.controller();
+    auto hold = controller.holdServing(ServingHold::onBattery);
+    ASSERT_TRUE(f.agent.serving) << "still stopping";
+    const QStringList menu = f.presenter.lastMenu();
+    EXPECT_TRUE(menu.contains("○ Paused — on battery")) << menu.join(u'|').toStdString();
+    EXPECT_FALSE(menu.contains("● Serving"));
+    ASSERT_TRUE(runTask(std::move(hold)));
+}
+
 TEST(MenuBarController, WindowsQuitAndProfile) {
     MenuBarFixture f;
     Settings().store().setText(Settings::Key::consoleBaseUrl, "http://127.0.0.1:9/console");

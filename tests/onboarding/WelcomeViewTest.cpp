@@ -2,6 +2,7 @@
 
 #include "core/account/AppState.h"
 #include "core/base/UserDefaults.h"
+#include "core/menubar/MachineState.h"
 #include "core/models/ModelManager.h"
 #include "ManualClock.h"
 #include "platform/HostName.h"
@@ -614,6 +615,33 @@ TEST_F(WelcomeViewTest, ChangeCallbackOutlivesTheViewAfterASignIn) {
 
 // The menu's rules decide step 4: a running agent that provisions a model, was paused from the
 // console or is idle by the schedule is not yet "answering requests".
+// The agent is up between the crashes of a loop, and an update stops it: the menu calls
+// neither serving, so the wizard's last step does not either.
+TEST_F(WelcomeViewTest, StepFourIsNotDoneInACrashLoopOrAnUpdate) {
+    const struct {
+        const char* name;
+        int crashLoopCount;
+        std::optional<QString> updatingTo;
+    } cases[] = {{"a crash loop", 3, std::nullopt}, {"an update", 0, QStringLiteral("2.0.0")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        installRuntime();
+        signInLocally();
+        fake.models = {qwen};
+        fake.serving = true;
+        MachineState::Inputs published;
+        published.signedIn = true;
+        published.agentRunning = true;
+        published.crashLoopCount = c.crashLoopCount;
+        published.updatingTo = c.updatingTo;
+        state.setMachineState(MachineState::decide(published));
+        auto view = makeView();
+        ASSERT_TRUE(runTask(view->refresh()));
+        EXPECT_FALSE(view->steps()[3].done);
+        EXPECT_FALSE(view->allDone());
+    }
+}
+
 TEST_F(WelcomeViewTest, StepFourFollowsTheMenusServingRules) {
     const QByteArray window = R"({"scheduleLimited": true, "idleStart": 22, "idleEnd": 8})";
     const struct {

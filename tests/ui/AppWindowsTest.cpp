@@ -11,11 +11,13 @@
 #include "RecordingPresenter.h"
 #include "RunTask.h"
 #include "TempHome.h"
+#include "ui/PreferencesWidget.h"
 #include "ui/TrayPresenter.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -141,4 +143,23 @@ TEST(AppWindows, TheTrayOpensTheWizardAndTheWizardOpensTheModelsTab) {
     main->close();
     tray.showWindow(AppWindow::main);
     EXPECT_EQ(shownWindow(QStringLiteral("Tarnix")), main) << "the same window, shown again";
+}
+
+// The main window's Settings tab and the Settings window edit the same hours: ticked in one,
+// the other shows the edit waiting for its apply instead of the stored hours.
+TEST(AppWindows, AnHoursEditIsTheSameInEverySettingsForm) {
+    Wiring w;
+    w.windows.showMain();
+    w.windows.showSettings();
+    QWidget* main = shownWindow(QStringLiteral("Tarnix"));
+    QWidget* settings = shownWindow(QStringLiteral("Tarnix Settings"));
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(settings, nullptr);
+    const auto limited = [](const QWidget* window) {
+        return window->findChild<PreferencesWidget*>()->findChild<QCheckBox*>();
+    };
+    limited(main)->click();
+    ASSERT_TRUE(limited(main)->isChecked());
+    EXPECT_TRUE(limited(settings)->isChecked());
+    EXPECT_FALSE(Settings().scheduleLimited()) << "stored only by an apply";
 }

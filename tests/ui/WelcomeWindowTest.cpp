@@ -23,12 +23,13 @@ const QString qwen = QStringLiteral("mlx-community/Qwen2.5-0.5B-Instruct-4bit");
 struct Fake {
     QStringList models;
     bool serving = false;
+    bool busy = false;
     int starts = 0;
 
     WelcomeView::Sources sources() {
         WelcomeView::Sources s;
         s.models = [this] { return models; };
-        s.modelsBusy = [] { return false; };
+        s.modelsBusy = [this] { return busy; };
         s.modelsError = [] { return std::optional<QString>(); };
         s.refreshModels = []() -> QCoro::Task<> { co_return; };
         s.toggleModel = [this](QString nsid) -> QCoro::Task<> {
@@ -117,6 +118,21 @@ TEST_F(WelcomeWindowTest, SignedInWithAModelShowsChipsAndRemovesThem) {
     removes[0]->click();
     EXPECT_TRUE(
         waitUntil([&] { return fake.models == QStringList{QStringLiteral("someone/custom")}; }));
+}
+
+// While a model change is applied, neither the model menu nor a chip's remove button starts
+// another that would race it.
+TEST_F(WelcomeWindowTest, WhileAModelChangeIsAppliedTheModelControlsWait) {
+    state.setSession(PersistedSession{"did:plc:x", "owner.test", {}, {}});
+    fake.models = {qwen};
+    fake.busy = true;
+    controller.show();
+    settle();
+    EXPECT_FALSE(find<QToolButton>("modelMenu")->isEnabled());
+    const auto removes =
+        find<FlowChips>("")->findChildren<QToolButton*>(QStringLiteral("removeChip"));
+    ASSERT_EQ(removes.size(), 1);
+    EXPECT_FALSE(removes[0]->isEnabled());
 }
 
 TEST_F(WelcomeWindowTest, FooterButtonRecordsOnboardingAndHidesTheSameWindow) {

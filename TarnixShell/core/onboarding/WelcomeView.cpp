@@ -105,12 +105,16 @@ bool WelcomeView::serveDone() const {
 }
 
 // Step 4 is about the agent this wizard started, signed in or not: the same rules as the
-// menu's, over the wizard's own view of the agent.
+// menu's, over the wizard's own view of the agent. A crash loop and an update are known only
+// to the menu's decision, which the wizard takes from it.
 MachineState WelcomeView::activity() const {
+    const MachineState::Inputs& published = m_state.machineState().inputs;
     MachineState::Inputs in;
     in.signedIn = true;
     in.agentRunning = m_state.serving();
     in.hold = m_state.servingHold();
+    in.crashLoopCount = published.crashLoopCount;
+    in.updatingTo = published.updatingTo;
     MachineState::read(in, m_settings, *m_clock);
     return MachineState::decide(in);
 }
