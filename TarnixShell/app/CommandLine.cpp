@@ -55,7 +55,7 @@ public:
     void terminate() override {}
 };
 
-// What the controller started on its own (the serve-switch check, the status refresh) ends
+// What the controller started on its own (the status refresh) ends
 // before the objects it uses go: killed or aborted, then let finish.
 void endBackgroundWork() {
     AgentCommand::killAll();
@@ -76,7 +76,7 @@ int runAlone(const ControlCommand& command) {
     NoScreen screen;
     CommandPresenter presenter(screen);
     MenuBarController menu(state, agent, updater, presenter, AppDelegate::menuBarServices(),
-                           {.beatOnChange = true});
+                           {.beatOnChange = true, .reconcileAtStart = false});
     ModelManager models(&supervisor);
     ControlSurface surface({
         .menu = menu,

@@ -249,6 +249,19 @@ TEST(CommandLine, WithoutARunningCopyEachCommandDoesItsWork) {
         check(fleet, c);
 }
 
+// A one-off command changes only what it carries: the console's pause is the running copy's
+// (or the next launch's) to bring the agent in line with.
+TEST(CommandLine, AOneOffCommandLeavesServingAsItFoundIt) {
+    Fleet fleet;
+    fleet.signIn();
+    fleet.console.post("/control/serve", {{"state", "paused"}});
+    // A bug report takes long enough for a start-up check to have finished.
+    const Outcome outcome = fleet.run({"bug-report"});
+    EXPECT_EQ(outcome.code, 0) << outcome.err.toStdString();
+    EXPECT_FALSE(QFile::exists(fleet.home.file(".tarnix/serving-paused")));
+    EXPECT_EQ(fleet.serveState(), "paused");
+}
+
 // Without a running copy an update is looked for but not installed: the new copy would be
 // started by the one it replaces.
 TEST(CommandLine, AnUpdateIsCheckedHereAndInstalledOnlyByTheRunningCopy) {

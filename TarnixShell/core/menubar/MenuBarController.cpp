@@ -164,7 +164,7 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     m_presenter.showIcon(IconState::plain, m_shownPhase);
     m_state.setServing(m_agent.isServing());
     rebuildMenu();
-    QTimer::singleShot(0, this, [this] { reconcileServeSwitch(); });
+    if (m_policy.reconcileAtStart) QTimer::singleShot(0, this, [this] { reconcileServeSwitch(); });
     startTimer(m_pollTimer, m_policy.pollInterval, [this] { poll(); });
     QTimer::singleShot(0, this, [this] { m_state.refreshStatus(); });
     startTimer(m_earningsTimer, m_policy.earningsInterval, [this] { refreshEarnings(); });

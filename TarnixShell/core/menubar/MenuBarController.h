@@ -34,6 +34,9 @@ struct MenuBarPolicy {
     // Where no icon pulses (the terminal), beat when a state file changes and with every poll
     // instead of every interval: the same states, without waking each second.
     bool beatOnChange = false;
+    // A one-off command changes only what it carries: it does not bring the agent in line
+    // with the console at start, as a launch does.
+    bool reconcileAtStart = true;
 };
 
 // The outside steps the menu runs that belong to other units.
