@@ -15,6 +15,7 @@
 #include "core/supervision/AgentCommand.h"
 #include "core/supervision/AgentSupervisor.h"
 #include "platform/SingleInstance.h"
+#include "platform/Translations.h"
 
 #include <cstdio>
 #include <QCoreApplication>
@@ -96,13 +97,9 @@ int runAlone(const ControlCommand& command) {
 
 } // namespace
 
-bool CommandLine::requested(int argc, char** argv) {
-    return argc > 1 && ControlCommand::isCommandWord(QString::fromLocal8Bit(argv[1]));
-}
-
-int CommandLine::run(int argc, char** argv) {
+int CommandLine::run(int argc, char** argv, const QStringList& words) {
     QCoreApplication app(argc, argv);
-    const QStringList words = QCoreApplication::arguments().mid(1);
+    Translations::install();
     const ControlCommand::Parsed parsed = ControlCommand::parse(words);
     if (const auto* usage = std::get_if<ControlCommand::Usage>(&parsed))
         return finish(CommandOutcome::usage, QStringLiteral("tarnix-shell: ") + usage->text);

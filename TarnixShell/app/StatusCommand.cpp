@@ -66,17 +66,9 @@ StatusReport StatusCommand::fromFiles() {
         serviceRunning(), Settings(), Clock::system(), QStringLiteral(TARNIX_VERSION)));
 }
 
-bool StatusCommand::requested(int argc, char** argv) {
-    const QByteArray option = statusOption.toUtf8();
-    for (int i = 1; i < argc; ++i)
-        if (option == argv[i]) return true;
-    return false;
-}
-
-int StatusCommand::run(int argc, char** argv) {
+int StatusCommand::run(int argc, char** argv, bool json) {
     QCoreApplication app(argc, argv);
     Translations::install();
-    const bool json = QCoreApplication::arguments().contains(jsonOption);
     QString error;
     const std::optional<StatusReport> status = report(error);
     if (!status) return fail(error);

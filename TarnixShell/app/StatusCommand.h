@@ -12,14 +12,11 @@
 // control characters shown as symbols.
 class StatusCommand {
 public:
-    static inline const QString statusOption = QStringLiteral("--status");
-    static inline const QString jsonOption = QStringLiteral("--json");
     static constexpr int servingCode = 0;
     static constexpr int notServingCode = 1;
     static constexpr int errorCode = 2;
 
-    static bool requested(int argc, char** argv);
     // The status while no copy runs: from the files and the user service.
     static StatusReport fromFiles();
-    static int run(int argc, char** argv);
+    static int run(int argc, char** argv, bool json);
 };

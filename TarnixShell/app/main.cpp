@@ -2,10 +2,12 @@
 #include "app/AppWindows.h"
 #include "app/CommandLine.h"
 #include "app/ControlService.h"
+#include "app/LaunchOptions.h"
 #include "app/StatusCommand.h"
 #include "app/StatusService.h"
 #include "app/WelcomeSources.h"
 #include "core/control/CommandPresenter.h"
+#include "core/control/ControlCommand.h"
 #include "core/menubar/DesktopNotices.h"
 #include "core/menubar/MirroredPresenter.h"
 #include "core/menubar/SwitchingPresenter.h"
@@ -29,48 +31,25 @@
 #include "ui/MenuPanelPresenter.h"
 #include "ui/TrayPresenter.h"
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTimer>
+#include <vector>
 
 namespace {
 
-// With a tray, the menu is also written to standard output when asked for, so a terminal or
-// a script can follow it.
-const QString printMenuOption = QStringLiteral("--print-menu");
-
-const char* const usage = QT_TRANSLATE_NOOP(
-    "main",
-    "Usage: tarnix-shell [option]\n"
-    "Supervises the Tarnix provider agent from the system tray, from its window where there\n"
-    "is no tray, or from the terminal where there is no display.\n"
-    "\n"
-    "  --settings    open the settings window (of the copy already running, if any)\n"
-    "  --print-menu  beside a tray icon, also print the menu here and take typed numbers\n"
-    "  --status      print the status (add --json for one JSON object) and exit:\n"
-    "                0 serving, 1 not serving, 2 error\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n");
-
-// Answered before anything starts: no display probe, no single-instance claim.
-std::optional<int> answerInformationOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            const QCoreApplication app(argc, argv);
-            Translations::install();
-            std::fputs(qPrintable(QCoreApplication::translate("main", usage)), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tarnix-shell %s\n", TARNIX_VERSION);
-            return 0;
-        }
-    }
-    return std::nullopt;
+// Read before anything starts: no display probe, no single-instance claim.
+LaunchOptions::Parsed parseCommandLine(int argc, char** argv) {
+    // The help names the program as its manual does, wherever it was started from.
+    char program[] = "tarnix-shell";
+    std::vector<char*> named{program};
+    if (argc > 1) named.insert(named.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(named.size());
+    const QCoreApplication app(count, named.data());
+    Translations::install();
+    return LaunchOptions::parse(QCoreApplication::arguments(), ControlCommand::isCommandWord);
 }
 
 // The menu as text, chosen by numbers typed on standard input.
@@ -99,11 +78,13 @@ void openWelcomeInTerminal(TextPresenter& text, AppDelegate& delegate) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const LaunchOptions::Parsed parsed = parseCommandLine(argc, argv);
+    if (const int* exitCode = std::get_if<int>(&parsed)) return *exitCode;
+    const LaunchOptions& options = std::get<LaunchOptions>(parsed);
     // Scripts ask for the status over SSH too: before the display probe and the instance claim.
-    if (StatusCommand::requested(argc, argv)) return StatusCommand::run(argc, argv);
+    if (options.status) return StatusCommand::run(argc, argv, options.json);
     // `tarnix-shell pause` and the other commands: the same, for the running copy to carry out.
-    if (CommandLine::requested(argc, argv)) return CommandLine::run(argc, argv);
-    if (const auto status = answerInformationOption(argc, argv)) return *status;
+    if (!options.command.isEmpty()) return CommandLine::run(argc, argv, options.command);
     std::unique_ptr<QCoreApplication> app;
     // Qt Gui aborts without a display, and also when the named one does not answer (a stale
     // DISPLAY over SSH); the shell then runs headless and reports its menu on standard output.
@@ -132,7 +113,7 @@ int main(int argc, char** argv) {
 
     // A second launch brings the running copy's main window (or, with --settings, its
     // settings window) forward and leaves.
-    const bool settingsAsked = QCoreApplication::arguments().contains(QStringLiteral("--settings"));
+    const bool settingsAsked = options.settings;
     SingleInstance instance;
     if (!instance.claim(settingsAsked ? SingleInstance::Request::openSettings
                                       : SingleInstance::Request::activate))
@@ -190,7 +171,7 @@ int main(int argc, char** argv) {
         printedMenu = textPresenter(standardOutput);
         panelAndText = std::make_unique<MirroredPresenter>(*panel, *printedMenu);
         mirrored = std::make_unique<MirroredPresenter>(*presenter, *panelAndText);
-    } else if (QCoreApplication::arguments().contains(printMenuOption)) {
+    } else if (options.printMenu) {
         printedMenu = textPresenter(standardOutput);
         mirrored = std::make_unique<MirroredPresenter>(*presenter, *printedMenu);
     }

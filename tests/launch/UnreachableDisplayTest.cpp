@@ -103,31 +103,76 @@ TEST(UnreachableDisplay, AWaylandSocketWithoutACompositorFallsBackToTheTerminal)
 }
 
 // Asked for help or the version, the application answers and leaves before it looks for a
-// display or another running copy.
-TEST(UnreachableDisplay, HelpAndVersionAnswerWithoutStartingAnything) {
+// display or another running copy; anything it does not know ends it the same way, with one
+// line on standard error and the usage exit status.
+TEST(UnreachableDisplay, OptionsAreAnsweredWithoutStartingAnything) {
     const QString display = unusedDisplay();
     ASSERT_FALSE(display.isEmpty());
     TempHome home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("QT_QPA_PLATFORM");
     env.insert("DISPLAY", display);
+    const QByteArray version = "tarnix-shell " TARNIX_VERSION "\n";
+    const QByteArray help = "Usage: tarnix-shell [options]\n";
+    const auto unknown = [](const char* what) {
+        return "tarnix-shell: " + QByteArray(what) + " Try 'tarnix-shell --help'.\n";
+    };
     const struct {
-        const char* option;
-        QByteArray expected;
+        QStringList arguments;
+        int code;
+        QByteArray out;
+        QByteArray err;
     } cases[] = {
-        {"--version", "tarnix-shell " TARNIX_VERSION "\n"},
-        {"--help", "Usage: tarnix-shell [option]\n"},
+        {{"--version"}, 0, version, ""},
+        {{"-v"}, 0, version, ""},
+        {{"--help"}, 0, help, ""},
+        {{"-h"}, 0, help, ""},
+        {{"--settings", "--help"}, 0, help, ""},
+        {{"--frobnicate"}, 2, "", unknown("Unknown option 'frobnicate'.")},
+        {{"-x"}, 2, "", unknown("Unknown option 'x'.")},
+        {{"--settings=yes"}, 2, "", unknown("Unexpected value after '--settings'.")},
+        {{"--status", "--verbose"}, 2, "", unknown("Unknown option 'verbose'.")},
+        {{"--help", "--frobnicate"}, 2, "", unknown("Unknown option 'frobnicate'.")},
+        {{"frobnicate"},
+         2,
+         "",
+         "tarnix-shell: unknown command 'frobnicate'. Try 'tarnix-shell "
+         "--help'.\n"},
+        {{"--", "--help"},
+         2,
+         "",
+         "tarnix-shell: unknown command '--help'. Try 'tarnix-shell "
+         "--help'.\n"},
+        {{"--json"}, 2, "", unknown("--json goes with --status.")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.option);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
         QProcess app;
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(TARNIX_SHELL_BINARY), {QString::fromLatin1(c.option)});
+        app.start(QStringLiteral(TARNIX_SHELL_BINARY), c.arguments);
         ASSERT_TRUE(app.waitForFinished(10000));
         const QByteArray out = app.readAllStandardOutput();
         EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(app.exitCode(), 0);
-        EXPECT_TRUE(out.startsWith(c.expected)) << out.toStdString();
-        EXPECT_EQ(app.readAllStandardError(), "") << "no display probe, no launch";
+        EXPECT_EQ(app.exitCode(), c.code);
+        if (c.out.isEmpty()) {
+            EXPECT_EQ(out, "");
+        } else {
+            EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+        }
+        EXPECT_EQ(app.readAllStandardError(), c.err) << "no display probe, no launch";
+    }
+}
+
+// The help names every option the application takes.
+TEST(UnreachableDisplay, TheHelpListsEveryOption) {
+    TempHome home;
+    QProcess app;
+    app.start(QStringLiteral(TARNIX_SHELL_BINARY), {"--help"});
+    ASSERT_TRUE(app.waitForFinished(10000));
+    const QByteArray out = app.readAllStandardOutput();
+    for (const char* option : {"  -h, --help ", "  -v, --version ", "  --settings ",
+                               "  --print-menu ", "  --status ", "  --json "}) {
+        SCOPED_TRACE(option);
+        EXPECT_TRUE(out.contains(option)) << out.toStdString();
     }
 }
