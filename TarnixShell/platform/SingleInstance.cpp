@@ -1,9 +1,13 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -15,6 +19,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -51,6 +56,46 @@ int remainingMs(const QDeadlineTimer& deadline) {
     return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
 }
 
+QString lockPath() {
+    return settingsFolder() + QStringLiteral("/tarnix-shell.lock");
+}
+
+// Never a link or a FIFO planted at the path; never inherited by the agent or a tool.
+int openLock(int flags) {
+    const int fd = ::open(QFile::encodeName(lockPath()).constData(),
+                          flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat status {};
+    if (fd >= 0 && (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// A lock of the open file description: it conflicts with every other opening, in this process
+// or another, and goes when the copy's descriptor closes, however the copy ends.
+struct flock wholeFile() {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    return range;
+}
+
+// The socket that the copy holding the lock wrote into it; nothing while nobody holds it.
+std::optional<QString> lockHoldersName() {
+    const FileDescriptor lock(openLock(O_RDONLY));
+    struct flock range = wholeFile();
+    if (lock.get() < 0 || ::fcntl(lock.get(), F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK)
+        return std::nullopt;
+    QByteArray recorded(SingleInstance::maxNameBytes + 1, '\0');
+    const ssize_t size = ::pread(lock.get(), recorded.data(), recorded.size(), 0);
+    recorded.truncate(std::max<ssize_t>(size, 0));
+    if (!recorded.startsWith('/') || !recorded.endsWith('\n') || recorded.count('\n') != 1)
+        return std::nullopt;
+    return QFile::decodeName(recorded.chopped(1));
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString name, SingleInstancePolicy policy, QObject* parent)
@@ -58,28 +103,31 @@ SingleInstance::SingleInstance(QString name, SingleInstancePolicy policy, QObjec
     , m_name(std::move(name))
     , m_policy(policy) {}
 
-// Named after the home folder, in the user's private runtime folder: a user has one home, copies
-// in separate temporary homes (tests, tools/run) stay separate, and a launch with another TMPDIR
-// still finds the running copy. Without a runtime folder, the name is per user under TMPDIR.
-// A path too long to bind falls back to the settings folder, which is the home's own.
+SingleInstance::~SingleInstance() = default;
+
+// Named after the home folder, in the user's private runtime folder: a user has one home, and
+// copies in separate temporary homes (tests, tools/run) stay separate. Without a runtime folder
+// (cron, a su shell), and where its path is too long to bind, the socket lies in the settings
+// folder, which is the home's own; Qt's stand-in runtime folder would follow TMPDIR.
 QString SingleInstance::defaultName() {
+    const QString settingsSocket = settingsFolder() + QStringLiteral("/tarnix-shell.socket");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return settingsSocket;
     const QByteArray home =
         QCryptographicHash::hash(Paths::home().toUtf8(), QCryptographicHash::Sha256).toHex();
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QString preferred =
-        !runtime.isEmpty()
-            ? QStringLiteral("%1/tarnix-shell-%2").arg(runtime, QLatin1String(home.left(12)))
-            : QStringLiteral("tarnix-shell-%1-%2")
-                  .arg(::getuid())
-                  .arg(QLatin1String(home.left(12)));
+        QStringLiteral("%1/tarnix-shell-%2").arg(runtime, QLatin1String(home.left(12)));
     if (fits(preferred)) return preferred;
-    const QString fallback = settingsFolder() + QStringLiteral("/tarnix-shell.socket");
-    return fits(fallback) ? fallback : preferred;
+    return fits(settingsSocket) ? settingsSocket : preferred;
 }
 
-SingleInstance::Answer SingleInstance::askRunningCopy(Request request) const {
+QString SingleInstance::runningCopyName() const {
+    return lockHoldersName().value_or(m_name);
+}
+
+SingleInstance::Answer SingleInstance::askRunningCopy(const QString& name, Request request) const {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(name);
     if (!socket.waitForConnected(answerTimeoutMs)) return Answer::nobody;
     socket.write(request == Request::openSettings ? settingsMessage : activateMessage);
     socket.waitForBytesWritten(answerTimeoutMs);
@@ -90,25 +138,56 @@ SingleInstance::Answer SingleInstance::askRunningCopy(Request request) const {
     return reply.startsWith(acknowledgement) ? Answer::runningCopy : Answer::stranger;
 }
 
+SingleInstance::Lock SingleInstance::takeLock() {
+    QDir().mkpath(settingsFolder());
+    const int fd = openLock(O_RDWR | O_CREAT);
+    struct flock range = wholeFile();
+    const bool locked = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &range) == 0;
+    const int error = errno;
+    auto lock = std::make_unique<FileDescriptor>(fd);
+    if (locked) {
+        m_lock = std::move(lock);
+        return Lock::taken;
+    }
+    if (fd >= 0 && (error == EAGAIN || error == EACCES)) return Lock::heldElsewhere;
+    SystemLog::warning("tarnix: cannot lock %@ (%@); only the socket keeps a second copy out",
+                       lockPath(), QString::fromLocal8Bit(std::strerror(error)));
+    return Lock::unavailable;
+}
+
 bool SingleInstance::claim(Request request) {
-    switch (askRunningCopy(request)) {
+    if (takeLock() == Lock::heldElsewhere) {
+        const QString name = runningCopyName();
+        // A copy too stuck to answer still runs this home's agent: a second one would fight it.
+        if (askRunningCopy(name, request) != Answer::runningCopy)
+            SystemLog::warning("tarnix: another copy holds %@ and did not answer on %@; leaving "
+                               "it alone",
+                               lockPath(), socketPath(name));
+        return false;
+    }
+    switch (askRunningCopy(m_name, request)) {
     case Answer::runningCopy:
         return false;
     case Answer::stranger:
-        // Not ours, or a copy too stuck to answer: start anyway rather than leave the owner
-        // with nothing, and leave the listener alone.
+        // Not ours: start anyway rather than leave the owner with nothing, and leave the
+        // listener alone.
         SystemLog::warning(
             "tarnix: %@ is held by a program that is not Tarnix; starting without it", m_name);
         return true;
     case Answer::nobody:
         break;
     }
-    // Without the socket a later launch cannot find this copy: say why, and carry on alone.
+    listen();
+    return true;
+}
+
+// Without the socket a later launch cannot reach this copy: say why, and carry on alone.
+void SingleInstance::listen() {
     if (!fits(m_name)) {
-        SystemLog::warning("tarnix: %@ is too long for a local socket (%d bytes at most); "
-                           "running without the single-instance check",
+        SystemLog::warning("tarnix: %@ is too long for a local socket (%d bytes at most); a "
+                           "later launch cannot reach this copy",
                            socketPath(m_name), static_cast<int>(maxNameBytes));
-        return true;
+        return;
     }
     // The settings folder may not be there yet on a first run.
     if (m_name.startsWith(settingsFolder() + u'/')) QDir().mkpath(settingsFolder());
@@ -117,10 +196,10 @@ bool SingleInstance::claim(Request request) {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_name)) {
-        SystemLog::warning("tarnix: cannot listen on %@ (%@); running without the "
-                           "single-instance check",
+        SystemLog::warning("tarnix: cannot listen on %@ (%@); a later launch cannot reach this "
+                           "copy",
                            socketPath(m_name), m_server->errorString());
-        return true;
+        return;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
@@ -131,7 +210,15 @@ bool SingleInstance::claim(Request request) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
     });
-    return true;
+    // Where a later launch, whatever its environment, finds this copy.
+    if (m_lock) {
+        const QByteArray record = QFile::encodeName(socketPath(m_name)) + '\n';
+        if (::ftruncate(m_lock->get(), 0) != 0 ||
+            ::pwrite(m_lock->get(), record.constData(), static_cast<size_t>(record.size()), 0) !=
+                record.size())
+            SystemLog::warning("tarnix: cannot write %@ (%@)", lockPath(),
+                               QString::fromLocal8Bit(std::strerror(errno)));
+    }
 }
 
 void SingleInstance::takeRequest(QLocalSocket* client) {
@@ -244,7 +331,7 @@ SingleInstance::StatusAnswer SingleInstance::queryStatus() const {
     // One deadline for the whole exchange: a listener that trickles bytes never holds a script.
     const QDeadlineTimer deadline(m_policy.statusDeadline);
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(runningCopyName());
     if (!socket.waitForConnected(std::min(answerTimeoutMs, remainingMs(deadline)))) return {};
     socket.write(statusMessage);
     socket.waitForBytesWritten(remainingMs(deadline));

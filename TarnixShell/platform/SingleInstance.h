@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class FileDescriptor;
 class QLocalServer;
 class QLocalSocket;
 
@@ -17,14 +19,16 @@ struct SingleInstancePolicy {
     std::chrono::milliseconds statusDeadline{5000};
 };
 
-// One running copy per user. The first launch claims a local socket named after the user and
-// their home folder; a later launch finds it taken, asks the running copy to come forward (or to
-// open its settings), and should exit.
+// One running copy per home. The first launch takes a lock file in the settings folder, whatever
+// TMPDIR or XDG_RUNTIME_DIR each launch has, writes into it the local socket it listens on, and
+// listens; a later launch finds the lock taken, asks the copy at the socket the lock names to
+// come forward (or to open its settings), and should exit.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     explicit SingleInstance(QString name = defaultName(), SingleInstancePolicy policy = {},
                             QObject* parent = nullptr);
+    ~SingleInstance() override;
 
     // What a later launch asks of the running copy.
     enum class Request { activate, openSettings };
@@ -33,8 +37,8 @@ public:
     // The longest socket path the system binds (sun_path, as QLocalServer takes it), in bytes.
     static constexpr qsizetype maxNameBytes = 106;
 
-    // True when this process is now the one instance; false when another copy answered and
-    // was passed the request.
+    // True when this process is now the one instance; false when another copy holds the lock
+    // (it was passed the request when it answered) or answered at the socket.
     bool claim(Request request = Request::activate);
 
     // The running copy answers a status request with what this returns (one JSON document);
@@ -83,7 +87,12 @@ signals:
 
 private:
     enum class Answer { nobody, runningCopy, stranger };
-    Answer askRunningCopy(Request request) const;
+    Answer askRunningCopy(const QString& name, Request request) const;
+    // Where a running copy listens: the socket its lock names, else this one's name.
+    QString runningCopyName() const;
+    enum class Lock { taken, heldElsewhere, unavailable };
+    Lock takeLock();
+    void listen();
     std::optional<QByteArray> handle(const QByteArray& message);
     // Gathers a request as it arrives and answers it once whole.
     void takeRequest(QLocalSocket* client);
@@ -92,6 +101,7 @@ private:
     QString m_name;
     SingleInstancePolicy m_policy;
     QLocalServer* m_server = nullptr;
+    std::unique_ptr<FileDescriptor> m_lock;
     std::function<QByteArray()> m_statusProvider;
     CommandHandler m_commandHandler;
 };

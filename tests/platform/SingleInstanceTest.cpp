@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -249,4 +251,106 @@ TEST(SingleInstance, ASocketPathTooLongFallsBackToTheSettingsFolder) {
     EXPECT_TRUE(logged.first().contains("too long for a local socket"))
         << logged.first().toStdString();
     EXPECT_TRUE(logged.first().contains(nowhere));
+}
+
+namespace {
+// Sets TMPDIR and XDG_RUNTIME_DIR (unset when empty) for one launch; restores TMPDIR when it
+// goes (TempHome restores the runtime folder).
+struct LaunchEnvironment {
+    QByteArray tmpBefore = qgetenv("TMPDIR");
+    void set(const QString& tmp, const QString& runtime) {
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        if (runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+    ~LaunchEnvironment() {
+        if (tmpBefore.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpBefore);
+    }
+};
+} // namespace
+
+// Cron, a su shell and a desktop session start copies with different temporary and runtime
+// folders: whichever starts later finds the running copy, which comes forward, and a script
+// from any of them reaches it.
+TEST(SingleInstance, OneCopyPerHomeWhateverTheTemporaryAndRuntimeFolders) {
+    const struct {
+        const char* name;
+        bool firstHasRuntime;
+        bool laterHasRuntime;
+    } cases[] = {
+        {"neither has a runtime folder", false, false},
+        {"only the first has one", true, false},
+        {"only the later one has one", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        LaunchEnvironment environment;
+        const QString runtime = home.file("run");
+        environment.set(home.file("tmp-first"), c.firstHasRuntime ? runtime : QString());
+        SingleInstance first(SingleInstance::defaultName());
+        ASSERT_TRUE(first.claim());
+        int activations = 0;
+        QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
+        first.setStatusProvider([] { return QByteArray("{}"); });
+        if (!c.firstHasRuntime) {
+            EXPECT_EQ(SingleInstance::defaultName(),
+                      home.file(".config/tarnix/tarnix-shell.socket"))
+                << "bound to the home, not to TMPDIR";
+        }
+
+        environment.set(home.file("tmp-later"), c.laterHasRuntime ? runtime : QString());
+        EXPECT_EQ(claimBeside(SingleInstance::defaultName()), false);
+        EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+        EXPECT_EQ(queryBeside(SingleInstance::defaultName()).outcome,
+                  SingleInstance::StatusAnswer::Outcome::answered);
+    }
+}
+
+// A copy that holds the lock but does not answer, or a lock that names no usable socket, still
+// keeps a second copy out: two would fight over one home's agent. The refusal is logged.
+TEST(SingleInstance, ALockHeldByACopyThatDoesNotAnswerKeepsASecondOneOut) {
+    const QByteArray records[] = {"", "relative/socket\n", "/nowhere/socket\n",
+                                  "/nowhere/a\n/nowhere/b\n"};
+    for (const QByteArray& record : records) {
+        SCOPED_TRACE(record.constData());
+        TempHome home;
+        home.write(".config/tarnix/tarnix-shell.lock", record);
+        QFile lock(home.file(".config/tarnix/tarnix-shell.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        struct flock range {};
+        range.l_type = F_WRLCK;
+        range.l_whence = SEEK_SET;
+        ASSERT_EQ(::fcntl(lock.handle(), F_OFD_SETLK, &range), 0);
+
+        QStringList logged;
+        SystemLog::setSink([&](const QString& line) { logged.append(line); });
+        EXPECT_EQ(claimBeside(SingleInstance::defaultName()), false);
+        SystemLog::setSink({});
+        ASSERT_EQ(logged.size(), 1);
+        EXPECT_TRUE(logged.first().contains("did not answer")) << logged.first().toStdString();
+        lock.close();
+        EXPECT_EQ(claimBeside(SingleInstance::defaultName()), true) << "a lock let go is free";
+    }
+}
+
+// The agent and the tools a copy starts do not inherit its lock: once the copy is gone, the
+// next launch runs even while they live on.
+TEST(SingleInstance, TheLockGoesWithTheCopyNotWithItsChildren) {
+    TempHome home;
+    QProcess child;
+    {
+        SingleInstance first(uniqueName());
+        ASSERT_TRUE(first.claim());
+        child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("100")});
+        ASSERT_TRUE(child.waitForStarted());
+    }
+    EXPECT_EQ(claimBeside(uniqueName()), true);
+    child.kill();
+    child.waitForFinished();
 }
