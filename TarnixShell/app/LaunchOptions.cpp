@@ -18,7 +18,7 @@ int print(const QString& text) {
 } // namespace
 
 LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments,
-                                           const QStringList& commandWords) {
+                                           const CommandWords& isCommandWord) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Supervises the Tarnix provider agent from the system tray, from its window\n"
@@ -41,11 +41,10 @@ LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments,
     const QCommandLineOption json(QStringLiteral("json"),
                                   tr("With --status, print one JSON object."));
     parser.addOptions({help, version, settings, printMenu, status, json});
-    if (!commandWords.isEmpty())
-        parser.addPositionalArgument(
-            QStringLiteral("command"),
-            tr("A command for the running copy: %1.").arg(commandWords.join(QStringLiteral(", "))),
-            QStringLiteral("[command [arguments]]"));
+    if (isCommandWord)
+        parser.addPositionalArgument(QStringLiteral("command"),
+                                     tr("A command for the running copy (see tarnix-shell(1))."),
+                                     QStringLiteral("[command [arguments]]"));
 
     if (!parser.parse(arguments))
         return usageError(
@@ -56,7 +55,7 @@ LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments,
 
     LaunchOptions options;
     options.command = parser.positionalArguments();
-    if (!options.command.isEmpty() && !commandWords.contains(options.command.first()))
+    if (!options.command.isEmpty() && !(isCommandWord && isCommandWord(options.command.first())))
         return usageError(tr("tarnix-shell: unknown command '%1'. Try 'tarnix-shell --help'.")
                               .arg(options.command.first()));
     options.settings = parser.isSet(settings);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QCoreApplication>
 #include <QStringList>
 #include <variant>
@@ -21,7 +22,9 @@ public:
 
     // The options to launch with, or the exit code of a launch that ends here: after the help
     // or the version on standard output, or after one line on standard error for anything it
-    // does not know (usageCode). `commandWords` are the words a command may begin with.
+    // does not know (usageCode). A command begins with a word `isCommandWord` takes; without
+    // it, no word is one.
     using Parsed = std::variant<LaunchOptions, int>;
-    static Parsed parse(const QStringList& arguments, const QStringList& commandWords);
+    using CommandWords = std::function<bool(const QString& word)>;
+    static Parsed parse(const QStringList& arguments, const CommandWords& isCommandWord);
 };

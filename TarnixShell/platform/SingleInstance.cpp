@@ -177,17 +177,12 @@ bool SingleInstance::claim(Request request) {
     case Answer::nobody:
         break;
     }
-    listen();
-    return true;
-}
-
-// Without the socket a later launch cannot reach this copy: say why, and carry on alone.
-void SingleInstance::listen() {
+    // Without the socket a later launch cannot reach this copy: say why, and carry on alone.
     if (!fits(m_name)) {
         SystemLog::warning("tarnix: %@ is too long for a local socket (%d bytes at most); a "
                            "later launch cannot reach this copy",
                            socketPath(m_name), static_cast<int>(maxNameBytes));
-        return;
+        return true;
     }
     // The settings folder may not be there yet on a first run.
     if (m_name.startsWith(settingsFolder() + u'/')) QDir().mkpath(settingsFolder());
@@ -199,7 +194,7 @@ void SingleInstance::listen() {
         SystemLog::warning("tarnix: cannot listen on %@ (%@); a later launch cannot reach this "
                            "copy",
                            socketPath(m_name), m_server->errorString());
-        return;
+        return true;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
@@ -210,15 +205,19 @@ void SingleInstance::listen() {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
         }
     });
-    // Where a later launch, whatever its environment, finds this copy.
-    if (m_lock) {
-        const QByteArray record = QFile::encodeName(socketPath(m_name)) + '\n';
-        if (::ftruncate(m_lock->get(), 0) != 0 ||
-            ::pwrite(m_lock->get(), record.constData(), static_cast<size_t>(record.size()), 0) !=
-                record.size())
-            SystemLog::warning("tarnix: cannot write %@ (%@)", lockPath(),
-                               QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    recordName();
+    return true;
+}
+
+// Where a later launch, whatever its environment, finds this copy.
+void SingleInstance::recordName() {
+    if (!m_lock) return;
+    const QByteArray record = QFile::encodeName(socketPath(m_name)) + '\n';
+    if (::ftruncate(m_lock->get(), 0) != 0 ||
+        ::pwrite(m_lock->get(), record.constData(), static_cast<size_t>(record.size()), 0) !=
+            record.size())
+        SystemLog::warning("tarnix: cannot write %@ (%@)", lockPath(),
+                           QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void SingleInstance::takeRequest(QLocalSocket* client) {

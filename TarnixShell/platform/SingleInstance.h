@@ -92,7 +92,7 @@ private:
     QString runningCopyName() const;
     enum class Lock { taken, heldElsewhere, unavailable };
     Lock takeLock();
-    void listen();
+    void recordName();
     std::optional<QByteArray> handle(const QByteArray& message);
     // Gathers a request as it arrives and answers it once whole.
     void takeRequest(QLocalSocket* client);
