@@ -47,7 +47,9 @@ for file in usr/bin/tarnix-shell usr/lib/tarnix/tarnix usr/share/doc/tarnix-shel
     usr/share/metainfo/dev.tarnix.Shell.metainfo.xml usr/share/man/man1/tarnix-shell.1.gz \
     usr/share/icons/hicolor/256x256/apps/dev.tarnix.Shell.png \
     usr/lib/systemd/user/dev.tarnix.provider.service usr/share/tarnix/packaged \
-    usr/share/tarnix/scripts/bootstrap-python-venv.sh; do
+    usr/share/tarnix/scripts/bootstrap-python-venv.sh \
+    usr/share/bash-completion/completions/tarnix-shell \
+    usr/share/zsh/vendor-completions/_tarnix-shell; do
     [ -e "$root/$file" ] || fail "the package did not install /$file"
 done
 
