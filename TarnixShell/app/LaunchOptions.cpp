@@ -43,7 +43,8 @@ LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments,
     parser.addOptions({help, version, settings, printMenu, status, json});
     if (isCommandWord)
         parser.addPositionalArgument(QStringLiteral("command"),
-                                     tr("A command for the running copy (see tarnix-shell(1))."),
+                                     tr("A command, carried out by the running copy or else by "
+                                        "this one (see tarnix-shell(1))."),
                                      QStringLiteral("[command [arguments]]"));
 
     if (!parser.parse(arguments))
