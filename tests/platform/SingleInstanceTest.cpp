@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -353,4 +355,37 @@ TEST(SingleInstance, TheLockGoesWithTheCopyNotWithItsChildren) {
     EXPECT_EQ(claimBeside(uniqueName()), true);
     child.kill();
     child.waitForFinished();
+}
+
+// A link, a FIFO or a folder planted at the lock's path is neither followed nor waited on: the
+// copy says why and the socket alone keeps a second one out.
+TEST(SingleInstance, ALockPathThatIsNotAFileLeavesTheSocketToKeepASecondCopyOut) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path, const TempHome& home)> plant;
+    } cases[] = {
+        {"a link to a file not there yet",
+         [](const QString& path, const TempHome& home) {
+             ASSERT_TRUE(QFile::link(home.file("elsewhere"), path));
+         }},
+        {"a FIFO", [](const QString& path,
+                      const TempHome&) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); }},
+        {"a folder",
+         [](const QString& path, const TempHome&) { ASSERT_TRUE(QDir().mkpath(path)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        QDir().mkpath(home.file(".config/tarnix"));
+        c.plant(home.file(".config/tarnix/tarnix-shell.lock"), home);
+        QStringList logged;
+        SystemLog::setSink([&](const QString& line) { logged.append(line); });
+        SingleInstance first(SingleInstance::defaultName());
+        EXPECT_TRUE(first.claim());
+        EXPECT_EQ(claimBeside(SingleInstance::defaultName()), false);
+        SystemLog::setSink({});
+        ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.first().contains("cannot lock")) << logged.first().toStdString();
+        EXPECT_FALSE(QFile::exists(home.file("elsewhere")));
+    }
 }
