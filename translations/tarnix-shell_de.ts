@@ -467,6 +467,55 @@ Letzte Meldung: %1</translation>
     </message>
 </context>
 <context>
+    <name>LaunchOptions</name>
+    <message>
+        <source>Supervises the Tarnix provider agent from the system tray, from its window
+where there is no tray, or from the terminal where there is no display.</source>
+        <translation>Überwacht den Tarnix-Anbieter-Agenten im Infobereich der Kontrollleiste, in seinem Fenster,
+wo es keinen Infobereich gibt, oder im Terminal, wo keine Anzeige vorhanden ist.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe anzeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version anzeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Open the settings window (of the copy already running, if any).</source>
+        <translation>Das Einstellungsfenster öffnen (in der bereits laufenden Instanz, falls vorhanden).</translation>
+    </message>
+    <message>
+        <source>Beside a tray icon, also print the menu here and take typed choices.</source>
+        <translation>Neben dem Symbol im Infobereich auch das Menü hier ausgeben und eingetippte Auswahlen entgegennehmen.</translation>
+    </message>
+    <message>
+        <source>Print the status and exit: 0 serving, 1 not serving, 2 error.</source>
+        <translation>Den Status ausgeben und beenden: 0 bedient Anfragen, 1 bedient keine, 2 Fehler.</translation>
+    </message>
+    <message>
+        <source>With --status, print one JSON object.</source>
+        <translation>Mit --status ein einzelnes JSON-Objekt ausgeben.</translation>
+    </message>
+    <message>
+        <source>A command, carried out by the running copy or else by this one (see tarnix-shell(1)).</source>
+        <translation>Ein Befehl, ausgeführt von der laufenden Instanz oder sonst von dieser (siehe tarnix-shell(1)).</translation>
+    </message>
+    <message>
+        <source>tarnix-shell: %1 Try &apos;tarnix-shell --help&apos;.</source>
+        <translation>tarnix-shell: %1 Siehe „tarnix-shell --help“.</translation>
+    </message>
+    <message>
+        <source>tarnix-shell: unknown command &apos;%1&apos;. Try &apos;tarnix-shell --help&apos;.</source>
+        <translation>tarnix-shell: unbekannter Befehl „%1“. Siehe „tarnix-shell --help“.</translation>
+    </message>
+    <message>
+        <source>tarnix-shell: --json goes with --status. Try &apos;tarnix-shell --help&apos;.</source>
+        <translation>tarnix-shell: --json gilt nur zusammen mit --status. Siehe „tarnix-shell --help“.</translation>
+    </message>
+</context>
+<context>
     <name>LoginItem</name>
     <message>
         <source>executable path is not absolute</source>
@@ -1932,36 +1981,6 @@ Ihre identitätsbezogenen Einträge (frühere Belege, API-Schlüssel, Konsolenko
     <message>
         <source>Didn&apos;t open? Visit &lt;b&gt;%1&lt;/b&gt; and enter code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt;</source>
         <translation>Nicht geöffnet? Rufen Sie &lt;b&gt;%1&lt;/b&gt; auf und geben Sie den Code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt; ein</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Usage: tarnix-shell [option]
-Supervises the Tarnix provider agent from the system tray, from its window where there
-is no tray, or from the terminal where there is no display.
-
-  --settings    open the settings window (of the copy already running, if any)
-  --print-menu  beside a tray icon, also print the menu here and take typed numbers
-  --status      print the status (add --json for one JSON object) and exit:
-                0 serving, 1 not serving, 2 error
-  --help        show this help and exit
-  --version     show the version and exit
-</source>
-        <translation>Aufruf: tarnix-shell [Option]
-Beaufsichtigt den Tarnix-Anbieteragenten aus dem Infobereich, aus seinem
-Fenster, wo es keinen Infobereich gibt, oder aus dem Terminal, wo es keine
-Anzeige gibt.
-
-  --settings    das Einstellungsfenster öffnen (das der bereits laufenden
-                Instanz, falls es eine gibt)
-  --print-menu  neben dem Symbol im Infobereich das Menü auch hier ausgeben
-                und eingetippte Nummern annehmen
-  --status      den Status ausgeben (mit --json als ein JSON-Objekt) und
-                beenden: 0 Bereitstellung, 1 keine Bereitstellung, 2 Fehler
-  --help        diese Hilfe anzeigen und beenden
-  --version     die Version anzeigen und beenden
-</translation>
     </message>
 </context>
 </TS>

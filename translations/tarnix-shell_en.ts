@@ -466,6 +466,54 @@ Last message: %1</source>
     </message>
 </context>
 <context>
+    <name>LaunchOptions</name>
+    <message>
+        <source>Supervises the Tarnix provider agent from the system tray, from its window
+where there is no tray, or from the terminal where there is no display.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the settings window (of the copy already running, if any).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Beside a tray icon, also print the menu here and take typed choices.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the status and exit: 0 serving, 1 not serving, 2 error.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>With --status, print one JSON object.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A command, carried out by the running copy or else by this one (see tarnix-shell(1)).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tarnix-shell: %1 Try &apos;tarnix-shell --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tarnix-shell: unknown command &apos;%1&apos;. Try &apos;tarnix-shell --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tarnix-shell: --json goes with --status. Try &apos;tarnix-shell --help&apos;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>LoginItem</name>
     <message>
         <source>executable path is not absolute</source>
@@ -1911,23 +1959,6 @@ Your identity-level records (past receipts, API keys, console account) are not t
     <name>WelcomeWindowController</name>
     <message>
         <source>Didn&apos;t open? Visit &lt;b&gt;%1&lt;/b&gt; and enter code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt;</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Usage: tarnix-shell [option]
-Supervises the Tarnix provider agent from the system tray, from its window where there
-is no tray, or from the terminal where there is no display.
-
-  --settings    open the settings window (of the copy already running, if any)
-  --print-menu  beside a tray icon, also print the menu here and take typed numbers
-  --status      print the status (add --json for one JSON object) and exit:
-                0 serving, 1 not serving, 2 error
-  --help        show this help and exit
-  --version     show the version and exit
-</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -467,6 +467,55 @@ Dernier message&#x202f;: %1</translation>
     </message>
 </context>
 <context>
+    <name>LaunchOptions</name>
+    <message>
+        <source>Supervises the Tarnix provider agent from the system tray, from its window
+where there is no tray, or from the terminal where there is no display.</source>
+        <translation>Supervise l’agent de fournisseur Tarnix depuis la zone de notification, depuis sa fenêtre
+là où il n’y en a pas, ou depuis le terminal là où il n’y a pas d’affichage.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Afficher cette aide et quitter.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Afficher la version et quitter.</translation>
+    </message>
+    <message>
+        <source>Open the settings window (of the copy already running, if any).</source>
+        <translation>Ouvrir la fenêtre des réglages (de l’instance déjà lancée, s’il y en a une).</translation>
+    </message>
+    <message>
+        <source>Beside a tray icon, also print the menu here and take typed choices.</source>
+        <translation>À côté de l’icône de notification, afficher aussi le menu ici et accepter les choix saisis.</translation>
+    </message>
+    <message>
+        <source>Print the status and exit: 0 serving, 1 not serving, 2 error.</source>
+        <translation>Afficher l’état et quitter : 0 en service, 1 hors service, 2 erreur.</translation>
+    </message>
+    <message>
+        <source>With --status, print one JSON object.</source>
+        <translation>Avec --status, afficher un seul objet JSON.</translation>
+    </message>
+    <message>
+        <source>A command, carried out by the running copy or else by this one (see tarnix-shell(1)).</source>
+        <translation>Une commande, exécutée par l’instance en cours ou, à défaut, par celle-ci (voir tarnix-shell(1)).</translation>
+    </message>
+    <message>
+        <source>tarnix-shell: %1 Try &apos;tarnix-shell --help&apos;.</source>
+        <translation>tarnix-shell : %1 Essayez « tarnix-shell --help ».</translation>
+    </message>
+    <message>
+        <source>tarnix-shell: unknown command &apos;%1&apos;. Try &apos;tarnix-shell --help&apos;.</source>
+        <translation>tarnix-shell : commande inconnue « %1 ». Essayez « tarnix-shell --help ».</translation>
+    </message>
+    <message>
+        <source>tarnix-shell: --json goes with --status. Try &apos;tarnix-shell --help&apos;.</source>
+        <translation>tarnix-shell : --json ne s’emploie qu’avec --status. Essayez « tarnix-shell --help ».</translation>
+    </message>
+</context>
+<context>
     <name>LoginItem</name>
     <message>
         <source>executable path is not absolute</source>
@@ -1932,36 +1981,6 @@ Vos enregistrements liés à votre identité (reçus passés, clés d’API, com
     <message>
         <source>Didn&apos;t open? Visit &lt;b&gt;%1&lt;/b&gt; and enter code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt;</source>
         <translation>Rien ne s’est ouvert&#x202f;? Allez sur &lt;b&gt;%1&lt;/b&gt; et saisissez le code &lt;b&gt;&lt;span style=&quot;font-family: monospace; font-size: large&quot;&gt;%2&lt;/span&gt;&lt;/b&gt;</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Usage: tarnix-shell [option]
-Supervises the Tarnix provider agent from the system tray, from its window where there
-is no tray, or from the terminal where there is no display.
-
-  --settings    open the settings window (of the copy already running, if any)
-  --print-menu  beside a tray icon, also print the menu here and take typed numbers
-  --status      print the status (add --json for one JSON object) and exit:
-                0 serving, 1 not serving, 2 error
-  --help        show this help and exit
-  --version     show the version and exit
-</source>
-        <translation>Utilisation&#x202f;: tarnix-shell [option]
-Supervise l’agent fournisseur Tarnix depuis la zone de notification, depuis sa
-fenêtre s’il n’y a pas de zone de notification, ou depuis le terminal s’il n’y
-a pas d’affichage.
-
-  --settings    ouvrir la fenêtre des paramètres (celle de l’instance déjà
-                lancée, s’il y en a une)
-  --print-menu  à côté de l’icône de notification, afficher aussi le menu ici
-                et accepter des numéros saisis
-  --status      afficher l’état (ajouter --json pour un seul objet JSON) et
-                quitter&#x202f;: 0 en service, 1 service arrêté, 2 erreur
-  --help        afficher cette aide et quitter
-  --version     afficher la version et quitter
-</translation>
     </message>
 </context>
 </TS>
