@@ -3,7 +3,8 @@
 _tarnix_shell() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local options="-h --help -v --version --settings --print-menu --status --json"
-    local commands="status pause resume restart models get set sign-in update bug-report uninstall"
+    local commands="status pause resume restart models get set sign-in sign-out update bug-report
+        uninstall"
     local switches="scheduleLimited startAtLogin pauseOnBattery pauseWhileInUse animateTrayIcon"
     local keys="consoleBaseUrl advisorUrl machineLabel idleStart idleEnd batteryStopLevel
         batteryResumeLevel idleResumeMinutes metricsTextfile $switches"
@@ -25,7 +26,8 @@ _tarnix_shell() {
         status:1) words="--json" ;;
         update:1) words="--check" ;;
         uninstall:1) words="--yes" ;;
-        models:1) words="list add remove" ;;
+        models:1) words="list add remove hours" ;;
+        models:3) [[ ${COMP_WORDS[at + 1]} == hours ]] && words="always" ;;
         get:1 | set:1) words=$keys ;;
         set:2) [[ " $switches " == *" $previous "* ]] && words="true false" ;;
         esac
