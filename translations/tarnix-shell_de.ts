@@ -471,8 +471,9 @@ Letzte Meldung: %1</translation>
     <message>
         <source>Supervises the Tarnix provider agent from the system tray, from its window
 where there is no tray, or from the terminal where there is no display.</source>
-        <translation>Überwacht den Tarnix-Anbieter-Agenten im Infobereich der Kontrollleiste, in seinem Fenster,
-wo es keinen Infobereich gibt, oder im Terminal, wo keine Anzeige vorhanden ist.</translation>
+        <translation>Beaufsichtigt den Tarnix-Anbieteragenten aus dem Infobereich, aus seinem
+Fenster, wo es keinen Infobereich gibt, oder aus dem Terminal, wo es keine
+Anzeige gibt.</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
@@ -484,19 +485,19 @@ wo es keinen Infobereich gibt, oder im Terminal, wo keine Anzeige vorhanden ist.
     </message>
     <message>
         <source>Open the settings window (of the copy already running, if any).</source>
-        <translation>Das Einstellungsfenster öffnen (in der bereits laufenden Instanz, falls vorhanden).</translation>
+        <translation>Das Einstellungsfenster öffnen (das der bereits laufenden Instanz, falls es eine gibt).</translation>
     </message>
     <message>
         <source>Beside a tray icon, also print the menu here and take typed choices.</source>
-        <translation>Neben dem Symbol im Infobereich auch das Menü hier ausgeben und eingetippte Auswahlen entgegennehmen.</translation>
+        <translation>Neben dem Symbol im Infobereich das Menü auch hier ausgeben und eingetippte Auswahlen annehmen.</translation>
     </message>
     <message>
         <source>Print the status and exit: 0 serving, 1 not serving, 2 error.</source>
-        <translation>Den Status ausgeben und beenden: 0 bedient Anfragen, 1 bedient keine, 2 Fehler.</translation>
+        <translation>Den Status ausgeben und beenden: 0 Bereitstellung, 1 keine Bereitstellung, 2 Fehler.</translation>
     </message>
     <message>
         <source>With --status, print one JSON object.</source>
-        <translation>Mit --status ein einzelnes JSON-Objekt ausgeben.</translation>
+        <translation>Zusammen mit --status: als ein einziges JSON-Objekt ausgeben.</translation>
     </message>
     <message>
         <source>A command, carried out by the running copy or else by this one (see tarnix-shell(1)).</source>

@@ -471,8 +471,9 @@ Dernier message&#x202f;: %1</translation>
     <message>
         <source>Supervises the Tarnix provider agent from the system tray, from its window
 where there is no tray, or from the terminal where there is no display.</source>
-        <translation>Supervise l’agent de fournisseur Tarnix depuis la zone de notification, depuis sa fenêtre
-là où il n’y en a pas, ou depuis le terminal là où il n’y a pas d’affichage.</translation>
+        <translation>Supervise l’agent fournisseur Tarnix depuis la zone de notification, depuis sa
+fenêtre s’il n’y a pas de zone de notification, ou depuis le terminal s’il n’y
+a pas d’affichage.</translation>
     </message>
     <message>
         <source>Show this help and exit.</source>
@@ -484,7 +485,7 @@ là où il n’y en a pas, ou depuis le terminal là où il n’y a pas d’affi
     </message>
     <message>
         <source>Open the settings window (of the copy already running, if any).</source>
-        <translation>Ouvrir la fenêtre des réglages (de l’instance déjà lancée, s’il y en a une).</translation>
+        <translation>Ouvrir la fenêtre des paramètres (celle de l’instance déjà lancée, s’il y en a une).</translation>
     </message>
     <message>
         <source>Beside a tray icon, also print the menu here and take typed choices.</source>
@@ -492,7 +493,7 @@ là où il n’y en a pas, ou depuis le terminal là où il n’y a pas d’affi
     </message>
     <message>
         <source>Print the status and exit: 0 serving, 1 not serving, 2 error.</source>
-        <translation>Afficher l’état et quitter : 0 en service, 1 hors service, 2 erreur.</translation>
+        <translation>Afficher l’état et quitter&#x202f;: 0 en service, 1 service arrêté, 2 erreur.</translation>
     </message>
     <message>
         <source>With --status, print one JSON object.</source>
@@ -504,15 +505,15 @@ là où il n’y en a pas, ou depuis le terminal là où il n’y a pas d’affi
     </message>
     <message>
         <source>tarnix-shell: %1 Try &apos;tarnix-shell --help&apos;.</source>
-        <translation>tarnix-shell : %1 Essayez « tarnix-shell --help ».</translation>
+        <translation>tarnix-shell&#x202f;: %1 Essayez «&#x202f;tarnix-shell --help&#x202f;».</translation>
     </message>
     <message>
         <source>tarnix-shell: unknown command &apos;%1&apos;. Try &apos;tarnix-shell --help&apos;.</source>
-        <translation>tarnix-shell : commande inconnue « %1 ». Essayez « tarnix-shell --help ».</translation>
+        <translation>tarnix-shell&#x202f;: commande inconnue «&#x202f;%1&#x202f;». Essayez «&#x202f;tarnix-shell --help&#x202f;».</translation>
     </message>
     <message>
         <source>tarnix-shell: --json goes with --status. Try &apos;tarnix-shell --help&apos;.</source>
-        <translation>tarnix-shell : --json ne s’emploie qu’avec --status. Essayez « tarnix-shell --help ».</translation>
+        <translation>tarnix-shell&#x202f;: --json ne s’emploie qu’avec --status. Essayez «&#x202f;tarnix-shell --help&#x202f;».</translation>
     </message>
 </context>
 <context>
