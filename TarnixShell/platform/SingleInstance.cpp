@@ -275,7 +275,7 @@ SingleInstance::CommandAnswer
 SingleInstance::sendCommand(const QStringList& words,
                             const std::function<void(const QString& line)>& onLine) const {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(runningCopyName());
     if (!socket.waitForConnected(answerTimeoutMs)) return {};
     socket.write(commandMessage +
                  QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact) +

@@ -113,7 +113,7 @@ TEST(UnreachableDisplay, OptionsAreAnsweredWithoutStartingAnything) {
     env.remove("QT_QPA_PLATFORM");
     env.insert("DISPLAY", display);
     const QByteArray version = "tarnix-shell " TARNIX_VERSION "\n";
-    const QByteArray help = "Usage: tarnix-shell [options]\n";
+    const QByteArray help = "Usage: tarnix-shell [options] [command [arguments]]\n";
     const auto unknown = [](const char* what) {
         return "tarnix-shell: " + QByteArray(what) + " Try 'tarnix-shell --help'.\n";
     };
@@ -144,6 +144,11 @@ TEST(UnreachableDisplay, OptionsAreAnsweredWithoutStartingAnything) {
          "tarnix-shell: unknown command '--help'. Try 'tarnix-shell "
          "--help'.\n"},
         {{"--json"}, 2, "", unknown("--json goes with --status.")},
+        // A command's words are its own: the command refuses what it does not take.
+        {{"--settings", "status", "--frobnicate"},
+         2,
+         "",
+         "tarnix-shell: unknown option --frobnicate for status\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

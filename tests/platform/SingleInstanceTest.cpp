@@ -300,6 +300,9 @@ TEST(SingleInstance, OneCopyPerHomeWhateverTheTemporaryAndRuntimeFolders) {
         int activations = 0;
         QObject::connect(&first, &SingleInstance::activationRequested, [&] { ++activations; });
         first.setStatusProvider([] { return QByteArray("{}"); });
+        first.setCommandHandler([](const QStringList& words, SingleInstance::CommandReply reply) {
+            reply.finish(0, words.join(' '));
+        });
         if (!c.firstHasRuntime) {
             EXPECT_EQ(SingleInstance::defaultName(),
                       home.file(".config/tarnix/tarnix-shell.socket"))
@@ -311,6 +314,16 @@ TEST(SingleInstance, OneCopyPerHomeWhateverTheTemporaryAndRuntimeFolders) {
         EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
         EXPECT_EQ(queryBeside(SingleInstance::defaultName()).outcome,
                   SingleInstance::StatusAnswer::Outcome::answered);
+        SingleInstance::CommandAnswer command;
+        std::atomic<bool> done = false;
+        std::thread script([&] {
+            command = SingleInstance(SingleInstance::defaultName()).sendCommand({"pause"}, {});
+            done = true;
+        });
+        waitUntil([&] { return done.load(); });
+        script.join();
+        EXPECT_EQ(command.outcome, SingleInstance::CommandAnswer::Outcome::answered);
+        EXPECT_EQ(command.text, "pause");
     }
 }
 
