@@ -37,7 +37,7 @@ manpage)
         described "$option" || { echo "option $option is not described"; exit 1; }
     done
     for command in status pause resume restart "models list" "models add" "models remove" \
-        "models hours" get set sign-in sign-out update bug-report uninstall; do
+        "models hours" get set sign-in sign-out profile update bug-report uninstall; do
         described "$command" || { echo "command $command is not described"; exit 1; }
     done
     for status in 0 1 2 3 4; do

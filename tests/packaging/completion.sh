@@ -19,11 +19,11 @@ while IFS='|' read -r typed expected; do
         failures=$((failures + 1))
     fi
 done <<'TABLE'
-tarnix-shell |bug-report get models pause restart resume set sign-in sign-out status uninstall update
+tarnix-shell |bug-report get models pause profile restart resume set sign-in sign-out status uninstall update
 tarnix-shell sign|sign-in sign-out
 tarnix-shell --s|--settings --status
 tarnix-shell -|--help --json --print-menu --settings --status --version -h -v
-tarnix-shell --settings p|pause
+tarnix-shell --settings p|pause profile
 tarnix-shell mo|models
 tarnix-shell models |add hours list remove
 tarnix-shell models hours mlx-community/Qwen |always

@@ -3,8 +3,8 @@
 _tarnix_shell() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local options="-h --help -v --version --settings --print-menu --status --json"
-    local commands="status pause resume restart models get set sign-in sign-out update bug-report
-        uninstall"
+    local commands="status pause resume restart models get set sign-in sign-out profile update
+        bug-report uninstall"
     local switches="scheduleLimited startAtLogin pauseOnBattery pauseWhileInUse animateTrayIcon"
     local keys="consoleBaseUrl advisorUrl machineLabel idleStart idleEnd batteryStopLevel
         batteryResumeLevel idleResumeMinutes metricsTextfile $switches"
