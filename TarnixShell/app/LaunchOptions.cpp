@@ -41,6 +41,18 @@ LaunchOptions::Parsed LaunchOptions::parse(const QStringList& arguments,
     const QCommandLineOption json(QStringLiteral("json"),
                                   tr("With --status, print one JSON object."));
     parser.addOptions({help, version, settings, printMenu, status, json});
+    // Qt's own options stay Qt's: a session manager restores a copy with -session.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name :
+         {"session", "platform", "platformtheme", "display", "style", "stylesheet", "name",
+          "qwindowgeometry", "qwindowtitle", "qwindowicon"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name), {}, QStringLiteral("value"));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
+    QCommandLineOption reverse(QStringLiteral("reverse"));
+    reverse.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(reverse);
     if (isCommandWord)
         parser.addPositionalArgument(QStringLiteral("command"),
                                      tr("A command, carried out by the running copy or else by "

@@ -128,6 +128,9 @@ TEST(UnreachableDisplay, OptionsAreAnsweredWithoutStartingAnything) {
         {{"--help"}, 0, help, ""},
         {{"-h"}, 0, help, ""},
         {{"--settings", "--help"}, 0, help, ""},
+        // Qt's own, as a session manager's restore passes them.
+        {{"-session", "1234abcd", "--version"}, 0, version, ""},
+        {{"-platform", "offscreen", "-reverse", "-v"}, 0, version, ""},
         {{"--frobnicate"}, 2, "", unknown("Unknown option 'frobnicate'.")},
         {{"-x"}, 2, "", unknown("Unknown option 'x'.")},
         {{"--settings=yes"}, 2, "", unknown("Unexpected value after '--settings'.")},
