@@ -15,7 +15,8 @@ constexpr int unbounded = 1 << 20;
 
 WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent) {
-    QSizePolicy policy = sizePolicy();
+    // A plain check box neither shrinks below its line nor grows taller than it.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred, QSizePolicy::CheckBox);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }

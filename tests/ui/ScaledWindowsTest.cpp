@@ -4,6 +4,7 @@
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
 #include "RunTask.h"
+#include "Speaking.h"
 #include "TempHome.h"
 #include "ui/MainWindowController.h"
 #include "ui/MenuPanelPresenter.h"
@@ -386,6 +387,34 @@ TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
         }
         window->showNormal();
         window->hide();
+    }
+}
+
+// The other languages' longer texts narrow too: the settings form at the smallest size of its
+// own window and of the main window.
+TEST(ScaledWindows, TranslatedSettingsAtTheWindowsSmallestSize) {
+    TempHome home;
+    home.write(".config/tarnix/TarnixShell.json", R"({"scheduleLimited": true})");
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        Speaking speaking(locale);
+        ASSERT_TRUE(speaking.found);
+        AppState state;
+        FakeUpdater updater;
+        PreferencesView preferences({});
+        SettingsWindowController settings(preferences);
+        MainWindowController main(
+            state, updater, preferences, [] { return new QLabel(QStringLiteral("Models")); }, {},
+            "0.1.0");
+        settings.show();
+        main.show();
+        main.selectTab(2);
+        for (QWidget* window : {settings.window(), main.window()}) {
+            window->resize(0, 0);
+            settle();
+            expectUsable(window);
+        }
     }
 }
 
