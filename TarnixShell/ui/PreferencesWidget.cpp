@@ -3,7 +3,9 @@
 #include "core/base/HourLabel.h"
 #include "core/base/PlatformWording.h"
 #include "core/windows/PreferencesView.h"
+#include "ui/FlowLayout.h"
 #include "ui/FormStyle.h"
+#include "ui/WrappingCheckBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,22 @@ const char* const appliedText =
 const char* const renamedText =
     QT_TRANSLATE_NOOP("PreferencesWidget", "Renamed \u2014 agent restarted");
 const char* const applyTitle = QT_TRANSLATE_NOOP("PreferencesWidget", "Apply & restart agent");
+
+// Between the pickers of a row, and between a row's lines where a narrow window wraps it.
+constexpr int pickerSpacing = 12;
+constexpr int wordSpacing = 6;
+constexpr int lineSpacing = 6;
+
+// A label and its control, kept together on one line of a row that wraps.
+QWidget* labelled(QWidget* label, QWidget* control, QWidget* parent) {
+    auto* pair = new QWidget(parent);
+    auto* layout = new QHBoxLayout(pair);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(wordSpacing);
+    layout->addWidget(label);
+    layout->addWidget(control);
+    return pair;
+}
 
 QComboBox* hourPicker(QWidget* parent) {
     auto* picker = new QComboBox(parent);
@@ -132,15 +150,14 @@ QWidget* PreferencesWidget::networkSection() {
 QWidget* PreferencesWidget::scheduleSection() {
     auto* box = new QGroupBox(tr("Schedule"), this);
     auto* layout = new QVBoxLayout(box);
-    m_limited = new QCheckBox(tr("Only serve during set hours"), box);
+    m_limited = new WrappingCheckBox(tr("Only serve during set hours"), box);
     connect(m_limited, &QCheckBox::toggled, &m_view, &PreferencesView::setScheduleLimited);
     layout->addWidget(m_limited);
 
     m_hours = new QWidget(box);
     auto* hoursLayout = new QVBoxLayout(m_hours);
     hoursLayout->setContentsMargins(0, 0, 0, 0);
-    auto* pickers = new QHBoxLayout();
-    pickers->setSpacing(12);
+    auto* pickers = new FlowLayout(pickerSpacing, lineSpacing);
     m_from = hourPicker(m_hours);
     m_to = hourPicker(m_hours);
     connect(m_from, &QComboBox::activated, this, [this](int index) { m_view.setIdleStart(index); });
@@ -152,11 +169,8 @@ QWidget* PreferencesWidget::scheduleSection() {
     auto* toLabel = new QLabel(tr("To"), m_hours);
     toLabel->setBuddy(m_to);
     m_to->setAccessibleName(tr("Serve until"));
-    pickers->addWidget(fromLabel);
-    pickers->addWidget(m_from);
-    pickers->addWidget(toLabel);
-    pickers->addWidget(m_to);
-    pickers->addStretch();
+    pickers->addWidget(labelled(fromLabel, m_from, m_hours));
+    pickers->addWidget(labelled(toLabel, m_to, m_hours));
     hoursLayout->addLayout(pickers);
     m_summary = FormStyle::label(QString(), FormStyle::Text::secondary, m_hours);
     hoursLayout->addWidget(m_summary);
@@ -169,45 +183,39 @@ QWidget* PreferencesWidget::scheduleSection() {
         FormStyle::label(PlatformWording::current().servingAlways, FormStyle::Text::secondary, box);
     layout->addWidget(m_always);
     layout->addWidget(applyRow(
-        tr(applyTitle), m_scheduleApply, tr(appliedText), [this] { m_view.applySchedule(); },
-        box));
+        tr(applyTitle), m_scheduleApply, tr(appliedText), [this] { m_view.applySchedule(); }, box));
     return box;
 }
 
 QWidget* PreferencesWidget::conditionsSection() {
     auto* box = new QGroupBox(tr("Pause automatically"), this);
     auto* layout = new QVBoxLayout(box);
-    m_onBattery = new QCheckBox(tr("Pause while on battery"), box);
+    m_onBattery = new WrappingCheckBox(tr("Pause while on battery"), box);
     connect(m_onBattery, &QCheckBox::clicked, &m_view, &PreferencesView::setPauseOnBattery);
     layout->addWidget(m_onBattery);
-    auto* levels = new QHBoxLayout();
+    auto* levels = new FlowLayout(pickerSpacing, lineSpacing);
     m_stopLevel = numberPicker(1, 100, tr(" %"), tr("Pause at charge"), box);
     m_resumeLevel = numberPicker(2, 100, tr(" %"), tr("Resume at charge"), box);
     connect(m_stopLevel, &QSpinBox::valueChanged, &m_view, &PreferencesView::setBatteryStopLevel);
     connect(m_resumeLevel, &QSpinBox::valueChanged, &m_view,
             &PreferencesView::setBatteryResumeLevel);
-    levels->addWidget(new QLabel(tr("Pause at"), box));
-    levels->addWidget(m_stopLevel);
-    levels->addWidget(new QLabel(tr("Resume at"), box));
-    levels->addWidget(m_resumeLevel);
-    levels->addStretch();
+    levels->addWidget(labelled(new QLabel(tr("Pause at"), box), m_stopLevel, box));
+    levels->addWidget(labelled(new QLabel(tr("Resume at"), box), m_resumeLevel, box));
     layout->addLayout(levels);
     m_batterySummary = FormStyle::label(QString(), FormStyle::Text::footnote, box);
     layout->addWidget(m_batterySummary);
 
-    m_inUse = new QCheckBox(
+    m_inUse = new WrappingCheckBox(
         tr("Pause while I'm using %1").arg(PlatformWording::current().thisMachine), box);
     connect(m_inUse, &QCheckBox::clicked, &m_view, &PreferencesView::setPauseWhileInUse);
     layout->addWidget(m_inUse);
-    auto* idle = new QHBoxLayout();
+    auto* idle = new FlowLayout(wordSpacing, lineSpacing);
     m_idleMinutes = numberPicker(1, Settings::maxIdleResumeMinutes, tr(" min"),
                                  tr("Resume after minutes without input"), box);
     connect(m_idleMinutes, &QSpinBox::valueChanged, &m_view,
             &PreferencesView::setIdleResumeMinutes);
-    idle->addWidget(new QLabel(tr("Resume after"), box));
-    idle->addWidget(m_idleMinutes);
+    idle->addWidget(labelled(new QLabel(tr("Resume after"), box), m_idleMinutes, box));
     idle->addWidget(new QLabel(tr("without input"), box));
-    idle->addStretch();
     layout->addLayout(idle);
     m_inUseSummary = FormStyle::label(QString(), FormStyle::Text::footnote, box);
     layout->addWidget(m_inUseSummary);
@@ -217,11 +225,11 @@ QWidget* PreferencesWidget::conditionsSection() {
 QWidget* PreferencesWidget::startupSection() {
     auto* box = new QGroupBox(tr("Startup and tray"), this);
     auto* layout = new QVBoxLayout(box);
-    m_startAtLogin = new QCheckBox(tr("Start Tarnix when I log in"), box);
+    m_startAtLogin = new WrappingCheckBox(tr("Start Tarnix when I log in"), box);
     // Only the owner's clicks switch it: a redraw from the stored value must not write again.
     connect(m_startAtLogin, &QCheckBox::clicked, &m_view, &PreferencesView::setStartAtLogin);
     layout->addWidget(m_startAtLogin);
-    m_animateTrayIcon = new QCheckBox(PreferencesView::animateTrayIconTitle(), box);
+    m_animateTrayIcon = new WrappingCheckBox(PreferencesView::animateTrayIconTitle(), box);
     connect(m_animateTrayIcon, &QCheckBox::clicked, &m_view, &PreferencesView::setAnimateTrayIcon);
     layout->addWidget(m_animateTrayIcon);
     return box;

@@ -16,14 +16,32 @@ const QScreen* screenOf(const QWidget* window) {
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
+// Wayland keeps the panels' zones and the windows' positions to the compositor.
+bool platformReportsWorkArea() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The screen a window places itself on: none where the compositor places it.
+const QScreen* placingScreenOf(const QWidget* window) {
+    return platformReportsWorkArea() ? screenOf(window) : nullptr;
+}
+
 } // namespace
 
 namespace ScreenFit {
 
+QSize workArea(const Screen& screen, PanelAllowance allowance) {
+    if (screen.reportsWorkArea || screen.available != screen.geometry)
+        return screen.available.size();
+    return (screen.geometry.size() - allowance.size).expandedTo({0, 0});
+}
+
 QSize room(const QWidget* window) {
     const QScreen* screen = screenOf(window);
     if (!screen) return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    return (screen->availableGeometry().size() - frameAllowance).expandedTo({0, 0});
+    const QSize area =
+        workArea({screen->geometry(), screen->availableGeometry(), platformReportsWorkArea()});
+    return (area - frameAllowance).expandedTo({0, 0});
 }
 
 QSize capped(QSize preferred, const QWidget* window) {
@@ -38,7 +56,7 @@ void fit(QWidget* window, QSize preferred, QSize minimum) {
 }
 
 void centre(QWidget* window) {
-    const QScreen* screen = screenOf(window);
+    const QScreen* screen = placingScreenOf(window);
     if (!screen) return;
     const QRect available = screen->availableGeometry();
     // Before the window is mapped its frame is not known: the allowance stands in for it.
@@ -49,7 +67,7 @@ void centre(QWidget* window) {
 }
 
 void keepOnScreen(QWidget* window) {
-    const QScreen* screen = screenOf(window);
+    const QScreen* screen = placingScreenOf(window);
     if (!screen) return;
     const QRect available = screen->availableGeometry();
     const QRect frame = window->frameGeometry();

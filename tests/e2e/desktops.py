@@ -1,7 +1,7 @@
 """The journey on Debian's real desktops: each host's own panel and notification server on a
 virtual display and a private session bus, the application from its first run.
 
-    desktops.py HOST --build BUILD [--artifacts DIR] [--screenshot PNG]
+    desktops.py HOST --build BUILD [--artifacts DIR] [--screenshot PNG] [--screen WxH]
 
 tint2               tint2's XEmbed tray under openbox, dunst for notifications
 xfce                xfce4-panel (dark) with its StatusNotifierItem tray, xfwm4, xfce4-notifyd
@@ -347,7 +347,7 @@ class Sway(Host):
 
     def dismiss_menu(self):
         """A click on the bare desktop, where the pointer rests: the menu takes no Escape."""
-        self.display.click(SCREEN[0] - 1, SCREEN[1] - 1)
+        self.display.click(self.display.width - 1, self.display.height - 1)
 
 
 HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "plasma": Plasma, "gnome": Gnome,
@@ -355,9 +355,10 @@ HOSTS = {"tint2": Tint2, "xfce": Xfce, "lxqt": Lxqt, "plasma": Plasma, "gnome": 
 
 
 class DesktopJourney(WindowsJourney):
-    def __init__(self, build, artifacts, work, host, screenshot):
+    def __init__(self, build, artifacts, work, host, screenshot, screen=SCREEN):
         super().__init__(build, artifacts, work, screenshot)
         self.host_class = host
+        self.screen = screen
 
     def run(self):
         self.install()
@@ -606,7 +607,7 @@ class SwayJourney(DesktopJourney):
     """The same journey on Wayland: windows, frames and the work area from sway's tree."""
 
     def make_display(self):
-        return SwayDisplay(self.processes, self.work, *SCREEN, APP_ID,
+        return SwayDisplay(self.processes, self.work, *self.screen, APP_ID,
                            os.path.join(self.build, "tests", "e2e", "wl-pointer"))
 
     def window(self, name):
@@ -644,7 +645,14 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--artifacts")
     parser.add_argument("--screenshot", help="where to keep the picture of the desktop")
+    parser.add_argument("--screen", default="%dx%d" % SCREEN,
+                        help="the output's size, WxH (sway only: the X hosts' panels sit where "
+                             "they do at the default)")
     args = parser.parse_args()
+    size = re.fullmatch(r"(\d+)x(\d+)", args.screen)
+    screen = (int(size[1]), int(size[2])) if size else None
+    if screen is None or (screen != SCREEN and not HOSTS[args.host].wayland):
+        parser.error(f"--screen {args.screen}: WxH, and only for sway")
     build = os.path.abspath(args.build)
     host = HOSTS[args.host]
     artifacts = os.path.abspath(args.artifacts or os.path.join(
@@ -663,7 +671,7 @@ def main():
 
     def start(work):
         return journey(build, artifacts, work, host,
-                       args.screenshot and os.path.abspath(args.screenshot))
+                       args.screenshot and os.path.abspath(args.screenshot), screen)
 
     def keep(_folder, names):
         """Leaves out the many screenshots taken while waiting, but the panel's and the

@@ -4,6 +4,7 @@
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
 #include "RunTask.h"
+#include "Speaking.h"
 #include "TempHome.h"
 #include "ui/MainWindowController.h"
 #include "ui/MenuPanelPresenter.h"
@@ -92,7 +93,11 @@ void expectUsable(QWidget* window) {
         SCOPED_TRACE(describe(control).toStdString());
         QRect visibleArea = globalRect(window);
         if (QScrollArea* area = enclosingScrollArea(control, window)) {
-            area->ensureWidgetVisible(control);
+            // The whole control, not only a field's cursor, which is all ensureWidgetVisible()
+            // brings into view.
+            const QRect box(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+            area->ensureVisible(box.center().x(), box.center().y(), box.width() / 2 + 1,
+                                box.height() / 2 + 1);
             visibleArea = globalRect(area->viewport());
         }
         EXPECT_TRUE(visibleArea.contains(globalRect(control)))
@@ -101,8 +106,12 @@ void expectUsable(QWidget* window) {
             << globalRect(control).height() << " in " << visibleArea.x() << "," << visibleArea.y()
             << " " << visibleArea.width() << "x" << visibleArea.height();
         EXPECT_TRUE(screen.contains(globalRect(control))) << "off the screen";
-        if (auto* button = qobject_cast<QPushButton*>(control)) {
-            EXPECT_GE(button->width(), button->minimumSizeHint().width()) << "title cut short";
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (button->hasHeightForWidth())
+                EXPECT_GE(button->height(), button->heightForWidth(button->width()))
+                    << "lines cut off";
+            else
+                EXPECT_GE(button->width(), button->minimumSizeHint().width()) << "title cut short";
         }
     }
     for (QLabel* label : window->findChildren<QLabel*>()) {
@@ -303,9 +312,6 @@ TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
         std::function<QWidget*()> show;
         // Each view in turn, from the first; a view may build on the one before.
         std::vector<std::function<void()>> views;
-        // Whether it is checked at its minimum size: the settings form, in its own window and in
-        // the main window's tab, does not narrow that far yet.
-        bool narrows;
     };
     const Window windows[] = {
         {"welcome",
@@ -326,23 +332,20 @@ TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
           [&] {
               state.setServing(true);
               refreshWelcome();
-          }},
-         true},
+          }}},
         {"main",
          [&] {
              main.show();
              return main.window();
          },
          {[&] { main.selectTab(0); }, [&] { main.selectTab(1); }, [&] { main.selectTab(2); },
-          [&] { main.selectTab(3); }},
-         false},
+          [&] { main.selectTab(3); }}},
         {"settings",
          [&] {
              settings.show();
              return settings.window();
          },
-         {[] {}},
-         false},
+         {[] {}}},
     };
     struct Size {
         const char* name;
@@ -360,7 +363,6 @@ TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
         for (size_t view = 0; view < entry.views.size(); ++view) {
             entry.views[view]();
             for (const Size& size : sizes) {
-                if (size.size == smallest && !entry.narrows) continue;
                 SCOPED_TRACE(QStringLiteral("%1 view %2 %3")
                                  .arg(entry.name)
                                  .arg(view + 1)
@@ -385,6 +387,34 @@ TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
         }
         window->showNormal();
         window->hide();
+    }
+}
+
+// The other languages' longer texts narrow too: the settings form at the smallest size of its
+// own window and of the main window.
+TEST(ScaledWindows, TranslatedSettingsAtTheWindowsSmallestSize) {
+    TempHome home;
+    home.write(".config/tarnix/TarnixShell.json", R"({"scheduleLimited": true})");
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::French, QLocale::France)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        Speaking speaking(locale);
+        ASSERT_TRUE(speaking.found);
+        AppState state;
+        FakeUpdater updater;
+        PreferencesView preferences({});
+        SettingsWindowController settings(preferences);
+        MainWindowController main(
+            state, updater, preferences, [] { return new QLabel(QStringLiteral("Models")); }, {},
+            "0.1.0");
+        settings.show();
+        main.show();
+        main.selectTab(2);
+        for (QWidget* window : {settings.window(), main.window()}) {
+            window->resize(0, 0);
+            settle();
+            expectUsable(window);
+        }
     }
 }
 
