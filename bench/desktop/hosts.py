@@ -186,8 +186,12 @@ def run_host(name, args, tmp):
             pid = None
             counted["app"] = Counted(f"{name}-app", lambda: cpu_seconds(pid))
             with counted["app"]:
+                # As installed under /usr or /usr/local: its icon set on the data path, so
+                # that panels find the icons by name in their theme cache.
+                installed = dict(host.session, XDG_DATA_DIRS=f"{icon_theme(args.app).parent}:"
+                                 "/usr/local/share:/usr/share")
                 served, pid = desktop.launch_serving(args.app, args.agent, home, display.name,
-                                                     bus.address, host.session)
+                                                     bus.address, installed)
             counted["app"].move_out(agents(pid))
             time.sleep(args.settle)
             results["tarnix-shell"] = measure(args.window, host_cpu, bus_pid, capture,
@@ -211,7 +215,8 @@ def run_host(name, args, tmp):
             with counted["pulse"]:
                 pulse = subprocess.Popen(
                     ["/usr/bin/python3", str(HERE / "pulse_item.py"), str(icon_theme(args.app)),
-                     "dev.tarnix.Shell-serving", "dev.tarnix.Shell-serving-dim"], env=env,
+                     "dev.tarnix.Shell-serving-symbolic", "dev.tarnix.Shell-serving-dim-symbolic"],
+                    env=env,
                     stdin=subprocess.PIPE,
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
             time.sleep(args.settle)
@@ -279,6 +284,10 @@ def main():
                 continue
             print(f"bench/desktop/hosts.py: {name}", file=sys.stderr)
             results[name] = run_host(name, args, tmp)
+            for window, f in results[name].items():
+                print(f"  {window}: itself {f['program_ms_per_min']:.1f}, host "
+                      f"{f['host_ms_per_min']:.1f}, bus daemon {f['bus_daemon_ms_per_min']:.1f} "
+                      f"ms/min; bus {f['bus_bytes_per_min'] / 1000:.1f} KB/min", file=sys.stderr)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     json.dump({"window_seconds": args.window, "results": results}, sys.stdout, indent=1)

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The cheapest pulsing tray icon a StatusNotifierItem host can be given: an item with no
 menu and no pixmaps whose IconName swaps between two icons of a theme once a second (one
-NewIcon each, the host reads the name and draws the icon from its theme cache).
+NewIcon each; the host reads the name and draws the icon from its theme cache). It answers
+every property a host asks, as a real item does, so that no host drops it.
 
   pulse_item.py THEME_PATH NAME_A NAME_B [--interval SECONDS]
 
@@ -10,6 +11,7 @@ import argparse
 import os
 
 import dbus
+import dbus.exceptions
 import dbus.mainloop.glib
 import dbus.service
 from gi.repository import GLib
@@ -28,6 +30,12 @@ XML = """<node>
   <property name="IconThemePath" type="s" access="read"/>
   <property name="IconName" type="s" access="read"/>
   <property name="ItemIsMenu" type="b" access="read"/>
+  <property name="Menu" type="o" access="read"/>
+  <property name="IconPixmap" type="a(iiay)" access="read"/>
+  <property name="IconAccessibleDesc" type="s" access="read"/>
+  <property name="OverlayIconName" type="s" access="read"/>
+  <property name="AttentionIconName" type="s" access="read"/>
+  <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
   <method name="Activate"><arg type="i" direction="in"/><arg type="i" direction="in"/></method>
   <method name="SecondaryActivate"><arg type="i" direction="in"/><arg type="i" direction="in"/>
   </method>
@@ -43,6 +51,10 @@ XML = """<node>
 </node>"""
 
 
+class UnknownProperty(dbus.exceptions.DBusException):
+    _dbus_error_name = "org.freedesktop.DBus.Error.UnknownProperty"
+
+
 class Item(dbus.service.Object):
     def __init__(self, bus, theme_path, names):
         super().__init__(bus, PATH)
@@ -54,7 +66,11 @@ class Item(dbus.service.Object):
         return {"Category": "ApplicationStatus", "Id": "pulse", "Title": "Pulse",
                 "Status": "Active", "WindowId": dbus.Int32(0),
                 "IconThemePath": self.theme_path, "IconName": self.names[self.shown],
-                "ItemIsMenu": False}
+                "ItemIsMenu": False, "Menu": dbus.ObjectPath("/NO_DBUSMENU"),
+                "IconPixmap": dbus.Array([], signature="(iiay)"), "IconAccessibleDesc": "Pulse",
+                "OverlayIconName": "", "AttentionIconName": "",
+                "ToolTip": dbus.Struct(("", dbus.Array([], signature="(iiay)"), "Pulse", ""),
+                                       signature="sa(iiay)ss")}
 
     @dbus.service.method(dbus.INTROSPECTABLE_IFACE, out_signature="s")
     def Introspect(self):
@@ -62,7 +78,10 @@ class Item(dbus.service.Object):
 
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
     def Get(self, interface, name):
-        return self.properties()[name]
+        properties = self.properties()
+        if interface != ITEM or name not in properties:
+            raise UnknownProperty(f"no property {interface}.{name}")
+        return properties[name]
 
     @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
     def GetAll(self, interface):

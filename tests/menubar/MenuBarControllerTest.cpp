@@ -445,6 +445,7 @@ TEST(MenuBarController, TheIntervalsBeatRunsOnlyWhileTheIconPulses) {
     MenuBarPolicy policy = MenuBarFixture::longTimers();
     policy.heartbeatInterval = 5ms;
     MenuBarFixture f(QDateTime::currentDateTime(), policy);
+    f.signIn();
     f.age(lastServed, 0);
     auto& controller = f.controller();
     ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));
