@@ -226,21 +226,31 @@ def hosts(results):
         if "skipped" in figures:
             row("real desktops", host, f"skipped: {figures['skipped']}")
             continue
-        floor = figures["nothing"]
+        # The host alone, before and after: it may still settle in the first window.
+        alone = [figures[k] for k in ("nothing", "nothing, at the end") if k in figures]
+        floor = {k: min(f[k] for f in alone) for k in ("host_ms_per_min", "bus_daemon_ms_per_min")}
 
         def total(f):
             # What the program adds to the desktop: its own CPU, the host's and the bus
             # daemon's above the host's floor.
             return (f["program_ms_per_min"] + f["host_ms_per_min"] - floor["host_ms_per_min"]
                     + f["bus_daemon_ms_per_min"] - floor["bus_daemon_ms_per_min"])
-        ours, peer = figures.get("tarnix-shell"), figures.get("syncthingtray")
-        for name, f in (("Tarnix Shell", ours), ("Syncthing Tray", peer)):
+
+        def busiest(f):
+            kinds = list(f.get("bus_kinds_per_min", {}).items())[:2]
+            return "; ".join(f"{kind} {b / 1000:.1f} KB" for kind, (b, _) in kinds)
+
+        named = (("Tarnix Shell", "tarnix-shell"), ("Tarnix Shell animated", "tarnix-shell animated"),
+                 ("the cheapest pulsing item", "pulsing item"), ("Syncthing Tray", "syncthingtray"))
+        for name, key in named:
+            f = figures.get(key)
             if f:
-                row("real desktops", f"{host}: {name} serving, over {window:g} s",
+                row("real desktops", f"{host}: {name}, over {window:g} s",
                     f"{total(f):.1f} ms/min in all (itself {f['program_ms_per_min']:.1f}, host "
                     f"{f['host_ms_per_min']:.1f}, bus daemon {f['bus_daemon_ms_per_min']:.1f}; "
                     f"host alone {floor['host_ms_per_min']:.1f}); "
-                    f"{f['bus_bytes_per_min'] / 1000:.1f} KB/min on the bus")
+                    f"{f['bus_bytes_per_min'] / 1000:.1f} KB/min on the bus ({busiest(f)})")
+        ours, peer = figures.get("tarnix-shell"), figures.get("syncthingtray")
         if ours and peer:
             ratio = total(ours) / total(peer) if total(peer) > 0 else float("inf")
             row("real desktops", f"{host}: application + host + bus against Syncthing Tray",
@@ -250,6 +260,12 @@ def hosts(results):
             row("real desktops", f"{host}: bytes on the bus while serving",
                 f"{ours['bus_bytes_per_min'] / 1000:.1f} KB/min", "", "< 10 KB/min",
                 met(ours["bus_bytes_per_min"] < HOST_BUS_LIMIT))
+        animated, pulse = figures.get("tarnix-shell animated"), figures.get("pulsing item")
+        if animated and pulse:
+            ratio = total(animated) / total(pulse) if total(pulse) > 0 else float("inf")
+            row("real desktops", f"{host}: animated, application + host + bus against the "
+                "cheapest pulsing item", f"{total(animated):.1f} against {total(pulse):.1f} ms/min",
+                f"{ratio:.2f}×", "≤ 1.5× the pulsing item", met(ratio <= 1.5))
 
 
 def main():

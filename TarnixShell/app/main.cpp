@@ -223,7 +223,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<MirroredPresenter> unseenTray;
     if (tray && trayHost->statusNotifierHost())
         trayHost->checkItemListed([&](bool listed) {
-            if (listed) return;
+            if (listed) {
+                SystemLog::log("tarnix: a panel lists the tray icon");
+                return;
+            }
             SystemLog::log("tarnix: no panel lists the tray icon; the window shows the menu");
             panel = std::make_unique<MenuPanelPresenter>();
             windows->showMenuInMain(*panel);

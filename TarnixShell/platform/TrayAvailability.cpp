@@ -3,6 +3,7 @@
 #include "platform/DBusCall.h"
 
 #include <memory>
+#include <optional>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -131,10 +132,12 @@ void TrayAvailability::checkItemListed(std::function<void(bool)> done) {
 }
 
 // Qt names its item org.kde.StatusNotifierItem-<pid>-<n>; a watcher that lists the sender's
-// unique name instead is asked whose that name is.
+// unique name instead is asked whose that name is. The bus numbers processes as it sees them,
+// which in a PID namespace (Flatpak, a container) is not this process's own number: the number
+// it gives this process's own connection is the one to find.
 void TrayAvailability::matchOwnItem(const QStringList& entries, std::function<void(bool)> done) {
-    const qint64 pid = QCoreApplication::applicationPid();
-    const QString ours = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid);
+    const QString ours =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
     QStringList uniqueNames;
     for (const QString& entry : entries) {
         const QString service = servicePart(entry);
@@ -150,19 +153,36 @@ void TrayAvailability::matchOwnItem(const QStringList& entries, std::function<vo
     }
     struct Pending {
         qsizetype left;
-        bool found = false;
+        std::optional<qint64> own;
+        QList<qint64> listed;
         std::function<void(bool)> done;
     };
-    auto pending = std::make_shared<Pending>(Pending{uniqueNames.size(), false, std::move(done)});
-    for (const QString& name : uniqueNames) {
+    auto pending =
+        std::make_shared<Pending>(Pending{uniqueNames.size() + 1, {}, {}, std::move(done)});
+    const auto finished = [pending] {
+        if (--pending->left > 0) return;
+        const qint64 own = pending->own.value_or(QCoreApplication::applicationPid());
+        pending->done(pending->listed.contains(own));
+    };
+    const auto ask = [this](const QString& name,
+                            std::function<void(std::optional<qint64>)> answer) {
         QDBusMessage message = QDBusMessage::createMethodCall(
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
         message << name;
-        DBusCall::call(*m_bus, message, this, [pending, pid](const DBusCall::Reply& reply) {
-            if (reply && !reply->isEmpty() && reply->first().toLongLong() == pid)
-                pending->found = true;
-            if (--pending->left == 0) pending->done(pending->found);
+        DBusCall::call(*m_bus, message, this, [answer](const DBusCall::Reply& reply) {
+            answer(reply && !reply->isEmpty() ? std::optional(reply->first().toLongLong())
+                                              : std::nullopt);
+        });
+    };
+    ask(m_bus->baseService(), [pending, finished](std::optional<qint64> pid) {
+        pending->own = pid;
+        finished();
+    });
+    for (const QString& name : uniqueNames) {
+        ask(name, [pending, finished](std::optional<qint64> pid) {
+            if (pid) pending->listed.append(*pid);
+            finished();
         });
     }
 }

@@ -7,12 +7,14 @@
 #include "ui/StatusIconSet.h"
 
 #include <algorithm>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTimer>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,28 +187,61 @@ void TrayPresenter::relabelMenu(const MenuModel& model) {
     }
 }
 
+// Each row added or removed is a LayoutUpdated to a dbusmenu host, which then reads the menu
+// again: rows of the same kind and action keep their places, only those that come or go are
+// added or removed, and the kept rows take their new texts in place.
 void TrayPresenter::rebuildMenu(const MenuModel& model) {
-    m_model = model;
-    // The entry being chosen may be what brought this change: the old entries go later.
-    for (QAction* old : m_menu->actions()) {
-        m_menu->removeAction(old);
-        old->deleteLater();
-    }
-    const bool dbus = overDBus();
-    for (const MenuModel::Entry& entry : model.entries) {
-        switch (entry.kind) {
-        case MenuModel::Entry::Kind::info:
-            m_menu->addAction(menuLabel(entry.text, dbus))->setEnabled(false);
-            break;
-        case MenuModel::Entry::Kind::action: {
-            const MenuModel::Action action = *entry.action;
-            connect(m_menu->addAction(menuLabel(entry.text, dbus)), &QAction::triggered, this,
-                    [this, action] { handle(action); });
-            break;
-        }
-        case MenuModel::Entry::Kind::separator:
-            m_menu->addSeparator();
-            break;
+    const QList<MenuModel::Entry> old = m_model ? m_model->entries : QList<MenuModel::Entry>();
+    const QList<MenuModel::Entry>& wanted = model.entries;
+    // A row can stay where the new one has its kind and action; one that also keeps its text
+    // counts double, so that a row put between two others moves none of them.
+    const auto worth = [&](qsizetype i, qsizetype j) {
+        if (old[i].kind != wanted[j].kind || old[i].action != wanted[j].action) return 0;
+        return old[i].text == wanted[j].text ? 2 : 1;
+    };
+    // kept[i][j]: the most that old[i..] and wanted[j..] can keep, in order.
+    std::vector<std::vector<int>> kept(old.size() + 1, std::vector<int>(wanted.size() + 1, 0));
+    for (qsizetype i = old.size() - 1; i >= 0; --i) {
+        for (qsizetype j = wanted.size() - 1; j >= 0; --j) {
+            const int w = worth(i, j);
+            kept[i][j] = std::max({kept[i + 1][j], kept[i][j + 1], w ? w + kept[i + 1][j + 1] : 0});
         }
     }
+    const QList<QAction*> actions = m_menu->actions();
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < old.size() || j < wanted.size()) {
+        const bool both = i < old.size() && j < wanted.size();
+        if (both && worth(i, j) && kept[i][j] == worth(i, j) + kept[i + 1][j + 1]) {
+            ++i;
+            ++j;
+        } else if (j == wanted.size() || (i < old.size() && kept[i][j] == kept[i + 1][j])) {
+            // The entry being chosen may be what brought this change: it goes later.
+            m_menu->removeAction(actions[i]);
+            actions[i]->deleteLater();
+            ++i;
+        } else {
+            m_menu->insertAction(i < old.size() ? actions[i] : nullptr, makeAction(wanted[j]));
+            ++j;
+        }
+    }
+    relabelMenu(model);
+}
+
+QAction* TrayPresenter::makeAction(const MenuModel::Entry& entry) {
+    auto* action = new QAction(menuLabel(entry.text, overDBus()), m_menu);
+    switch (entry.kind) {
+    case MenuModel::Entry::Kind::info:
+        action->setEnabled(false);
+        break;
+    case MenuModel::Entry::Kind::action: {
+        const MenuModel::Action chosen = *entry.action;
+        connect(action, &QAction::triggered, this, [this, chosen] { handle(chosen); });
+        break;
+    }
+    case MenuModel::Entry::Kind::separator:
+        action->setSeparator(true);
+        break;
+    }
+    return action;
 }

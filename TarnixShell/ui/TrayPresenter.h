@@ -58,6 +58,7 @@ private:
     void renderIcon();
     void rebuildMenu(const MenuModel& model);
     void relabelMenu(const MenuModel& model);
+    QAction* makeAction(const MenuModel::Entry& entry);
     void menuOpening();
     void menuClosed();
     bool overDBus() const;

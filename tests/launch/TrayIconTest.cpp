@@ -6,8 +6,10 @@
 #include "TempHome.h"
 #include "Xvfb.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
@@ -40,7 +42,9 @@ const QString share =
 // there from the start, pointed at a console that does not answer.
 class TrayIcon : public ::testing::Test {
 protected:
-    void start(const QStringList& hostRoles, const QString& dataDirs = {}) {
+    // `wrapper`: a command line the application runs under.
+    void start(const QStringList& hostRoles, const QString& dataDirs = {},
+               const QStringList& wrapper = {}) {
         ASSERT_TRUE(bus.running());
         ASSERT_FALSE(x.display().isEmpty());
         host.emplace(bus, hostRoles);
@@ -57,7 +61,10 @@ protected:
         env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         app.setProcessEnvironment(env);
-        app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+        if (wrapper.isEmpty())
+            app.start(QStringLiteral(TARNIX_SHELL_BINARY), {});
+        else
+            app.start(wrapper.first(), wrapper.mid(1) << QStringLiteral(TARNIX_SHELL_BINARY));
         ASSERT_TRUE(app.waitForStarted());
     }
     void TearDown() override {
@@ -115,4 +122,28 @@ TEST_F(TrayIcon, AHostThatShowsNothingCountsAsNoTray) {
         TearDown();
         host.reset();
     }
+}
+
+// In a PID namespace (Flatpak, a container) the bus knows the application under another
+// process number than its own: a watcher that lists the item by its connection still shows it.
+TEST_F(TrayIcon, AnItemListedByItsConnectionIsShownFromAPidNamespace) {
+    const QStringList unshare{"unshare", "--pid", "--fork", "--mount-proc", "--kill-child=SIGTERM"};
+    if (QProcess::execute(unshare.first(), unshare.mid(1) << "true") != 0)
+        GTEST_SKIP() << "needs unshare with PID namespaces";
+    ASSERT_NO_FATAL_FAILURE(start({"--watcher"}, {}, unshare));
+    QByteArray err;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            err += app.readAllStandardError();
+            return err.contains("lists the tray icon") || app.state() == QProcess::NotRunning;
+        },
+        20s));
+    EXPECT_TRUE(err.contains("a panel lists the tray icon")) << err.toStdString();
+    // unshare ignores SIGTERM while its child runs: the application is asked to quit itself.
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(app.processId()));
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    for (const QByteArray& pid : children.readAll().split(' '))
+        if (!pid.trimmed().isEmpty())
+            ::kill(static_cast<pid_t>(pid.trimmed().toLongLong()), SIGTERM);
+    EXPECT_TRUE(app.waitForFinished(15000));
 }

@@ -437,6 +437,44 @@ TEST(MenuBarController, AnAnimatedIconPulsesUntilTheDesktopAsksForReducedMotion)
     EXPECT_TRUE(f.presenter.icons.isEmpty()) << "the owner turned it off again";
 }
 
+// A still icon needs no beat each second: the process sleeps until a state file changes or the
+// poll comes, and the beat runs only while the icon pulses.
+TEST(MenuBarController, TheIntervalsBeatRunsOnlyWhileTheIconPulses) {
+    using namespace std::chrono_literals;
+    using P = std::pair<IconState, bool>;
+    MenuBarPolicy policy = MenuBarFixture::longTimers();
+    policy.heartbeatInterval = 5ms;
+    MenuBarFixture f(QDateTime::currentDateTime(), policy);
+    f.signIn();
+    f.age(lastServed, 0);
+    auto& controller = f.controller();
+    ASSERT_TRUE(waitUntil([&] { return controller.iconState() == IconState::serving; }));
+    EXPECT_FALSE(controller.beatsEachInterval()) << "still by default";
+
+    Settings().store().setBoolean(Settings::Key::animateTrayIcon, true);
+    ASSERT_TRUE(waitUntil([&] { return controller.beatsEachInterval(); }))
+        << "turning it on starts the pulse";
+    f.presenter.icons.clear();
+    EXPECT_TRUE(waitUntil([&] { return f.presenter.icons.size() >= 3; }));
+    EXPECT_NE(f.presenter.icons[0], f.presenter.icons[1]);
+
+    f.reducedMotion = true;
+    controller.tickHeartbeat();
+    EXPECT_FALSE(controller.beatsEachInterval());
+    EXPECT_EQ(f.presenter.icons.last(), P(IconState::serving, true));
+    f.reducedMotion = false;
+    controller.tickHeartbeat();
+    ASSERT_TRUE(controller.beatsEachInterval());
+
+    f.home.write(pauseMarker, "");
+    EXPECT_TRUE(waitUntil([&] { return !controller.beatsEachInterval(); }))
+        << "a mark without a dot does not pulse";
+    f.removeStateFile(pauseMarker);
+    ASSERT_TRUE(waitUntil([&] { return controller.beatsEachInterval(); }));
+    Settings().store().setBoolean(Settings::Key::animateTrayIcon, false);
+    EXPECT_TRUE(waitUntil([&] { return !controller.beatsEachInterval(); }));
+}
+
 TEST(MenuBarController, HeartbeatRebuildsTheMenuOnlyWhenPauseOrStandingChanges) {
     MenuBarFixture f;
     f.signIn();

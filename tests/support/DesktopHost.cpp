@@ -6,9 +6,12 @@
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 
-DesktopHost::DesktopHost(const PrivateSessionBus& bus, const QStringList& roles) {
+DesktopHost::DesktopHost(const PrivateSessionBus& bus, const QStringList& roles)
+    : DesktopHost(bus.address(), roles) {}
+
+DesktopHost::DesktopHost(const QString& busAddress, const QStringList& roles) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script()} + roles);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <QJsonObject>
 #include <QProcess>
+#include <QString>
 #include <QStringList>
 
 class PrivateSessionBus;
@@ -14,6 +15,8 @@ class PrivateSessionBus;
 class DesktopHost {
 public:
     DesktopHost(const PrivateSessionBus& bus, const QStringList& roles);
+    // On the bus at this address.
+    DesktopHost(const QString& busAddress, const QStringList& roles);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;

@@ -20,6 +20,8 @@ input, one a line:
   activate         calls the item's Activate(0, 0)
   invoke <id> <action>  emits ActionInvoked(id, action), as a click on a notification does
   icons            what --fetch-icons counted: fetches, pixmap bytes, the last sizes
+  signals          how many of each signal the item and its menu sent since last asked, once
+                   a call to the item has come back (so every signal sent before it counts)
   host             registers a host now (with --no-host)
   quit
 """
@@ -164,6 +166,11 @@ class Notifications(dbus.service.Object):
         pass
 
 
+# What an item and its menu send when something about them changes.
+SIGNALS = ("NewTitle", "NewIcon", "NewAttentionIcon", "NewOverlayIcon", "NewToolTip", "NewStatus",
+           "LayoutUpdated", "ItemsPropertiesUpdated")
+
+
 def menu_entries(node):
     ident, props, children = node
     entry = {"id": int(ident)}
@@ -193,10 +200,14 @@ def main():
         watcher = Watcher(bus, host=not args.no_host, listed=not args.unlisted,
                           separator="@" if args.at_paths else "")
         keep.append(dbus.service.BusName(WATCHER, bus))
-        for name in ("NewTitle", "NewIcon", "NewToolTip", "NewStatus", "LayoutUpdated"):
-            bus.add_signal_receiver(
-                lambda *a, _n=name: emit(event="signal", name=_n), signal_name=name)
+        for name in SIGNALS:
+            bus.add_signal_receiver(lambda *a, _n=name: saw(_n), signal_name=name)
     fetched = {"fetches": 0, "pixmap_bytes": 0, "sizes": []}
+    seen = {}
+
+    def saw(name):
+        seen[name] = seen.get(name, 0) + 1
+        emit(event="signal", name=name)
     if args.watcher and args.fetch_icons:
         bus.add_signal_receiver(lambda: fetch_icon(), signal_name="NewIcon", dbus_interface=ITEM)
     notifications = None
@@ -245,6 +256,15 @@ def main():
         service, item = item_proxy()
         if item is None:
             emit(event="error", message="no item registered")
+            return
+        if words[0] == "signals":
+            # The reply comes after every signal the item sent before answering.
+            def answered(*_):
+                emit(event="signals", counts=dict(seen))
+                seen.clear()
+            item.Get(ITEM, "Status", dbus_interface=dbus.PROPERTIES_IFACE,
+                     reply_handler=answered,
+                     error_handler=lambda e: emit(event="error", message=str(e)))
             return
         try:
             if words[0] == "item":

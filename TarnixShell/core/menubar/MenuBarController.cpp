@@ -187,6 +187,8 @@ MenuBarController::MenuBarController(AppState& state, AgentControl& agent, Updat
     // The serving hours come from the settings, which any writer may change.
     auto* settingsWatcher = new UserDefaultsWatcher(m_settings.store(), {}, this);
     connect(settingsWatcher, &UserDefaultsWatcher::changed, this, rebuild);
+    // The owner may have turned the pulse on or off.
+    connect(settingsWatcher, &UserDefaultsWatcher::changed, this, [this] { tickHeartbeat(false); });
 
     // A count of 0 reports a healthy run after the loop: the loop is over.
     m_agent.setCrashLoopHandler([self](int count) {
@@ -218,14 +220,21 @@ void MenuBarController::startTimer(QTimer*& timer, std::chrono::milliseconds int
 
 void MenuBarController::startHeartbeatTimer() {
     if (!m_policy.beatOnChange) {
-        startTimer(m_heartbeatTimer, m_policy.heartbeatInterval, [this] { tickHeartbeat(); });
-        return;
+        // Started by the first beat that finds the icon pulsing.
+        m_heartbeatTimer = new QTimer(this);
+        m_heartbeatTimer->setInterval(m_policy.heartbeatInterval);
+        connect(m_heartbeatTimer, &QTimer::timeout, this, [this] { tickHeartbeat(); });
     }
     m_stateFiles = new QFileSystemWatcher(this);
     // The agent writes its state files by rename or touch, both reported on the folder.
-    connect(m_stateFiles, &QFileSystemWatcher::directoryChanged, this, [this] { tickHeartbeat(); });
+    connect(m_stateFiles, &QFileSystemWatcher::directoryChanged, this,
+            [this] { tickHeartbeat(false); });
     watchStateFiles();
     QTimer::singleShot(m_policy.heartbeatInterval, this, [this] { tickHeartbeat(); });
+}
+
+bool MenuBarController::beatsEachInterval() const {
+    return m_heartbeatTimer && m_heartbeatTimer->isActive();
 }
 
 // The folder may appear, or the home change, after launch: the poll looks again.
@@ -262,8 +271,8 @@ MachineState MenuBarController::decideState() const {
 // The files change on their own and time ages them: each beat decides again, and a state that
 // differs from the one shown is shown everywhere. A change of the icon's cues alone (a job
 // served, an update waiting) changes only the icon.
-void MenuBarController::tickHeartbeat() {
-    m_heartbeatPhase = !m_heartbeatPhase;
+void MenuBarController::tickHeartbeat(bool advancePhase) {
+    if (advancePhase) m_heartbeatPhase = !m_heartbeatPhase;
     const MachineState now = decideState();
     if (!now.sameAsShown(m_machine)) {
         show(now);
@@ -277,6 +286,9 @@ void MenuBarController::showIcon(IconState next) {
     // A still icon changes with the state only; a pulsing one shows each beat.
     const bool pulses = animates() && next != IconState::paused && next != IconState::plain;
     const bool phase = !pulses || m_heartbeatPhase;
+    // Each wake-up costs more than the beat's work: a still icon needs no interval's beat.
+    if (m_heartbeatTimer && pulses != m_heartbeatTimer->isActive())
+        pulses ? m_heartbeatTimer->start() : m_heartbeatTimer->stop();
     if (next != m_iconState || phase != m_shownPhase) m_presenter.showIcon(next, phase);
     m_iconState = next;
     m_shownPhase = phase;
@@ -324,7 +336,7 @@ QCoro::Task<> MenuBarController::poll() {
     // What only time changes (a serve growing old, bad standing expiring) shows at a poll.
     if (m_stateFiles) {
         watchStateFiles();
-        tickHeartbeat();
+        tickHeartbeat(false);
     }
     co_return;
 }

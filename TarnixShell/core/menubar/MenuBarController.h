@@ -31,8 +31,9 @@ struct MenuBarPolicy {
     std::chrono::milliseconds pollInterval{5000};
     std::chrono::milliseconds earningsInterval{30000};
     std::chrono::milliseconds heartbeatInterval{1000};
-    // Where no icon pulses (the terminal), beat when a state file changes and with every poll
-    // instead of every interval: the same states, without waking each second.
+    // Where no icon pulses (the terminal), never beat each interval. Elsewhere the interval's
+    // beat runs only while the icon pulses; a still icon beats when a state file changes and
+    // with every poll: the same states, without waking each second.
     bool beatOnChange = false;
     // A one-off command changes only what it carries: it does not bring the agent in line
     // with the console at start, as a launch does.
@@ -82,7 +83,10 @@ public:
 
     bool needsAttention() const;
     bool packaged() const;
-    void tickHeartbeat();
+    // One beat of the pulse; a beat that only looks at the state keeps the pulse's phase.
+    void tickHeartbeat(bool advancePhase = true);
+    // Whether the process wakes every heartbeat interval: only while the icon pulses.
+    bool beatsEachInterval() const;
     // The dot pulses only where the owner asked for it and the desktop allows motion.
     bool animates() const;
     QCoro::Task<> reconcileServeSwitch();
