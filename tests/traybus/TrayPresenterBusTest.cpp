@@ -88,7 +88,8 @@ TEST(TrayPresenterOnTheBus, SignalsOnlyWhatTheOwnerCanSee) {
     // Rows that come or go are added or removed one by one, each a new layout; the others stay.
     MenuModel longer =
         servingMenu(QStringLiteral("Earned today: 13 credits"), QStringLiteral("Paused"));
-    longer.entries.insert(1, {MenuModel::Entry::Kind::info, QStringLiteral("Update available")});
+    longer.entries.insert(
+        1, {MenuModel::Entry::Kind::info, QStringLiteral("Update available"), std::nullopt});
     presenter.showMenu(longer);
     EXPECT_EQ(shown(signalsSent()), shown({{"LayoutUpdated", 1}})) << "a row more";
     MenuModel resumable = longer;
