@@ -541,12 +541,14 @@ class DesktopJourney(WindowsJourney):
         after = self.display.screenshot(os.path.join(self.logs, f"menu-{button}.png"))
         self.menu_image = after
         region = (0, 0, after.width, after.height)
-        # The application's windows change their look as a menu takes the focus.
+        box, _ = changed_box(before, after, region, step=2, outside=self.window_boxes())
+        return box
+
+    def window_boxes(self):
+        """The application's windows, which change their look as a menu takes the focus."""
         windows = [self.frame(w) for w in self.display.windows("Tarnix")
                    if w[4] > 300 and self.viewable(w[0], managed=True)]
-        outside = [(left, top, right - left, bottom - top) for left, top, right, bottom in windows]
-        box, _ = changed_box(before, after, region, step=2, outside=outside)
-        return box
+        return [(left, top, right - left, bottom - top) for left, top, right, bottom in windows]
 
     def menu_from(self, button):
         """The box of the menu a click opens; None, with the click's effect undone, when what
@@ -579,9 +581,10 @@ class DesktopJourney(WindowsJourney):
                     f"a left click also opened a menu of the application's ({second})")
             self.close_window("Tarnix")
         else:
-            # The same menu: the screen as the right click left it.
-            box, _ = changed_box(right, self.menu_image, (0, 0, right.width, right.height),
-                                 step=2)
+            # The same menu: the screen as the right click left it, in the work area (the
+            # panel's clock may turn a minute between the two) and outside the windows.
+            box, _ = changed_box(right, self.menu_image, self.work_area(), step=2,
+                                 outside=self.window_boxes())
             require(box is None or box[2] * box[3] < 40 * 40,
                     f"a left click opened neither the main window nor the right click's menu "
                     f"(the screens differ at {box})")
