@@ -4,6 +4,7 @@
 #include "core/models/ModelManager.h"
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
+#include "IdleWelcomeSources.h"
 #include "PrivateSessionBus.h"
 #include "RunTask.h"
 #include "TempHome.h"
@@ -231,15 +232,7 @@ TEST(Accessibility, EveryShownControlHasAName) {
         AppState state;
         state.setSession(PersistedSession{"did:plc:x", "owner.test", {}, {}});
         const QStringList models{qwen};
-        WelcomeView::Sources sources;
-        sources.models = [&] { return models; };
-        sources.modelsBusy = [] { return false; };
-        sources.modelsError = [] { return std::optional<QString>(); };
-        sources.refreshModels = []() -> QCoro::Task<> { co_return; };
-        sources.toggleModel = [](QString) -> QCoro::Task<> { co_return; };
-        sources.startAgent = []() -> QCoro::Task<> { co_return; };
-        sources.isServing = [] { return false; };
-        sources.applyMachineName = []() -> QCoro::Task<> { co_return; };
+        const WelcomeView::Sources sources = idleWelcomeSources(state, models);
         WelcomeWindowController wizard(
             state, [&] { return sources; }, {}, WelcomePolicy{},
             home.file(QStringLiteral("no-script.sh")));

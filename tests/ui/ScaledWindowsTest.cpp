@@ -3,6 +3,7 @@
 #include "core/models/ModelManager.h"
 #include "core/windows/ModelsView.h"
 #include "core/windows/PreferencesView.h"
+#include "IdleWelcomeSources.h"
 #include "RunTask.h"
 #include "Speaking.h"
 #include "TempHome.h"
@@ -143,19 +144,6 @@ void settle() {
     waitUntil([] { return false; }, std::chrono::milliseconds(50));
 }
 
-WelcomeView::Sources welcomeSources(const AppState& state, const QStringList& models) {
-    WelcomeView::Sources sources;
-    sources.models = [&] { return models; };
-    sources.modelsBusy = [] { return false; };
-    sources.modelsError = [] { return std::optional<QString>(); };
-    sources.refreshModels = []() -> QCoro::Task<> { co_return; };
-    sources.toggleModel = [](QString) -> QCoro::Task<> { co_return; };
-    sources.startAgent = []() -> QCoro::Task<> { co_return; };
-    sources.isServing = [&] { return state.serving(); };
-    sources.applyMachineName = []() -> QCoro::Task<> { co_return; };
-    return sources;
-}
-
 } // namespace
 
 TEST(ScaledWindows, MainWindowEveryTab) {
@@ -255,7 +243,7 @@ TEST(ScaledWindows, WelcomeWizardAtEachStep) {
     TempHome home;
     AppState state;
     QStringList models;
-    const WelcomeView::Sources sources = welcomeSources(state, models);
+    const WelcomeView::Sources sources = idleWelcomeSources(state, models);
     WelcomeWindowController controller(
         state, [&] { return sources; }, {}, WelcomePolicy{},
         home.file(QStringLiteral("no-script.sh")));
@@ -302,7 +290,7 @@ TEST(ScaledWindows, ResizedWindowsKeepEveryLine) {
         state, updater, preferences, [] { return new QLabel(QStringLiteral("Models")); }, {},
         "0.1.0");
     SettingsWindowController settings(preferences);
-    const WelcomeView::Sources sources = welcomeSources(state, models);
+    const WelcomeView::Sources sources = idleWelcomeSources(state, models);
     WelcomeWindowController welcome(
         state, [&] { return sources; }, {}, WelcomePolicy{},
         home.file(QStringLiteral("no-script.sh")));
